@@ -1,0 +1,57 @@
+#pragma once
+// The app loop: one frame = poll input, fixed physics steps, Update of every live behaviour,
+// tween step, LateUpdate, render, present. Windowed (60 fps cap), headless (no window, no
+// renderer unless a screenshot is asked for) and fixed-step (every frame exactly 1/60 s, no sleep).
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace engine {
+class Scene;
+
+struct AppOptions {
+    bool headless = false;
+    bool fixedStep = false;
+    double seconds = -1;   // stop after this much game time (-1: no limit)
+    int64_t frames = -1;   // stop after this many frames
+    uint32_t seed = 0;     // 0: from the clock
+    bool seedGiven = false;
+    std::string dataDir;   // packaged data
+    std::string profileDir;  // saves, cache, logs; empty: XDG
+    std::string screenshot;  // PNG of the last frame
+    bool trace = false;
+    bool offline = false;
+    int width = 540, height = 960;
+    int targetFps = 60;
+    bool renderHeadless = false;  // render offscreen every frame even without a screenshot
+};
+
+class App {
+public:
+    // Set up SDL, audio, window (unless headless), renderer, resources and the random seed.
+    static bool Init(const AppOptions& options);
+    static void Shutdown();
+    static const AppOptions& Options();
+    // Runs frames until quit, the window closes or the time/frame limit is reached.
+    static int Run(Scene& scene);
+    // One frame of `dt` seconds (tests drive the game with it).
+    static void Frame(Scene& scene, float dt);
+    static void Quit();
+    static bool QuitRequested();
+    static void SetTargetFrameRate(int fps);
+    static int TargetFrameRate();
+    static bool Rendering();  // a GL context exists
+    // Called once per frame after LateUpdate (the game hooks its own per-frame services here).
+    static void SetFrameHook(std::function<void()> hook);
+};
+
+// The engine's global uniform random generator (seeded by App::Init or by tests).
+class Random {
+public:
+    static void InitState(uint32_t seed);
+    static float Value();                     // [0, 1]
+    static float Range(float min, float max);  // [min, max]
+    static int Range(int min, int maxExclusive);
+};
+
+}  // namespace engine

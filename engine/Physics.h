@@ -1,0 +1,17 @@
+#pragma once
+// Just the physics the game needs: bodies integrate velocity and gravity, spheres collide with
+// boxes (solid contacts push out and are reported once when they begin), triggers report entry
+// once. Kinematic bodies are moved by code only.
+#include "engine/Types.h"
+
+namespace engine {
+class Scene;
+
+class Physics {
+public:
+    static Vec3 gravity;  // world gravity, default (0, -9.81, 0)
+    // One fixed step: integrate bodies, resolve contacts, send OnCollisionEnter/OnTriggerEnter.
+    static void Step(Scene& scene, float dt);
+    static void Reset();  // forget contact pairs (tests)
+};
+}  // namespace engine

@@ -1,0 +1,67 @@
+#pragma once
+// The OpenGL 3.3 renderer: the camera's gradient background, unlit textured and tinted meshes,
+// sprites, trails and particles, 3D text, then the UI pass in design units with group alpha.
+// Headless runs use no renderer unless a screenshot or an offscreen render is asked for.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/Types.h"
+
+namespace engine {
+class Scene;
+
+struct Texture {
+    uint32_t id = 0;  // GL name, 0 when no GL context (headless)
+    int width = 0, height = 0;
+    std::string path;
+};
+
+struct RenderTexture {
+    uint32_t fbo = 0, color = 0, depth = 0;
+    int width = 0, height = 0;
+};
+
+struct RenderStats {
+    int drawCalls = 0;
+    int meshes = 0;
+    int uiElements = 0;
+    int particles = 0;
+};
+
+class Renderer {
+public:
+    // Needs a current GL context (made by Window). Compiles shaders and builds the meshes.
+    static bool Init();
+    static void Shutdown();
+    static bool Ready();
+    // Draws the scene through its main camera into the default framebuffer of size w x h.
+    static void Render(Scene& scene, int width, int height);
+    // Draws one full-screen textured quad only (the benchmark's reference frame).
+    static void RenderReferenceFrame(int width, int height);
+    static const RenderStats& Stats();
+    // Uploads RGBA pixels; returns a texture owned by the caller (Resources keeps its own).
+    static Texture* CreateTexture(const uint8_t* rgba, int width, int height, bool mipmaps, const std::string& path);
+    static void UpdateTexture(Texture* t, const uint8_t* rgba, int width, int height);
+    static void DestroyTexture(Texture* t);
+    static RenderTexture* CreateRenderTexture(int width, int height);
+    // Reads the current framebuffer into RGBA rows, top row first.
+    static bool ReadPixels(int width, int height, std::vector<uint8_t>& rgba);
+    static bool SavePNG(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba);
+    static void Finish();  // glFinish
+};
+
+// The SDL window and GL context: windowed (resizable, letter-boxed 540x960) or offscreen.
+class Window {
+public:
+    static bool Open(int width, int height, bool offscreen, const std::string& title);
+    static void Close();
+    static bool IsOpen();
+    static void Swap();
+    static int Width();
+    static int Height();
+    // Pumps SDL events into Input; false when the user closed the window.
+    static bool PollEvents();
+};
+
+}  // namespace engine
