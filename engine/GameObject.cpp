@@ -1,0 +1,104 @@
+#include "engine/GameObject.h"
+
+#include <algorithm>
+
+#include "engine/Scene.h"
+
+namespace engine {
+
+Mat4 Transform::WorldMatrix() const {
+    Mat4 local = LocalMatrix();
+    return parent ? parent->WorldMatrix() * local : local;
+}
+
+Vec3 Transform::Position() const {
+    return parent ? parent->WorldMatrix().TransformPoint(localPosition) : localPosition;
+}
+
+void Transform::SetPosition(Vec3 world) {
+    localPosition = parent ? parent->WorldMatrix().Inverse().TransformPoint(world) : world;
+}
+
+Vec3 Transform::LossyScale() const {
+    Vec3 s = localScale;
+    for (Transform* p = parent; p; p = p->parent) s = Vec3::Scale(s, p->localScale);
+    return s;
+}
+
+Vec3 Transform::EulerAngles() const {
+    Vec3 e = localEulerAngles;
+    for (Transform* p = parent; p; p = p->parent) e += p->localEulerAngles;
+    return e;
+}
+
+Vec3 Transform::Forward() const { return WorldMatrix().TransformDirection({0, 0, 1}).Normalized(); }
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+    if (newParent == parent) return;
+    for (Transform* p = newParent; p; p = p->parent)
+        if (p == this) return;  // would make a cycle
+    Vec3 worldPos = Position();
+    Vec3 worldScale = LossyScale();
+    Vec3 worldEuler = EulerAngles();
+    if (parent) {
+        auto& sib = parent->children;
+        sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+    }
+    parent = newParent;
+    if (parent) parent->children.push_back(this);
+    if (worldPositionStays) {
+        SetPosition(worldPos);
+        Vec3 ps = parent ? parent->LossyScale() : Vec3{1, 1, 1};
+        localScale = {ps.x != 0 ? worldScale.x / ps.x : worldScale.x, ps.y != 0 ? worldScale.y / ps.y : worldScale.y,
+                      ps.z != 0 ? worldScale.z / ps.z : worldScale.z};
+        localEulerAngles = worldEuler - (parent ? parent->EulerAngles() : Vec3{});
+    }
+    if (gameObject) gameObject->RefreshHierarchyActive();
+}
+
+Transform& Component::transform() const { return gameObject->transform; }
+
+bool Component::IsActiveAndEnabled() const { return enabled && gameObject && gameObject->activeInHierarchy(); }
+
+GameObject::GameObject(Scene* s, std::string n) : name(std::move(n)), scene(s) { transform.gameObject = this; }
+
+void GameObject::Attach(std::unique_ptr<Component> c) {
+    c->gameObject = this;
+    Component* raw = c.get();
+    components_.push_back(std::move(c));
+    if (scene) scene->Register(raw);
+}
+
+void GameObject::SetActive(bool active) {
+    if (activeSelf_ == active) return;
+    activeSelf_ = active;
+    RefreshHierarchyActive();
+}
+
+void GameObject::RefreshHierarchyActive() {
+    GameObject* p = Parent();
+    bool now = activeSelf_ && (!p || p->activeInHierarchy_);
+    if (now != activeInHierarchy_) {
+        activeInHierarchy_ = now;
+        // Children first on disable would mirror nothing in particular; parents first reads naturally.
+        for (auto& c : components_) {
+            if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+                if (!b->enabled || !b->awoken) continue;
+                if (now) b->OnEnable();
+                else b->OnDisable();
+            }
+        }
+    }
+    // Children may have changed even when this object did not (re-parenting).
+    for (size_t i = 0; i < transform.children.size(); ++i) transform.children[i]->gameObject->RefreshHierarchyActive();
+}
+
+GameObject* GameObject::FindChild(const std::string& childName) const {
+    for (auto* ch : transform.children) {
+        if (ch->gameObject->name == childName) return ch->gameObject;
+        if (auto* g = ch->gameObject->FindChild(childName)) return g;
+    }
+    return nullptr;
+}
+
+}  // namespace engine
