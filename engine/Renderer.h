@@ -62,6 +62,8 @@ public:
     static int Height();
     // Pumps SDL events into Input; false when the user closed the window.
     static bool PollEvents();
+    // Application pause (minimise/restore) and focus changes.
+    static void SetEventHooks(void (*onPause)(bool), void (*onFocus)(bool));
 };
 
 }  // namespace engine

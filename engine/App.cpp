@@ -1,0 +1,167 @@
+#include "engine/App.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "engine/Audio.h"
+#include "engine/Clock.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Physics.h"
+#include "engine/Prefs.h"
+#include "engine/Renderer.h"
+#include "engine/Resources.h"
+#include "engine/Scene.h"
+#include "engine/Tween.h"
+#include "engine/Web.h"
+
+namespace engine {
+
+namespace {
+AppOptions gOptions;
+bool gQuit = false;
+bool gRendering = false;
+int gTargetFps = 60;
+float gFixedAccumulator = 0;
+std::function<void()> gFrameHook;
+Scene* gScene = nullptr;
+
+void OnWindowPause(bool paused) {
+    if (gScene) gScene->SendApplicationPause(paused);
+}
+void OnWindowFocus(bool focused) {
+    if (gScene) gScene->SendApplicationFocus(focused);
+}
+}  // namespace
+
+bool App::Init(const AppOptions& options) {
+    gOptions = options;
+    gQuit = false;
+    gFixedAccumulator = 0;
+    Clock::Reset();
+    Trace::Enable(options.trace);
+    uint32_t seed = options.seedGiven
+                        ? options.seed
+                        : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    Random::InitState(seed);
+    Resources::Init(options.dataDir, options.profileDir);
+    Log::SetFile(Resources::LogPath() + "/tappori.log");
+
+    bool needWindow = !options.headless || !options.screenshot.empty() || options.renderHeadless;
+    if (needWindow) {
+        bool offscreen = options.headless;
+        if (Window::Open(options.width, options.height, offscreen, "Tappori") && Renderer::Init()) {
+            gRendering = true;
+        } else {
+            Log::Warning("APP: no GL context; running without rendering");
+            Window::Close();
+            gRendering = false;
+        }
+    }
+    Input::SetScreenSize(options.width, options.height);
+    // Fixed-step runs keep the music clock in step with game time, so they replay exactly.
+    Audio::Init(options.fixedStep);
+    return true;
+}
+
+void App::Shutdown() {
+    Audio::Shutdown();
+    if (gRendering) {
+        Renderer::Shutdown();
+        Window::Close();
+        gRendering = false;
+    }
+    Web::Shutdown();
+    Tweens::KillAll();
+}
+
+const AppOptions& App::Options() { return gOptions; }
+void App::Quit() { gQuit = true; }
+bool App::QuitRequested() { return gQuit; }
+void App::SetTargetFrameRate(int fps) { gTargetFps = fps > 0 ? fps : 60; }
+int App::TargetFrameRate() { return gTargetFps; }
+bool App::Rendering() { return gRendering; }
+void App::SetFrameHook(std::function<void()> hook) { gFrameHook = std::move(hook); }
+
+void App::Frame(Scene& scene, float dt) {
+    gScene = &scene;
+    Clock::Advance(dt);
+    Input::BeginFrame(scene);
+    scene.RunStarts();
+    // Physics runs in fixed steps; a fixed-step frame is exactly one physics step.
+    if (gOptions.fixedStep) {
+        scene.RunFixedUpdate();
+        Physics::Step(scene, Clock::fixedDeltaTime);
+    } else {
+        gFixedAccumulator += Clock::deltaTime;
+        int steps = 0;
+        while (gFixedAccumulator >= Clock::fixedDeltaTime && steps < 5) {
+            scene.RunFixedUpdate();
+            Physics::Step(scene, Clock::fixedDeltaTime);
+            gFixedAccumulator -= Clock::fixedDeltaTime;
+            ++steps;
+        }
+        if (steps == 5) gFixedAccumulator = 0;  // never spiral after a stall
+    }
+    scene.RunUpdate();
+    Tweens::Step(Clock::deltaTime, Clock::unscaledDeltaTime);
+    scene.RunLateUpdate();
+    Audio::Step(Clock::unscaledDeltaTime);
+    if (gFrameHook) gFrameHook();
+}
+
+int App::Run(Scene& scene) {
+    gScene = &scene;
+    Window::SetEventHooks(&OnWindowPause, &OnWindowFocus);
+    using clock = std::chrono::steady_clock;
+    const float fixedDt = 1.0f / 60.0f;
+    auto last = clock::now();
+    Trace::Event("start", {{"mode", gOptions.headless ? "headless" : "windowed"},
+                           {"fixedStep", gOptions.fixedStep},
+                           {"rendering", gRendering}});
+    bool renderEveryFrame = gRendering && (!gOptions.headless || gOptions.renderHeadless);
+    while (!gQuit) {
+        auto frameStart = clock::now();
+        if (gRendering && !gOptions.headless && !Window::PollEvents()) break;
+        float dt;
+        if (gOptions.fixedStep) {
+            dt = fixedDt;
+        } else {
+            dt = std::chrono::duration<float>(frameStart - last).count();
+            if (dt > 0.1f) dt = 0.1f;  // a stall (debugger, window drag) is not game time
+            if (dt <= 0) dt = 1e-4f;
+        }
+        last = frameStart;
+        Frame(scene, dt);
+        if (renderEveryFrame) {
+            Renderer::Render(scene, Window::Width(), Window::Height());
+            if (gOptions.headless) Renderer::Finish();
+            Window::Swap();
+        }
+        if (gOptions.frames >= 0 && Clock::frameCount >= gOptions.frames) break;
+        if (gOptions.seconds >= 0 && Clock::time >= gOptions.seconds - 1e-6) break;
+        if (!gOptions.fixedStep) {
+            // No vsync to rely on: cap the frame rate ourselves.
+            auto target = frameStart + std::chrono::duration_cast<clock::duration>(
+                                           std::chrono::duration<double>(1.0 / gTargetFps));
+            std::this_thread::sleep_until(target);
+        }
+    }
+    if (!gOptions.screenshot.empty() && gRendering) {
+        int w = Window::Width(), h = Window::Height();
+        Renderer::Render(scene, w, h);
+        Renderer::Finish();
+        std::vector<uint8_t> rgba;
+        if (Renderer::ReadPixels(w, h, rgba) && Renderer::SavePNG(gOptions.screenshot, w, h, rgba))
+            Log::Info("APP: screenshot written to " + gOptions.screenshot);
+        else
+            Log::Error("APP: [" + gOptions.screenshot + "] screenshot could not be written");
+    }
+    Trace::Event("exit", {{"frames", Clock::frameCount}, {"seconds", Clock::time}});
+    return 0;
+}
+
+}  // namespace engine

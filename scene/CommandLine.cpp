@@ -1,0 +1,105 @@
+#include "scene/CommandLine.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+bool ParseDouble(const char* s, double& out) {
+    char* end = nullptr;
+    out = std::strtod(s, &end);
+    return end && *end == '\0' && end != s;
+}
+bool ParseLong(const char* s, long long& out) {
+    char* end = nullptr;
+    out = std::strtoll(s, &end, 10);
+    return end && *end == '\0' && end != s;
+}
+}  // namespace
+
+const char* CommandLineHelp() {
+    return "Usage: tappori [options]\n"
+           "  --help              this text\n"
+           "  --headless          no window (renders offscreen only for --screenshot)\n"
+           "  --fixed-step        every frame is exactly 1/60 s, no sleeping\n"
+           "  --seconds S         stop after S seconds of game time\n"
+           "  --frames N          stop after N frames\n"
+           "  --seed N            seed of the random generator\n"
+           "  --data DIR          packaged data folder (default: the build's data folder)\n"
+           "  --profile DIR       where saves, cache and logs go (default: XDG folders)\n"
+           "  --screenshot FILE   write the last frame as PNG\n"
+           "  --trace             one JSON object per line on stdout for each notable event\n"
+           "  --autoplay[=SKILL]  play by itself through pointer events, skill 0..1 (default 0.85)\n"
+           "  --runs N            stop after N runs\n"
+           "  --offline           behave as if there were no network\n"
+           "  --remote-config URL where remote settings are fetched from\n"
+           "  --size WxH          window size (default 540x960)\n"
+           "  --render            render every frame even when headless (offscreen)\n"
+           "  --demo              the engine demo scene instead of the game\n";
+}
+
+GameOptions ParseCommandLine(int argc, char** argv) {
+    GameOptions o;
+    auto need = [&](int& i, const char* flag) -> const char* {
+        if (i + 1 >= argc) {
+            o.error = std::string(flag) + " needs a value";
+            return nullptr;
+        }
+        return argv[++i];
+    };
+    for (int i = 1; i < argc && o.error.empty(); ++i) {
+        std::string a = argv[i];
+        double d;
+        long long n;
+        if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--headless") o.app.headless = true;
+        else if (a == "--fixed-step") o.app.fixedStep = true;
+        else if (a == "--trace") o.app.trace = true;
+        else if (a == "--offline") o.app.offline = true;
+        else if (a == "--demo") o.demo = true;
+        else if (a == "--render") o.app.renderHeadless = true;
+        else if (a == "--autoplay") o.autoplay = true;
+        else if (a.rfind("--autoplay=", 0) == 0) {
+            o.autoplay = true;
+            if (!ParseDouble(a.c_str() + 11, d) || d < 0 || d > 1) o.error = "--autoplay takes a skill from 0 to 1";
+            else o.skill = static_cast<float>(d);
+        } else if (a == "--seconds") {
+            if (const char* v = need(i, "--seconds")) {
+                if (!ParseDouble(v, d) || d < 0) o.error = "--seconds takes a positive number";
+                else o.app.seconds = d;
+            }
+        } else if (a == "--frames") {
+            if (const char* v = need(i, "--frames")) {
+                if (!ParseLong(v, n) || n < 0) o.error = "--frames takes a whole number";
+                else o.app.frames = n;
+            }
+        } else if (a == "--runs") {
+            if (const char* v = need(i, "--runs")) {
+                if (!ParseLong(v, n) || n < 1) o.error = "--runs takes a whole number from 1";
+                else o.runs = static_cast<int>(n);
+            }
+        } else if (a == "--seed") {
+            if (const char* v = need(i, "--seed")) {
+                if (!ParseLong(v, n) || n < 0 || n > 0xFFFFFFFFll) o.error = "--seed takes a whole number";
+                else { o.app.seed = static_cast<uint32_t>(n); o.app.seedGiven = true; }
+            }
+        } else if (a == "--data") {
+            if (const char* v = need(i, "--data")) o.app.dataDir = v;
+        } else if (a == "--profile") {
+            if (const char* v = need(i, "--profile")) o.app.profileDir = v;
+        } else if (a == "--screenshot") {
+            if (const char* v = need(i, "--screenshot")) o.app.screenshot = v;
+        } else if (a == "--remote-config") {
+            if (const char* v = need(i, "--remote-config")) o.remoteConfig = v;
+        } else if (a == "--size") {
+            if (const char* v = need(i, "--size")) {
+                int w = 0, h = 0;
+                if (std::sscanf(v, "%dx%d", &w, &h) != 2 || w < 64 || h < 64) o.error = "--size takes WxH";
+                else { o.app.width = w; o.app.height = h; }
+            }
+        } else {
+            o.error = "unknown option " + a;
+        }
+    }
+    return o;
+}
