@@ -12,7 +12,8 @@ struct Texture;
 class ParticleSystem : public Behaviour {
 public:
     static constexpr int kMaxParticles = 256;
-    struct Particle { Vec3 position, velocity; Color color; float life = 0, maxLife = 1, size = 0.1f; };
+    // `color` and `size` are the values for this frame; `startSize` is the size at birth.
+    struct Particle { Vec3 position, velocity; Color color; float life = 0, maxLife = 1, size = 0.1f, startSize = 0.1f; };
 
     Color startColor = Color::White();
     Color endColor{1, 1, 1, 0};
@@ -23,7 +24,7 @@ public:
     float gravityModifier = 1;
     float spreadAngle = 180;  // degrees around +Y; 180 = every direction
     float emissionRate = 0;   // per second while playing; 0 = bursts only
-    bool worldSpace = true;
+    bool worldSpace = true;  // false: positions are relative to the object
     bool additive = true;
     Texture* texture = nullptr;  // none: soft round dot
 
@@ -32,6 +33,8 @@ public:
     void Stop() { playing = false; }
     void Clear() { alive = 0; }
     int AliveCount() const { return alive; }
+    // Still showing something or about to: live particles, or continuous emission playing.
+    bool IsAlive() const { return alive > 0 || (playing && emissionRate > 0); }
     void Update() override;  // simulates with Clock::deltaTime
 
     std::array<Particle, kMaxParticles> particles{};
