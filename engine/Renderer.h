@@ -49,6 +49,11 @@ public:
     static bool ReadPixels(int width, int height, std::vector<uint8_t>& rgba);
     static bool SavePNG(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba);
     static void Finish();  // glFinish
+    // The letter-boxed 9:16 viewport inside a w x h window (what the scene and the UI draw into).
+    struct Viewport { int x, y, w, h; };
+    static Viewport LetterBox(int width, int height);
+    // Cached text textures currently held (the text cache is an LRU of a few hundred entries).
+    static int TextCacheSize();
 };
 
 // The SDL window and GL context: windowed (resizable, letter-boxed 540x960) or offscreen.

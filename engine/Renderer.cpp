@@ -1,0 +1,651 @@
+// Renderer set-up, built-in meshes, textures, render targets, read-back and the reference frame.
+// The scene pass lives in RendererScene.cpp, the UI pass in RendererUI.cpp, text in RendererText.cpp.
+#include "engine/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "engine/Components.h"
+#include "engine/Log.h"
+#include "engine/RendererInternal.h"
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#include <stb_image_write.h>
+#pragma GCC diagnostic pop
+
+namespace engine {
+namespace render {
+
+State& S() {
+    static State state;
+    return state;
+}
+
+namespace {
+
+GLuint CompileShader(const char* name, GLenum type, const char* src) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        Log::Error(std::string("RENDER: [") + name + "] shader did not compile: " + log);
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+// ---- shaders ------------------------------------------------------------------------------
+
+const char* kMeshVS = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUV;
+layout(location = 3) in mat4 iModel;
+layout(location = 7) in vec4 iColor;
+layout(location = 8) in vec4 iUV;
+layout(location = 9) in vec4 iExtra;
+uniform mat4 uViewProj;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+    gl_Position = uViewProj * (iModel * vec4(aPos, 1.0));
+    vec3 n = normalize(mat3(iModel) * aNormal);
+    // Fake light from above, a little from the right and the front, so shapes read at an angle.
+    float light = 0.78 + 0.22 * n.y + 0.05 * n.x - 0.05 * n.z;
+    float l = mix(1.0, light, iExtra.x);
+    vColor = vec4(iColor.rgb * l, iColor.a);
+    vUV = aUV * iUV.xy + iUV.zw;
+}
+)";
+const char* kMeshFS = R"(#version 330 core
+in vec2 vUV;
+in vec4 vColor;
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() { fragColor = texture(uTex, vUV) * vColor; }
+)";
+
+const char* kWorldVS = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUV;
+out vec4 vColor;
+void main() { gl_Position = uViewProj * vec4(aPos, 1.0); vUV = aUV; vColor = aColor; }
+)";
+const char* kWorldFS = kMeshFS;
+
+const char* kGradientVS = R"(#version 330 core
+void main() {
+    vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
+    gl_Position = vec4(p * 2.0 - 1.0, 1.0, 1.0);
+}
+)";
+const char* kGradientFS = R"(#version 330 core
+uniform vec4 uTop;
+uniform vec4 uBottom;
+uniform int uMode;      // 0 vertical (top to bottom), 1 radial (centre to edge)
+uniform vec4 uViewport; // x, y, w, h in pixels
+out vec4 fragColor;
+void main() {
+    vec2 p = gl_FragCoord.xy - uViewport.xy;
+    float t;
+    if (uMode == 0) {
+        t = clamp(p.y / uViewport.w, 0.0, 1.0);
+        fragColor = mix(uBottom, uTop, t);
+    } else {
+        // Fitted to the screen height: the edge colour is reached half a height from the centre.
+        t = clamp(length(p - uViewport.zw * 0.5) / (0.5 * uViewport.w), 0.0, 1.0);
+        fragColor = mix(uTop, uBottom, t);
+    }
+}
+)";
+
+const char* kBlitVS = R"(#version 330 core
+out vec2 vUV;
+void main() {
+    vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
+    vUV = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+const char* kBlitFS = R"(#version 330 core
+in vec2 vUV;
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() { fragColor = texture(uTex, vUV); }
+)";
+
+// ---- meshes -------------------------------------------------------------------------------
+
+struct MeshVertex {
+    float p[3], n[3], uv[2];
+};
+
+struct MeshData {
+    std::vector<MeshVertex> v;
+    std::vector<uint16_t> i;
+};
+
+// Faces are wound counter-clockwise around their outward normal.
+MeshData MakeCube() {
+    MeshData m;
+    const float faces[6][3][3] = {
+        // normal, u axis, v axis
+        {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},  {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
+        {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}},
+        {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}}, {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}},
+    };
+    for (auto& f : faces) {
+        uint16_t base = static_cast<uint16_t>(m.v.size());
+        const float(&n)[3] = f[0];
+        const float(&u)[3] = f[1];
+        const float(&w)[3] = f[2];
+        // u x w must equal n for counter-clockwise winding; flip u when it does not.
+        float c[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+        float sgn = (c[0] * n[0] + c[1] * n[1] + c[2] * n[2]) > 0 ? 1.f : -1.f;
+        for (int k = 0; k < 4; ++k) {
+            float a = (k == 1 || k == 2) ? 0.5f : -0.5f;
+            float b = (k >= 2) ? 0.5f : -0.5f;
+            MeshVertex vx{};
+            for (int d = 0; d < 3; ++d) {
+                vx.p[d] = n[d] * 0.5f + u[d] * a * sgn + w[d] * b;
+                vx.n[d] = n[d];
+            }
+            vx.uv[0] = a + 0.5f;
+            vx.uv[1] = b + 0.5f;
+            if (sgn < 0) vx.uv[0] = 1 - vx.uv[0];
+            m.v.push_back(vx);
+        }
+        // With the u flip the quad is (-u,-w) (u,-w) (u,w) (-u,w) in a right-handed frame.
+        m.i.insert(m.i.end(), {base, uint16_t(base + 1), uint16_t(base + 2), uint16_t(base + 2),
+                               uint16_t(base + 3), base});
+    }
+    return m;
+}
+
+MeshData MakeSphere(int segments, int rings) {
+    MeshData m;
+    const float pi = 3.14159265f;
+    for (int r = 0; r <= rings; ++r) {
+        float phi = pi * r / rings;  // 0 at the top
+        for (int s = 0; s <= segments; ++s) {
+            float th = 2 * pi * s / segments;
+            float nx = std::sin(phi) * std::cos(th), ny = std::cos(phi), nz = std::sin(phi) * std::sin(th);
+            m.v.push_back({{nx * 0.5f, ny * 0.5f, nz * 0.5f}, {nx, ny, nz},
+                           {float(s) / segments, 1 - float(r) / rings}});
+        }
+    }
+    for (int r = 0; r < rings; ++r)
+        for (int s = 0; s < segments; ++s) {
+            uint16_t a = uint16_t(r * (segments + 1) + s), b = uint16_t(a + segments + 1);
+            m.i.insert(m.i.end(), {a, uint16_t(a + 1), b, uint16_t(a + 1), uint16_t(b + 1), b});
+        }
+    return m;
+}
+
+MeshData MakeQuad() {
+    // Unit quad in XY facing -Z (towards a camera looking down +Z).
+    MeshData m;
+    m.v = {{{-0.5f, -0.5f, 0}, {0, 0, -1}, {0, 0}},
+           {{-0.5f, 0.5f, 0}, {0, 0, -1}, {0, 1}},
+           {{0.5f, 0.5f, 0}, {0, 0, -1}, {1, 1}},
+           {{0.5f, -0.5f, 0}, {0, 0, -1}, {1, 0}}};
+    m.i = {0, 1, 2, 2, 3, 0};
+    return m;
+}
+
+// Unit cylinder along Y (height 1, radius 0.5) with caps; the disc is its top cap alone (XZ, +Y).
+MeshData MakeCylinder(int segments, bool sides, bool bottom) {
+    MeshData m;
+    const float pi = 3.14159265f;
+    float top = sides ? 0.5f : 0.0f;
+    if (sides) {
+        for (int s = 0; s <= segments; ++s) {
+            float th = 2 * pi * s / segments;
+            float x = std::cos(th), z = std::sin(th);
+            m.v.push_back({{x * 0.5f, -0.5f, z * 0.5f}, {x, 0, z}, {float(s) / segments, 0}});
+            m.v.push_back({{x * 0.5f, 0.5f, z * 0.5f}, {x, 0, z}, {float(s) / segments, 1}});
+        }
+        for (int s = 0; s < segments; ++s) {
+            uint16_t a = uint16_t(s * 2);
+            m.i.insert(m.i.end(), {a, uint16_t(a + 1), uint16_t(a + 2), uint16_t(a + 2), uint16_t(a + 1),
+                                   uint16_t(a + 3)});
+        }
+    }
+    auto cap = [&](float y, float ny) {
+        uint16_t centre = uint16_t(m.v.size());
+        m.v.push_back({{0, y, 0}, {0, ny, 0}, {0.5f, 0.5f}});
+        for (int s = 0; s <= segments; ++s) {
+            float th = 2 * pi * s / segments;
+            float x = std::cos(th), z = std::sin(th);
+            m.v.push_back({{x * 0.5f, y, z * 0.5f}, {0, ny, 0}, {0.5f + x * 0.5f, 0.5f + z * 0.5f}});
+        }
+        for (int s = 0; s < segments; ++s) {
+            uint16_t a = uint16_t(centre + 1 + s);
+            if (ny > 0) m.i.insert(m.i.end(), {centre, uint16_t(a + 1), a});
+            else m.i.insert(m.i.end(), {centre, a, uint16_t(a + 1)});
+        }
+    };
+    cap(top, 1);
+    if (bottom) cap(-0.5f, -1);
+    return m;
+}
+
+void UploadMesh(Mesh& mesh, const MeshData& d, float boundRadius) {
+    State& st = S();
+    glGenVertexArrays(1, &mesh.vao);
+    glBindVertexArray(mesh.vao);
+    glGenBuffers(1, &mesh.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, mesh.vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(d.v.size() * sizeof(MeshVertex)), d.v.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, p));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, n));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, uv));
+    glGenBuffers(1, &mesh.ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(d.i.size() * sizeof(uint16_t)), d.i.data(), GL_STATIC_DRAW);
+    mesh.indexCount = GLsizei(d.i.size());
+    mesh.boundRadius = boundRadius;
+    // Per-instance attributes come from the shared instance buffer; offsets are set per batch.
+    glBindBuffer(GL_ARRAY_BUFFER, st.instanceVbo);
+    for (int k = 3; k <= 9; ++k) {
+        glEnableVertexAttribArray(GLuint(k));
+        glVertexAttribDivisor(GLuint(k), 1);
+    }
+    glBindVertexArray(0);
+}
+
+GLuint MakeTexture2D(const uint8_t* rgba, int w, int h, bool linear, bool repeat) {
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, linear ? GL_LINEAR : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    return id;
+}
+
+// Callers hand pixels top row first (as image files store them); GL wants the bottom row first so
+// that uv (0,0) is the bottom-left corner.
+void FlipRows(const uint8_t* src, int w, int h, std::vector<uint8_t>& out) {
+    size_t row = size_t(w) * 4;
+    out.resize(row * size_t(h));
+    for (int y = 0; y < h; ++y) std::memcpy(out.data() + size_t(y) * row, src + size_t(h - 1 - y) * row, row);
+}
+
+// Box-filtered mip chain on the CPU: the driver's mipmap generation is very slow on llvmpipe.
+void UploadWithMips(const std::vector<uint8_t>& base, int w, int h) {
+    std::vector<uint8_t> cur = base, next;
+    int level = 0;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, cur.data());
+    while (w > 1 || h > 1) {
+        int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+        next.assign(size_t(nw) * nh * 4, 0);
+        for (int y = 0; y < nh; ++y)
+            for (int x = 0; x < nw; ++x)
+                for (int c = 0; c < 4; ++c) {
+                    int x0 = std::min(w - 1, x * 2), x1 = std::min(w - 1, x * 2 + 1);
+                    int y0 = std::min(h - 1, y * 2), y1 = std::min(h - 1, y * 2 + 1);
+                    int s = cur[(size_t(y0) * w + x0) * 4 + c] + cur[(size_t(y0) * w + x1) * 4 + c] +
+                            cur[(size_t(y1) * w + x0) * 4 + c] + cur[(size_t(y1) * w + x1) * 4 + c];
+                    next[(size_t(y) * nw + x) * 4 + c] = uint8_t((s + 2) / 4);
+                }
+        cur.swap(next);
+        w = nw;
+        h = nh;
+        glTexImage2D(GL_TEXTURE_2D, ++level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, cur.data());
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, level);
+}
+
+}  // namespace
+
+GLuint CompileProgram(const char* name, const char* vs, const char* fs) {
+    GLuint v = CompileShader(name, GL_VERTEX_SHADER, vs);
+    GLuint f = CompileShader(name, GL_FRAGMENT_SHADER, fs);
+    if (!v || !f) {
+        if (v) glDeleteShader(v);
+        if (f) glDeleteShader(f);
+        return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        Log::Error(std::string("RENDER: [") + name + "] program did not link: " + log);
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+void EnsureQuadIndices(size_t quads) {
+    State& st = S();
+    if (quads <= st.quadIndexCapacity) return;
+    size_t cap = std::max<size_t>(quads, st.quadIndexCapacity * 2);
+    cap = std::min<size_t>(cap, 16383);  // 16-bit indices
+    std::vector<uint16_t> idx(cap * 6);
+    for (size_t q = 0; q < cap; ++q) {
+        uint16_t b = uint16_t(q * 4);
+        uint16_t* o = &idx[q * 6];
+        o[0] = b; o[1] = uint16_t(b + 1); o[2] = uint16_t(b + 2);
+        o[3] = uint16_t(b + 2); o[4] = uint16_t(b + 3); o[5] = b;
+    }
+    if (!st.quadIbo) glGenBuffers(1, &st.quadIbo);
+    // The element binding belongs to the bound VAO; bind none so no mesh VAO picks this buffer up.
+    glBindVertexArray(0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, st.quadIbo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint16_t)), idx.data(), GL_STATIC_DRAW);
+    st.quadIndexCapacity = cap;
+    // Re-attach to the VAOs that draw quads from it.
+    if (st.uiVao) { glBindVertexArray(st.uiVao); glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, st.quadIbo); }
+    if (st.worldVao) { glBindVertexArray(st.worldVao); glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, st.quadIbo); }
+    glBindVertexArray(0);
+}
+
+}  // namespace render
+
+using namespace render;
+
+bool Renderer::Init() {
+    State& st = S();
+    if (st.ready) return true;
+    if (!epoxy_gl_version() || epoxy_gl_version() < 33) {
+        Log::Error("RENDER: no OpenGL 3.3 context is current; rendering is off");
+        return false;
+    }
+    st.meshProgram = CompileProgram("mesh", kMeshVS, kMeshFS);
+    st.worldProgram = CompileProgram("world", kWorldVS, kWorldFS);
+    st.gradientProgram = CompileProgram("gradient", kGradientVS, kGradientFS);
+    st.blitProgram = CompileProgram("blit", kBlitVS, kBlitFS);
+    if (!st.meshProgram || !st.worldProgram || !st.gradientProgram || !st.blitProgram) return false;
+    st.meshViewProj = glGetUniformLocation(st.meshProgram, "uViewProj");
+    st.meshTex = glGetUniformLocation(st.meshProgram, "uTex");
+    st.worldViewProj = glGetUniformLocation(st.worldProgram, "uViewProj");
+    st.worldTex = glGetUniformLocation(st.worldProgram, "uTex");
+    st.gradTop = glGetUniformLocation(st.gradientProgram, "uTop");
+    st.gradBottom = glGetUniformLocation(st.gradientProgram, "uBottom");
+    st.gradMode = glGetUniformLocation(st.gradientProgram, "uMode");
+    st.gradViewport = glGetUniformLocation(st.gradientProgram, "uViewport");
+    st.blitTex = glGetUniformLocation(st.blitProgram, "uTex");
+
+    glGenBuffers(1, &st.instanceVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, st.instanceVbo);
+    st.instanceCapacity = 1024;
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(st.instanceCapacity * sizeof(Instance)), nullptr, GL_STREAM_DRAW);
+
+    UploadMesh(st.meshes[int(MeshKind::CUBE)], MakeCube(), 0.8661f);
+    UploadMesh(st.meshes[int(MeshKind::SPHERE)], MakeSphere(32, 20), 0.5f);
+    UploadMesh(st.meshes[int(MeshKind::QUAD)], MakeQuad(), 0.7072f);
+    UploadMesh(st.meshes[int(MeshKind::CYLINDER)], MakeCylinder(32, true, true), 0.7072f);
+    UploadMesh(st.meshes[int(MeshKind::DISC)], MakeCylinder(32, false, false), 0.5f);
+
+    // Dynamic world stream (trail ribbons).
+    glGenVertexArrays(1, &st.worldVao);
+    glBindVertexArray(st.worldVao);
+    glGenBuffers(1, &st.worldVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, st.worldVbo);
+    st.worldCapacity = 4096;
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(st.worldCapacity * sizeof(WorldVertex)), nullptr, GL_STREAM_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(WorldVertex), (void*)offsetof(WorldVertex, pos));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(WorldVertex), (void*)offsetof(WorldVertex, uv));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(WorldVertex), (void*)offsetof(WorldVertex, color));
+    glBindVertexArray(0);
+
+    glGenVertexArrays(1, &st.emptyVao);
+
+    const uint8_t white[4 * 4] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+    st.whiteTex = MakeTexture2D(white, 2, 2, false, true);
+    // Soft round dot for particles without a texture.
+    {
+        const int n = 32;
+        std::vector<uint8_t> px(n * n * 4);
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                float dx = (x + 0.5f) / n * 2 - 1, dy = (y + 0.5f) / n * 2 - 1;
+                float a = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
+                uint8_t* p = &px[size_t(y * n + x) * 4];
+                p[0] = p[1] = p[2] = 255;
+                p[3] = uint8_t(std::pow(a, 0.8f) * 255);
+            }
+        st.dotTex = MakeTexture2D(px.data(), n, n, true, false);
+    }
+    // The reference frame's texture: a soft checker, so it is a real textured draw.
+    {
+        const int n = 256;
+        std::vector<uint8_t> px(n * n * 4);
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                uint8_t* p = &px[size_t(y * n + x) * 4];
+                bool on = ((x / 32) + (y / 32)) & 1;
+                p[0] = on ? 220 : 90; p[1] = on ? 200 : 110; p[2] = on ? 240 : 160; p[3] = 255;
+            }
+        st.referenceTex = MakeTexture2D(px.data(), n, n, true, true);
+    }
+
+    if (!InitUI()) return false;
+    InitText();  // missing fonts only turn text off
+    st.ready = true;
+    return true;
+}
+
+void Renderer::Shutdown() {
+    State& st = S();
+    if (!st.ready) return;
+    ShutdownText();
+    ShutdownUI();
+    for (auto& m : st.meshes) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+        m = Mesh{};
+    }
+    GLuint bufs[] = {st.instanceVbo, st.worldVbo, st.quadIbo};
+    glDeleteBuffers(3, bufs);
+    GLuint vaos[] = {st.worldVao, st.emptyVao};
+    glDeleteVertexArrays(2, vaos);
+    GLuint texs[] = {st.whiteTex, st.dotTex, st.referenceTex};
+    glDeleteTextures(3, texs);
+    for (GLuint p : {st.meshProgram, st.worldProgram, st.gradientProgram, st.blitProgram}) glDeleteProgram(p);
+    st = State{};
+}
+
+bool Renderer::Ready() { return S().ready; }
+
+const RenderStats& Renderer::Stats() { return S().stats; }
+
+Renderer::Viewport Renderer::LetterBox(int width, int height) {
+    if (width <= 0 || height <= 0) return {0, 0, 0, 0};
+    float s = std::min(width / 1080.0f, height / 1920.0f);
+    int w = std::min(width, int(std::lround(1080 * s)));
+    int h = std::min(height, int(std::lround(1920 * s)));
+    return {(width - w) / 2, (height - h) / 2, w, h};
+}
+
+int Renderer::TextCacheSize() { return render::TextCacheSize(); }
+
+void Renderer::RenderReferenceFrame(int width, int height) {
+    State& st = S();
+    if (!st.ready) return;
+    st.stats = RenderStats{};
+    Viewport vp = LetterBox(width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, width, height);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glViewport(vp.x, vp.y, vp.w, vp.h);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glUseProgram(st.blitProgram);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, st.referenceTex);
+    glUniform1i(st.blitTex, 0);
+    glBindVertexArray(st.emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    st.stats.drawCalls = 1;
+}
+
+Texture* Renderer::CreateTexture(const uint8_t* rgba, int width, int height, bool mipmaps, const std::string& path) {
+    auto* t = new Texture();
+    t->width = width;
+    t->height = height;
+    t->path = path;
+    if (!S().ready || !rgba || width <= 0 || height <= 0) return t;
+    std::vector<uint8_t> flipped;
+    FlipRows(rgba, width, height, flipped);
+    glGenTextures(1, &t->id);
+    glBindTexture(GL_TEXTURE_2D, t->id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (mipmaps) {
+        UploadWithMips(flipped, width, height);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    return t;
+}
+
+void Renderer::UpdateTexture(Texture* t, const uint8_t* rgba, int width, int height) {
+    if (!t || !rgba || width <= 0 || height <= 0) return;
+    if (!S().ready || !t->id) {
+        t->width = width;
+        t->height = height;
+        return;
+    }
+    GLint maxLevel = 0;
+    glBindTexture(GL_TEXTURE_2D, t->id);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, &maxLevel);
+    std::vector<uint8_t> flipped;
+    FlipRows(rgba, width, height, flipped);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (maxLevel > 0) {
+        UploadWithMips(flipped, width, height);
+    } else if (width == t->width && height == t->height) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+    }
+    t->width = width;
+    t->height = height;
+}
+
+void Renderer::DestroyTexture(Texture* t) {
+    if (!t) return;
+    if (t->id && S().ready) glDeleteTextures(1, &t->id);
+    delete t;
+}
+
+RenderTexture* Renderer::CreateRenderTexture(int width, int height) {
+    auto* rt = new RenderTexture();
+    rt->width = width;
+    rt->height = height;
+    if (!S().ready || width <= 0 || height <= 0) return rt;
+    glGenTextures(1, &rt->color);
+    glBindTexture(GL_TEXTURE_2D, rt->color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenRenderbuffers(1, &rt->depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, rt->depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    glGenFramebuffers(1, &rt->fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, rt->fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, rt->color, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, rt->depth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        Log::Error("RENDER: [render texture " + std::to_string(width) + "x" + std::to_string(height) +
+                   "] framebuffer is incomplete");
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return rt;
+}
+
+bool Renderer::ReadPixels(int width, int height, std::vector<uint8_t>& rgba) {
+    if (!S().ready || width <= 0 || height <= 0) return false;
+    size_t row = size_t(width) * 4;
+    std::vector<uint8_t> raw(row * size_t(height));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    if (glGetError() != GL_NO_ERROR) return false;
+    rgba.resize(raw.size());
+    for (int y = 0; y < height; ++y)
+        std::memcpy(rgba.data() + size_t(y) * row, raw.data() + size_t(height - 1 - y) * row, row);
+    return true;
+}
+
+bool Renderer::SavePNG(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
+    if (width <= 0 || height <= 0 || rgba.size() < size_t(width) * size_t(height) * 4) {
+        Log::Error("RENDER: [" + path + "] nothing to save: the pixel buffer is smaller than the image");
+        return false;
+    }
+    if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
+        Log::Error("RENDER: [" + path + "] could not write the PNG");
+        return false;
+    }
+    return true;
+}
+
+void Renderer::Finish() {
+    if (S().ready) glFinish();
+}
+
+// ---- camera matrices ----------------------------------------------------------------------
+
+Mat4 Camera::ViewMatrix() const {
+    // The world is left-handed (x right, y up, z forward); GL's eye space looks down -z.
+    Mat4 w = gameObject ? gameObject->transform.WorldMatrix() : Mat4{};
+    for (int c = 0; c < 3; ++c) {
+        float* col = &w.m[c * 4];
+        float len = std::sqrt(col[0] * col[0] + col[1] * col[1] + col[2] * col[2]);
+        if (len > 1e-8f) { col[0] /= len; col[1] /= len; col[2] /= len; }
+    }
+    Mat4 v = w.Inverse();
+    for (int c = 0; c < 4; ++c) v.m[c * 4 + 2] = -v.m[c * 4 + 2];
+    return v;
+}
+
+Mat4 Camera::ProjectionMatrix(float aspect) const {
+    if (orthographic)
+        return Mat4::Ortho(-orthographicSize * aspect, orthographicSize * aspect, -orthographicSize,
+                           orthographicSize, nearClip, farClip);
+    return Mat4::Perspective(fieldOfView, aspect, nearClip, farClip);
+}
+
+}  // namespace engine

@@ -1,0 +1,97 @@
+#pragma once
+// Shared state of the renderer's translation units (scene pass, UI pass, text cache). Not part of
+// the engine's public interface.
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/Renderer.h"
+#include "engine/Types.h"
+
+namespace engine {
+class Scene;
+
+// A built-in mesh on the GPU (the type the components header declares).
+struct Mesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+    float boundRadius = 0.87f;  // bounding sphere radius at unit scale
+};
+
+namespace render {
+
+// One instance of the lit/unlit world shader: model matrix, colour, uv scale/offset, extras
+// (x: lighting amount 0..1).
+struct Instance {
+    float model[16];
+    float color[4];
+    float uv[4];
+    float extra[4];
+};
+
+// A vertex of the dynamic world stream (trails, particles, billboards) and of the UI stream.
+struct WorldVertex {
+    float pos[3];
+    float uv[2];
+    float color[4];
+};
+struct UIVertex {
+    float pos[2];    // pixels, origin bottom-left of the window
+    float uv[2];
+    float color[4];
+    float local[2];  // 0..1 across the rectangle
+    float size[2];   // rectangle size in pixels (rounded corners)
+    float params[4]; // x: fill method (-1 none, 2 radial), y: fill amount, z: corner radius px
+};
+
+struct State {
+    bool ready = false;
+    GLuint meshProgram = 0, worldProgram = 0, uiProgram = 0, gradientProgram = 0, blitProgram = 0;
+    GLint meshViewProj = -1, meshTex = -1;
+    GLint worldViewProj = -1, worldTex = -1;
+    GLint uiScreen = -1, uiTex = -1;
+    GLint gradTop = -1, gradBottom = -1, gradMode = -1, gradViewport = -1;
+    GLint blitTex = -1;
+    Mesh meshes[5];
+    GLuint instanceVbo = 0;
+    size_t instanceCapacity = 0;  // in instances
+    GLuint worldVao = 0, worldVbo = 0;
+    size_t worldCapacity = 0;     // in vertices
+    GLuint uiVao = 0, uiVbo = 0, quadIbo = 0;
+    size_t uiCapacity = 0;        // in vertices
+    size_t quadIndexCapacity = 0; // quads covered by quadIbo
+    GLuint emptyVao = 0;          // full-screen triangle from gl_VertexID
+    GLuint whiteTex = 0, dotTex = 0, referenceTex = 0;
+    RenderStats stats;
+    Renderer::Viewport viewport{0, 0, 0, 0};
+};
+
+State& S();
+
+GLuint CompileProgram(const char* name, const char* vs, const char* fs);
+// Makes sure the shared quad index buffer (0,1,2, 2,3,0 per quad) covers `quads` quads.
+void EnsureQuadIndices(size_t quads);
+inline GLuint TexOrWhite(const Texture* t) { return t && t->id ? t->id : S().whiteTex; }
+
+// UI pass (RendererUI.cpp).
+bool InitUI();
+void ShutdownUI();
+void RenderUI(Scene& scene, const Renderer::Viewport& vp);
+
+// Text textures (RendererText.cpp): white glyphs on transparent, tinted when drawn.
+struct TextTexture {
+    GLuint id = 0;
+    int width = 0, height = 0;  // pixels
+    int lines = 1;
+};
+bool InitText();
+void ShutdownText();
+// The cached texture of `text` at `pixelSize`; renders it only when not cached. Null for an
+// empty text or when the fonts are missing.
+const TextTexture* GetText(const std::string& text, int pixelSize, bool bold, int align);
+int TextCacheSize();
+
+}  // namespace render
+}  // namespace engine

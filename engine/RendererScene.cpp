@@ -1,0 +1,483 @@
+// The scene pass: gradient background, meshes (instanced, batched by mesh and texture), sprites,
+// 3D text, trails and particles, then the UI pass. Visibility hooks are sent after drawing.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "engine/Clock.h"
+#include "engine/Components.h"
+#include "engine/Particles.h"
+#include "engine/Renderer.h"
+#include "engine/RendererInternal.h"
+#include "engine/Scene.h"
+
+namespace engine {
+using namespace render;
+
+namespace {
+
+// Component lists of the scene, rebuilt only when components were added.
+struct SceneLists {
+    Scene* scene = nullptr;
+    uint64_t version = UINT64_MAX;
+    std::vector<Camera*> cameras;
+    std::vector<MeshRenderer*> meshes;
+    std::vector<SpriteRenderer*> sprites;
+    std::vector<TextMesh*> texts;
+    std::vector<TrailRenderer*> trails;
+    std::vector<ParticleSystem*> particles;
+};
+SceneLists gLists;
+
+void RefreshLists(Scene& scene) {
+    if (gLists.scene == &scene && gLists.version == scene.ComponentsVersion()) return;
+    gLists.scene = &scene;
+    gLists.version = scene.ComponentsVersion();
+    gLists.cameras.clear();
+    gLists.meshes.clear();
+    gLists.sprites.clear();
+    gLists.texts.clear();
+    gLists.trails.clear();
+    gLists.particles.clear();
+    for (Component* c : scene.AllComponents()) {
+        if (auto* cam = dynamic_cast<Camera*>(c)) gLists.cameras.push_back(cam);
+        else if (auto* m = dynamic_cast<MeshRenderer*>(c)) gLists.meshes.push_back(m);
+        else if (auto* s = dynamic_cast<SpriteRenderer*>(c)) gLists.sprites.push_back(s);
+        else if (auto* t = dynamic_cast<TextMesh*>(c)) gLists.texts.push_back(t);
+        else if (auto* tr = dynamic_cast<TrailRenderer*>(c)) gLists.trails.push_back(tr);
+        else if (auto* p = dynamic_cast<ParticleSystem*>(c)) gLists.particles.push_back(p);
+    }
+}
+
+// One thing to draw with the instanced mesh shader.
+struct Item {
+    float depth;        // view distance, for back-to-front sorting
+    int order;          // sorting order (transparent pass)
+    uint32_t mesh;      // MeshKind
+    GLuint tex;
+    uint32_t blend;     // 0 opaque, 1 alpha, 2 additive
+    uint32_t instance;  // index into gInstances
+};
+
+struct Batch {
+    uint32_t mesh;
+    GLuint tex;
+    uint32_t blend;
+    uint32_t first, count;
+};
+
+struct VisibilityChange {
+    GameObject* object;
+    bool visible;
+};
+
+std::vector<Item> gOpaque, gTransparent;
+std::vector<Instance> gInstances, gOrdered;
+std::vector<Batch> gBatches;
+std::vector<WorldVertex> gTrailVerts;
+std::vector<VisibilityChange> gVisibility;
+bool gReserved = false;
+
+struct Frustum {
+    float p[6][4];
+    bool Sphere(Vec3 c, float r) const {
+        for (auto& q : p)
+            if (q[0] * c.x + q[1] * c.y + q[2] * c.z + q[3] < -r) return false;
+        return true;
+    }
+};
+
+Frustum MakeFrustum(const Mat4& vp) {
+    Frustum f;
+    auto row = [&](int i, int k) { return vp.m[k * 4 + i]; };
+    for (int i = 0; i < 6; ++i) {
+        int axis = i / 2;
+        float sgn = (i % 2) ? -1.f : 1.f;
+        float len = 0;
+        for (int k = 0; k < 4; ++k) f.p[i][k] = row(3, k) + sgn * row(axis, k);
+        len = std::sqrt(f.p[i][0] * f.p[i][0] + f.p[i][1] * f.p[i][1] + f.p[i][2] * f.p[i][2]);
+        if (len > 0)
+            for (float& v : f.p[i]) v /= len;
+    }
+    return f;
+}
+
+void SetColor(float out[4], const Color& c) {
+    out[0] = c.r; out[1] = c.g; out[2] = c.b; out[3] = c.a;
+}
+
+uint32_t PushInstance(const Mat4& model, const Color& color, float su, float sv, float ou, float ov, float lit) {
+    Instance in;
+    std::memcpy(in.model, model.m, sizeof in.model);
+    SetColor(in.color, color);
+    in.uv[0] = su; in.uv[1] = sv; in.uv[2] = ou; in.uv[3] = ov;
+    in.extra[0] = lit; in.extra[1] = in.extra[2] = in.extra[3] = 0;
+    gInstances.push_back(in);
+    return uint32_t(gInstances.size() - 1);
+}
+
+// Billboard facing the camera: the quad's -Z side looks at the camera.
+Mat4 Billboard(Vec3 pos, Vec3 right, Vec3 up, Vec3 fwd, float w, float h) {
+    Mat4 m;
+    m.m[0] = right.x * w; m.m[1] = right.y * w; m.m[2] = right.z * w;
+    m.m[4] = up.x * h;    m.m[5] = up.y * h;    m.m[6] = up.z * h;
+    m.m[8] = fwd.x;       m.m[9] = fwd.y;       m.m[10] = fwd.z;
+    m.m[12] = pos.x;      m.m[13] = pos.y;      m.m[14] = pos.z;
+    return m;
+}
+
+float MaxAbsScale(const Mat4& m) {
+    float best = 0;
+    for (int c = 0; c < 3; ++c) {
+        const float* col = &m.m[c * 4];
+        best = std::max(best, col[0] * col[0] + col[1] * col[1] + col[2] * col[2]);
+    }
+    return std::sqrt(best);
+}
+
+void BindInstances(const Mesh& mesh, uint32_t first) {
+    glBindVertexArray(mesh.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, S().instanceVbo);
+    const size_t base = size_t(first) * sizeof(Instance);
+    for (int k = 0; k < 4; ++k)
+        glVertexAttribPointer(GLuint(3 + k), 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              (void*)(base + offsetof(Instance, model) + sizeof(float) * 4 * k));
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), (void*)(base + offsetof(Instance, color)));
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), (void*)(base + offsetof(Instance, uv)));
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), (void*)(base + offsetof(Instance, extra)));
+}
+
+void AppendBatches(const std::vector<Item>& items) {
+    for (const Item& it : items) {
+        gOrdered.push_back(gInstances[it.instance]);
+        uint32_t idx = uint32_t(gOrdered.size() - 1);
+        if (!gBatches.empty()) {
+            Batch& b = gBatches.back();
+            if (b.mesh == it.mesh && b.tex == it.tex && b.blend == it.blend && b.first + b.count == idx) {
+                ++b.count;
+                continue;
+            }
+        }
+        gBatches.push_back({it.mesh, it.tex, it.blend, idx, 1});
+    }
+}
+
+void SetBlend(uint32_t blend, uint32_t& current) {
+    if (blend == current) return;
+    current = blend;
+    if (blend == 0) {
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        glEnable(GL_CULL_FACE);
+        return;
+    }
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    if (blend == 2) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+    else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void UpdateTrail(TrailRenderer& tr, Vec3 pos, float now) {
+    const int n = TrailRenderer::kMaxPoints;
+    // Drop points older than the trail's lifetime, oldest first.
+    while (tr.count > 0) {
+        int oldest = (tr.head - tr.count + n) % n;
+        if (now - tr.stamps[oldest] <= tr.time) break;
+        --tr.count;
+    }
+    if (!tr.emitting) return;
+    if (tr.count > 0) {
+        int newest = (tr.head - 1 + n) % n;
+        Vec3 d = pos - tr.points[newest];
+        if (Vec3::Dot(d, d) < 1e-6f) { tr.stamps[newest] = now; return; }
+    }
+    tr.points[tr.head] = pos;
+    tr.stamps[tr.head] = now;
+    tr.head = (tr.head + 1) % n;
+    tr.count = std::min(tr.count + 1, n);
+}
+
+void BuildTrail(const TrailRenderer& tr, Vec3 camPos) {
+    const int n = TrailRenderer::kMaxPoints;
+    if (tr.count < 2) return;
+    int first = (tr.head - tr.count + n) % n;
+    WorldVertex prevL{}, prevR{};
+    for (int i = 0; i < tr.count; ++i) {
+        int k = (first + i) % n;
+        Vec3 p = tr.points[k];
+        Vec3 dir = i + 1 < tr.count ? tr.points[(k + 1) % n] - p : p - tr.points[(k - 1 + n) % n];
+        Vec3 side = Vec3::Cross(dir, camPos - p).Normalized();
+        float t = tr.count > 1 ? float(i) / float(tr.count - 1) : 1;  // 0 oldest, 1 newest
+        float w = (tr.endWidth + (tr.startWidth - tr.endWidth) * t) * 0.5f;
+        float a = tr.color.a * t;
+        Vec3 l = p - side * w, r = p + side * w;
+        WorldVertex vl{{l.x, l.y, l.z}, {t, 0}, {tr.color.r, tr.color.g, tr.color.b, a}};
+        WorldVertex vr{{r.x, r.y, r.z}, {t, 1}, {tr.color.r, tr.color.g, tr.color.b, a}};
+        if (i > 0) {
+            // One quad per segment, drawn with the shared quad indices.
+            gTrailVerts.push_back(prevL);
+            gTrailVerts.push_back(vl);
+            gTrailVerts.push_back(vr);
+            gTrailVerts.push_back(prevR);
+        }
+        prevL = vl;
+        prevR = vr;
+    }
+}
+
+void Reserve() {
+    if (gReserved) return;
+    gReserved = true;
+    gOpaque.reserve(1024);
+    gTransparent.reserve(1024);
+    gInstances.reserve(4096);
+    gOrdered.reserve(4096);
+    gBatches.reserve(256);
+    gTrailVerts.reserve(1024);
+    gVisibility.reserve(256);
+}
+
+}  // namespace
+
+void Renderer::Render(Scene& scene, int width, int height) {
+    State& st = S();
+    if (!st.ready || width <= 0 || height <= 0) return;
+    Reserve();
+    st.stats = RenderStats{};
+    RefreshLists(scene);
+    const Viewport vp = LetterBox(width, height);
+    st.viewport = vp;
+
+    Camera* cam = nullptr;
+    for (Camera* c : gLists.cameras)
+        if (c->IsActiveAndEnabled() && !c->targetTexture && (!cam || c->depth < cam->depth)) cam = c;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, width, height);
+    glDepthMask(GL_TRUE);
+    GradientBackground* grad = cam ? cam->gameObject->GetComponent<GradientBackground>() : nullptr;
+    if (grad && !grad->enabled) grad = nullptr;
+    bool bars = vp.w != width || vp.h != height;
+    if (bars || !cam) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    glViewport(vp.x, vp.y, vp.w, vp.h);
+    glScissor(vp.x, vp.y, vp.w, vp.h);
+    glEnable(GL_SCISSOR_TEST);
+
+    if (cam) {
+        const Color& bg = cam->backgroundColor;
+        glClearColor(bg.r, bg.g, bg.b, 1);
+        // The gradient covers the whole view, so only depth needs clearing under it.
+        glClear(grad ? GL_DEPTH_BUFFER_BIT : (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
+        if (grad) {
+            glDisable(GL_DEPTH_TEST);
+            glDisable(GL_BLEND);
+            glUseProgram(st.gradientProgram);
+            glUniform4f(st.gradTop, grad->top.r, grad->top.g, grad->top.b, 1);
+            glUniform4f(st.gradBottom, grad->bottom.r, grad->bottom.g, grad->bottom.b, 1);
+            glUniform1i(st.gradMode, grad->mode == GradientMode::RADIAL ? 1 : 0);
+            glUniform4f(st.gradViewport, float(vp.x), float(vp.y), float(vp.w), float(vp.h));
+            glBindVertexArray(st.emptyVao);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            ++st.stats.drawCalls;
+        }
+    }
+
+    gVisibility.clear();
+    if (cam) {
+        const float aspect = float(vp.w) / float(vp.h);
+        const Mat4 view = cam->ViewMatrix();
+        const Mat4 viewProj = cam->ProjectionMatrix(aspect) * view;
+        const Frustum frustum = MakeFrustum(viewProj);
+        const Mat4 camWorld = cam->gameObject->transform.WorldMatrix();
+        const Vec3 camPos{camWorld.m[12], camWorld.m[13], camWorld.m[14]};
+        // Camera axes in the world, from the view matrix rows (eye space looks down -z).
+        const Vec3 right{view.m[0], view.m[4], view.m[8]};
+        const Vec3 up{view.m[1], view.m[5], view.m[9]};
+        const Vec3 fwd{-view.m[2], -view.m[6], -view.m[10]};
+        auto viewDepth = [&](Vec3 p) { return Vec3::Dot(p - camPos, fwd); };
+
+        gOpaque.clear();
+        gTransparent.clear();
+        gInstances.clear();
+        gOrdered.clear();
+        gBatches.clear();
+        gTrailVerts.clear();
+
+        for (MeshRenderer* mr : gLists.meshes) {
+            bool active = mr->IsActiveAndEnabled();
+            bool inView = false;
+            if (active) {
+                const Mat4 model = mr->gameObject->transform.WorldMatrix();
+                const Vec3 centre{model.m[12], model.m[13], model.m[14]};
+                const Mesh& mesh = st.meshes[int(mr->mesh)];
+                inView = frustum.Sphere(centre, mesh.boundRadius * MaxAbsScale(model));
+                if (inView) {
+                    const Material& mat = mr->material;
+                    uint32_t blend = mat.additive ? 2 : (mat.transparent ? 1 : 0);
+                    uint32_t inst = PushInstance(model, mat.color, mat.textureScale.x, mat.textureScale.y, 0, 0, 1);
+                    Item it{viewDepth(centre), mr->sortingOrder, uint32_t(mr->mesh), TexOrWhite(mat.mainTexture),
+                            blend, inst};
+                    (blend == 0 ? gOpaque : gTransparent).push_back(it);
+                }
+            }
+            if (inView != mr->visible) {
+                mr->visible = inView;
+                if (mr->gameObject->activeInHierarchy()) gVisibility.push_back({mr->gameObject, inView});
+            }
+        }
+        for (SpriteRenderer* sr : gLists.sprites) {
+            if (!sr->IsActiveAndEnabled()) continue;
+            Mat4 model = sr->gameObject->transform.WorldMatrix() * Mat4::ScaleM({sr->size.x, sr->size.y, 1});
+            Vec3 centre{model.m[12], model.m[13], model.m[14]};
+            if (!frustum.Sphere(centre, 0.7072f * MaxAbsScale(model))) continue;
+            uint32_t inst = PushInstance(model, sr->color, sr->flipX ? -1.f : 1.f, sr->flipY ? -1.f : 1.f,
+                                         sr->flipX ? 1.f : 0.f, sr->flipY ? 1.f : 0.f, 0);
+            gTransparent.push_back({viewDepth(centre), sr->sortingOrder, uint32_t(MeshKind::QUAD),
+                                    TexOrWhite(sr->sprite), 1, inst});
+        }
+        for (TextMesh* tm : gLists.texts) {
+            if (!tm->IsActiveAndEnabled() || tm->text.empty()) continue;
+            const int px = std::max(8, tm->fontSize);
+            const TextTexture* tt = GetText(tm->text, px, true, int(TextAlign::CENTER));
+            if (!tt) continue;
+            const Mat4 world = tm->gameObject->transform.WorldMatrix();
+            const Vec3 pos{world.m[12], world.m[13], world.m[14]};
+            const Vec3 sc = tm->gameObject->transform.LossyScale();
+            // A line is characterSize * fontSize / 10 world units tall.
+            float h = tm->characterSize * float(tm->fontSize) / 10.0f * float(tt->lines) * std::fabs(sc.y);
+            float w = h * float(tt->width) / float(std::max(1, tt->height)) * std::fabs(sc.x / (sc.y != 0 ? sc.y : 1));
+            if (!frustum.Sphere(pos, 0.5f * std::max(w, h) * 1.42f)) continue;
+            uint32_t inst = PushInstance(Billboard(pos, right, up, fwd, w, h), tm->color, 1, -1, 0, 1, 0);
+            gTransparent.push_back({viewDepth(pos), 0, uint32_t(MeshKind::QUAD), tt->id, 1, inst});
+        }
+
+        std::sort(gOpaque.begin(), gOpaque.end(), [](const Item& a, const Item& b) {
+            if (a.mesh != b.mesh) return a.mesh < b.mesh;
+            if (a.tex != b.tex) return a.tex < b.tex;
+            return a.instance < b.instance;
+        });
+        std::sort(gTransparent.begin(), gTransparent.end(), [](const Item& a, const Item& b) {
+            if (a.order != b.order) return a.order < b.order;
+            if (a.depth != b.depth) return a.depth > b.depth;
+            return a.instance < b.instance;
+        });
+        AppendBatches(gOpaque);
+        AppendBatches(gTransparent);
+        st.stats.meshes = int(gOpaque.size() + gTransparent.size());
+
+        // Particles last, one batch per system in emission order.
+        const size_t particleBatches = gBatches.size();
+        for (ParticleSystem* ps : gLists.particles) {
+            if (!ps->IsActiveAndEnabled() || ps->alive <= 0) continue;
+            const Mat4 world = ps->gameObject->transform.WorldMatrix();
+            uint32_t first = uint32_t(gOrdered.size());
+            const int count = std::min(ps->alive, ParticleSystem::kMaxParticles);
+            for (int i = 0; i < count; ++i) {
+                const auto& p = ps->particles[size_t(i)];
+                Vec3 pos = ps->worldSpace ? p.position : world.TransformPoint(p.position);
+                Instance in;
+                Mat4 m = Billboard(pos, right, up, fwd, p.size, p.size);
+                std::memcpy(in.model, m.m, sizeof in.model);
+                SetColor(in.color, p.color);
+                in.uv[0] = 1; in.uv[1] = 1; in.uv[2] = 0; in.uv[3] = 0;
+                in.extra[0] = in.extra[1] = in.extra[2] = in.extra[3] = 0;
+                gOrdered.push_back(in);
+            }
+            GLuint tex = ps->texture && ps->texture->id ? ps->texture->id : st.dotTex;
+            gBatches.push_back({uint32_t(MeshKind::QUAD), tex, ps->additive ? 2u : 1u, first, uint32_t(count)});
+            st.stats.particles += count;
+        }
+
+        // Upload every instance of the frame at once.
+        if (!gOrdered.empty()) {
+            glBindBuffer(GL_ARRAY_BUFFER, st.instanceVbo);
+            if (gOrdered.size() > st.instanceCapacity) {
+                while (st.instanceCapacity < gOrdered.size()) st.instanceCapacity *= 2;
+            }
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(st.instanceCapacity * sizeof(Instance)), nullptr, GL_STREAM_DRAW);
+            glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(gOrdered.size() * sizeof(Instance)), gOrdered.data());
+        }
+
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glFrontFace(GL_CW);  // the left-handed world flips the winding seen on screen
+        glCullFace(GL_BACK);
+        uint32_t blend = UINT32_MAX;
+        glUseProgram(st.meshProgram);
+        glUniformMatrix4fv(st.meshViewProj, 1, GL_FALSE, viewProj.m);
+        glUniform1i(st.meshTex, 0);
+        glActiveTexture(GL_TEXTURE0);
+        GLuint boundTex = 0;
+        auto drawBatches = [&](size_t from, size_t to) {
+            if (from < to) {
+                glUseProgram(st.meshProgram);
+                glActiveTexture(GL_TEXTURE0);
+            }
+            for (size_t i = from; i < to; ++i) {
+                const Batch& b = gBatches[i];
+                SetBlend(b.blend, blend);
+                if (b.tex != boundTex) { glBindTexture(GL_TEXTURE_2D, b.tex); boundTex = b.tex; }
+                const Mesh& mesh = st.meshes[b.mesh];
+                BindInstances(mesh, b.first);
+                glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr, GLsizei(b.count));
+                ++st.stats.drawCalls;
+            }
+        };
+        drawBatches(0, particleBatches);
+
+        // Trails: camera-facing ribbons in one stream, between the transparent meshes and the particles.
+        const float now = float(Clock::time);
+        for (TrailRenderer* tr : gLists.trails) {
+            if (!tr->IsActiveAndEnabled()) continue;
+            UpdateTrail(*tr, tr->gameObject->transform.Position(), now);
+            BuildTrail(*tr, camPos);
+        }
+        if (!gTrailVerts.empty()) {
+            size_t quads = gTrailVerts.size() / 4;
+            EnsureQuadIndices(quads);
+            quads = std::min(quads, st.quadIndexCapacity);
+            glBindVertexArray(st.worldVao);
+            glBindBuffer(GL_ARRAY_BUFFER, st.worldVbo);
+            if (gTrailVerts.size() > st.worldCapacity) {
+                while (st.worldCapacity < gTrailVerts.size()) st.worldCapacity *= 2;
+            }
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(st.worldCapacity * sizeof(WorldVertex)), nullptr, GL_STREAM_DRAW);
+            glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(quads * 4 * sizeof(WorldVertex)), gTrailVerts.data());
+            SetBlend(1, blend);
+            glUseProgram(st.worldProgram);
+            glUniformMatrix4fv(st.worldViewProj, 1, GL_FALSE, viewProj.m);
+            glUniform1i(st.worldTex, 0);
+            glBindTexture(GL_TEXTURE_2D, st.whiteTex);
+            boundTex = st.whiteTex;
+            glDrawElements(GL_TRIANGLES, GLsizei(quads * 6), GL_UNSIGNED_SHORT, nullptr);
+            ++st.stats.drawCalls;
+        }
+        drawBatches(particleBatches, gBatches.size());
+        glBindVertexArray(0);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_DEPTH_TEST);
+    }
+
+    RenderUI(scene, vp);
+    glDisable(GL_SCISSOR_TEST);
+
+    // Hooks run after drawing: they may change the scene freely.
+    for (const VisibilityChange& v : gVisibility) {
+        // By index: a hook may add components to its own object.
+        for (size_t i = 0; i < v.object->Components().size(); ++i) {
+            auto* b = dynamic_cast<Behaviour*>(v.object->Components()[i].get());
+            if (!b || !b->enabled) continue;
+            if (v.visible) b->OnBecameVisible();
+            else b->OnBecameInvisible();
+        }
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,320 @@
+// The UI pass: every canvas in sorting order, its rectangle tree depth-first in child order.
+// Rectangles are laid out in canvas units, moved by each node's scale and Z rotation about its
+// pivot, then mapped letter-boxed into the view. All quads go into one stream; a draw call is
+// issued only when the texture changes.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/Components.h"
+#include "engine/RendererInternal.h"
+#include "engine/Scene.h"
+
+namespace engine {
+namespace render {
+namespace {
+
+const char* kUIVS = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aLocal;
+layout(location = 4) in vec2 aSize;
+layout(location = 5) in vec4 aParams;
+uniform vec2 uScreen;
+out vec2 vUV;
+out vec4 vColor;
+out vec2 vLocal;
+flat out vec2 vSize;
+flat out vec4 vParams;
+void main() {
+    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+    vUV = aUV; vColor = aColor; vLocal = aLocal; vSize = aSize; vParams = aParams;
+}
+)";
+const char* kUIFS = R"(#version 330 core
+in vec2 vUV;
+in vec4 vColor;
+in vec2 vLocal;
+flat in vec2 vSize;
+flat in vec4 vParams;
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() {
+    vec4 c = texture(uTex, vUV) * vColor;
+    if (vParams.z > 0.0) {
+        // Rounded rectangle: signed distance to the corner arcs, one pixel of smoothing.
+        vec2 halfSize = vSize * 0.5;
+        vec2 q = abs(vLocal * vSize - halfSize) - (halfSize - vec2(vParams.z));
+        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vParams.z;
+        c.a *= clamp(0.5 - d, 0.0, 1.0);
+    }
+    if (vParams.x > 1.5) {
+        // Radial fill from twelve o'clock, clockwise.
+        vec2 d = vLocal - 0.5;
+        float a = atan(d.x, d.y);
+        if (a < 0.0) a += 6.28318531;
+        if (a > vParams.y * 6.28318531) discard;
+    }
+    if (c.a <= 0.0) discard;
+    fragColor = c;
+}
+)";
+
+GLuint gProgram = 0;
+
+// Canvas-space affine transform: p' = (a*x + c*y + tx, b*x + d*y + ty).
+struct Affine {
+    float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+    Vec2 Apply(float x, float y) const { return {a * x + c * y + tx, b * x + d * y + ty}; }
+    Affine Then(const Affine& o) const {  // this * o (o applied first)
+        return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d,
+                a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+    }
+    bool Plain() const { return a == 1 && b == 0 && c == 0 && d == 1; }
+};
+
+struct Rect {
+    float x, y, w, h;
+};
+
+struct UIBatch {
+    GLuint tex;
+    uint32_t firstQuad, quads;
+};
+
+struct Lists {
+    Scene* scene = nullptr;
+    uint64_t version = UINT64_MAX;
+    std::vector<Canvas*> canvases;  // roots only: nested canvases draw with their parent
+};
+Lists gLists;
+std::vector<UIVertex> gVerts;
+std::vector<UIBatch> gBatches;
+std::vector<Canvas*> gSorted;
+float gPixelsPerUnit = 1;
+
+void RefreshLists(Scene& scene) {
+    if (gLists.scene == &scene && gLists.version == scene.ComponentsVersion()) return;
+    gLists.scene = &scene;
+    gLists.version = scene.ComponentsVersion();
+    gLists.canvases.clear();
+    for (Component* c : scene.AllComponents()) {
+        auto* canvas = dynamic_cast<Canvas*>(c);
+        if (!canvas) continue;
+        bool nested = false;
+        for (GameObject* p = canvas->gameObject->Parent(); p && !nested; p = p->Parent())
+            nested = p->GetComponent<Canvas>() != nullptr;
+        if (!nested) gLists.canvases.push_back(canvas);
+    }
+}
+
+// Appends one quad: corners of `r` (canvas units) through `m`, uv box, local 0..1 box.
+void PushQuad(const Affine& m, Rect r, GLuint tex, Color color, float u0, float v0, float u1, float v1,
+              float l0x, float l0y, float l1x, float l1y, float fillMethod, float fillAmount, float radiusPx,
+              float sizePxW, float sizePxH, bool snap) {
+    if (!gBatches.empty() && gBatches.back().tex == tex) {
+        ++gBatches.back().quads;
+    } else {
+        gBatches.push_back({tex, uint32_t(gVerts.size() / 4), 1});
+    }
+    const float xs[4] = {r.x, r.x + r.w, r.x + r.w, r.x};
+    const float ys[4] = {r.y, r.y, r.y + r.h, r.y + r.h};
+    const float us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
+    const float lx[4] = {l0x, l1x, l1x, l0x}, ly[4] = {l0y, l0y, l1y, l1y};
+    for (int k = 0; k < 4; ++k) {
+        Vec2 p = m.Apply(xs[k], ys[k]);
+        float px = p.x * gPixelsPerUnit, py = p.y * gPixelsPerUnit;  // relative to the view
+        if (snap) { px = std::round(px); py = std::round(py); }
+        gVerts.push_back({{px, py}, {us[k], vs[k]}, {color.r, color.g, color.b, color.a}, {lx[k], ly[k]},
+                          {sizePxW, sizePxH}, {fillMethod, fillAmount, radiusPx, 0}});
+    }
+}
+
+void DrawImage(const Image& img, const Affine& m, const Rect& r, float alpha) {
+    Color c = img.color;
+    c.a *= alpha;
+    if (c.a <= 0.001f) return;
+    const GLuint tex = TexOrWhite(img.sprite);
+    float fill = img.filled ? std::clamp(img.fillAmount, 0.0f, 1.0f) : 1.0f;
+    if (fill <= 0) return;
+    Rect q = r;
+    float u1 = 1, v1 = 1, l1x = 1, l1y = 1;
+    float method = -1;
+    if (img.filled && fill < 1) {
+        switch (img.fillMethod) {
+            case FillMethod::HORIZONTAL: q.w *= fill; u1 = fill; l1x = fill; break;
+            case FillMethod::VERTICAL: q.h *= fill; v1 = fill; l1y = fill; break;
+            case FillMethod::RADIAL360: method = 2; break;
+        }
+    }
+    // Pixel size of the drawn rectangle, for the corner radius (scale folded in).
+    float sx = std::sqrt(m.a * m.a + m.b * m.b), sy = std::sqrt(m.c * m.c + m.d * m.d);
+    float wPx = q.w * sx * gPixelsPerUnit, hPx = q.h * sy * gPixelsPerUnit;
+    float radius = img.rounded ? 0.25f * std::min(r.w * sx, r.h * sy) * gPixelsPerUnit : 0;
+    radius = std::min(radius, 0.5f * std::min(wPx, hPx));
+    PushQuad(m, q, tex, c, 0, 0, u1, v1, 0, 0, l1x, l1y, method, fill, radius, wPx, hPx, false);
+}
+
+void DrawText(const UIText& t, const Affine& m, const Rect& r, float alpha) {
+    Color c = t.color;
+    c.a *= alpha;
+    if (c.a <= 0.001f || t.text.empty()) return;
+    const int px = int(std::lround(float(t.fontSize) * gPixelsPerUnit));
+    const TextTexture* tt = GetText(t.text, std::max(1, px), t.bold, int(t.alignment));
+    if (!tt) return;
+    const float w = float(tt->width) / gPixelsPerUnit, h = float(tt->height) / gPixelsPerUnit;
+    float x = r.x + (r.w - w) * 0.5f;
+    if (t.alignment == TextAlign::LEFT) x = r.x;
+    else if (t.alignment == TextAlign::RIGHT) x = r.x + r.w - w;
+    const float y = r.y + (r.h - h) * 0.5f;
+    // Texture rows run top first: v = 0 at the top edge.
+    PushQuad(m, {x, y, w, h}, tt->id, c, 0, 1, 1, 0, 0, 0, 1, 1, -1, 1, 0, float(tt->width), float(tt->height),
+             m.Plain());
+}
+
+void Visit(GameObject* go, const Rect& parentRect, const Affine& parentM, float parentAlpha) {
+    if (!go->activeInHierarchy()) return;
+    float alpha = parentAlpha;
+    if (auto* g = go->GetComponent<CanvasGroup>(); g && g->enabled) alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
+    if (alpha <= 0.001f) return;  // nothing below can show
+
+    Rect rect = parentRect;
+    Affine m = parentM;
+    if (auto* rt = go->GetComponent<RectTransform>(); rt && !go->GetComponent<Canvas>()) {
+        const Vec2 amin = rt->anchorMin, amax = rt->anchorMax;
+        rect.w = parentRect.w * (amax.x - amin.x) + rt->sizeDelta.x;
+        rect.h = parentRect.h * (amax.y - amin.y) + rt->sizeDelta.y;
+        const float pivX = parentRect.x + parentRect.w * (amin.x + (amax.x - amin.x) * rt->pivot.x) +
+                           rt->anchoredPosition.x;
+        const float pivY = parentRect.y + parentRect.h * (amin.y + (amax.y - amin.y) * rt->pivot.y) +
+                           rt->anchoredPosition.y;
+        rect.x = pivX - rt->pivot.x * rect.w;
+        rect.y = pivY - rt->pivot.y * rect.h;
+        const Vec3 s = go->transform.localScale;
+        const float rz = go->transform.localEulerAngles.z;
+        if (s.x != 1 || s.y != 1 || rz != 0) {
+            // Scale and rotate about the pivot.
+            const float cs = std::cos(rz * kDeg2Rad), sn = std::sin(rz * kDeg2Rad);
+            Affine local{cs * s.x, sn * s.x, -sn * s.y, cs * s.y, 0, 0};
+            local.tx = pivX - (local.a * pivX + local.c * pivY);
+            local.ty = pivY - (local.b * pivX + local.d * pivY);
+            m = parentM.Then(local);
+        }
+    }
+
+    for (const auto& comp : go->Components()) {
+        Component* c = comp.get();
+        if (!c->enabled) continue;
+        if (auto* img = dynamic_cast<Image*>(c)) {
+            DrawImage(*img, m, rect, alpha);
+            ++S().stats.uiElements;
+        } else if (auto* txt = dynamic_cast<UIText*>(c)) {
+            DrawText(*txt, m, rect, alpha);
+            ++S().stats.uiElements;
+        }
+    }
+    for (Transform* child : go->transform.children) Visit(child->gameObject, rect, m, alpha);
+}
+
+}  // namespace
+
+bool InitUI() {
+    State& st = S();
+    gProgram = CompileProgram("ui", kUIVS, kUIFS);
+    if (!gProgram) return false;
+    st.uiProgram = gProgram;
+    st.uiScreen = glGetUniformLocation(gProgram, "uScreen");
+    st.uiTex = glGetUniformLocation(gProgram, "uTex");
+    glGenVertexArrays(1, &st.uiVao);
+    glBindVertexArray(st.uiVao);
+    glGenBuffers(1, &st.uiVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, st.uiVbo);
+    st.uiCapacity = 4096;
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(st.uiCapacity * sizeof(UIVertex)), nullptr, GL_STREAM_DRAW);
+    auto attr = [](GLuint loc, int n, size_t off) {
+        glEnableVertexAttribArray(loc);
+        glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, sizeof(UIVertex), (void*)off);
+    };
+    attr(0, 2, offsetof(UIVertex, pos));
+    attr(1, 2, offsetof(UIVertex, uv));
+    attr(2, 4, offsetof(UIVertex, color));
+    attr(3, 2, offsetof(UIVertex, local));
+    attr(4, 2, offsetof(UIVertex, size));
+    attr(5, 4, offsetof(UIVertex, params));
+    glBindVertexArray(0);
+    EnsureQuadIndices(1024);
+    gVerts.reserve(st.uiCapacity);
+    gBatches.reserve(256);
+    gSorted.reserve(32);
+    return true;
+}
+
+void ShutdownUI() {
+    State& st = S();
+    if (st.uiVbo) glDeleteBuffers(1, &st.uiVbo);
+    if (st.uiVao) glDeleteVertexArrays(1, &st.uiVao);
+    if (gProgram) glDeleteProgram(gProgram);
+    gProgram = 0;
+    st.uiProgram = 0;
+    gLists = Lists{};
+}
+
+void RenderUI(Scene& scene, const Renderer::Viewport& vp) {
+    State& st = S();
+    RefreshLists(scene);
+    gVerts.clear();
+    gBatches.clear();
+    gSorted.clear();
+    for (Canvas* c : gLists.canvases)
+        if (c->IsActiveAndEnabled()) gSorted.push_back(c);
+    if (gSorted.empty()) return;
+    // Insertion sort keeps scene order among equal sorting orders without allocating.
+    for (size_t i = 1; i < gSorted.size(); ++i)
+        for (size_t j = i; j > 0 && gSorted[j - 1]->sortingOrder > gSorted[j]->sortingOrder; --j)
+            std::swap(gSorted[j - 1], gSorted[j]);
+
+    for (Canvas* canvas : gSorted) {
+        const Vec2 ref = canvas->referenceResolution;
+        if (ref.x <= 0 || ref.y <= 0) continue;
+        gPixelsPerUnit = std::min(float(vp.w) / ref.x, float(vp.h) / ref.y);
+        // A canvas whose aspect differs from the view is centred in it.
+        const float offX = (float(vp.w) / gPixelsPerUnit - ref.x) * 0.5f;
+        const float offY = (float(vp.h) / gPixelsPerUnit - ref.y) * 0.5f;
+        Affine root;
+        root.tx = offX;
+        root.ty = offY;
+        Visit(canvas->gameObject, {0, 0, ref.x, ref.y}, root, 1);
+    }
+    if (gVerts.empty()) return;
+
+    const size_t quads = std::min(gVerts.size() / 4, size_t(16383));
+    EnsureQuadIndices(quads);
+    glBindVertexArray(st.uiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, st.uiVbo);
+    if (gVerts.size() > st.uiCapacity)
+        while (st.uiCapacity < gVerts.size()) st.uiCapacity *= 2;
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(st.uiCapacity * sizeof(UIVertex)), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(quads * 4 * sizeof(UIVertex)), gVerts.data());
+
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(gProgram);
+    glUniform2f(st.uiScreen, float(vp.w), float(vp.h));
+    glUniform1i(st.uiTex, 0);
+    glActiveTexture(GL_TEXTURE0);
+    for (const UIBatch& b : gBatches) {
+        if (b.firstQuad >= quads) break;
+        uint32_t n = std::min<uint32_t>(b.quads, uint32_t(quads - b.firstQuad));
+        glBindTexture(GL_TEXTURE_2D, b.tex);
+        glDrawElements(GL_TRIANGLES, GLsizei(n * 6), GL_UNSIGNED_SHORT, (void*)(size_t(b.firstQuad) * 6 * sizeof(uint16_t)));
+        ++st.stats.drawCalls;
+    }
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+}
+
+}  // namespace render
+}  // namespace engine
