@@ -1,0 +1,289 @@
+#include "engine/Prefs.h"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <ctime>
+#include <sys/stat.h>
+
+#include "engine/Log.h"
+
+namespace engine {
+
+namespace {
+
+struct PrefsState {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* upsert = nullptr;
+    sqlite3_stmt* remove = nullptr;
+    sqlite3_stmt* removeAll = nullptr;
+    sqlite3_stmt* begin = nullptr;
+    sqlite3_stmt* commit = nullptr;
+    sqlite3_stmt* rollback = nullptr;
+    std::string path;
+    bool open = false;
+    std::unordered_map<std::string, int32_t> ints;
+    std::unordered_map<std::string, std::string> texts;
+    std::unordered_set<std::string> dirty;  // set, changed or deleted since the last save
+    bool clearPending = false;              // DeleteAll not yet written
+};
+
+PrefsState& P() {
+    static PrefsState state;
+    return state;
+}
+
+bool FileExists(const std::string& path) {
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+void Finalize(sqlite3_stmt*& s) {
+    if (s) sqlite3_finalize(s);
+    s = nullptr;
+}
+
+void CloseDb() {
+    auto& p = P();
+    Finalize(p.upsert);
+    Finalize(p.remove);
+    Finalize(p.removeAll);
+    Finalize(p.begin);
+    Finalize(p.commit);
+    Finalize(p.rollback);
+    if (p.db) sqlite3_close_v2(p.db);
+    p.db = nullptr;
+}
+
+bool IsDamage(int rc) { return rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB; }
+
+// Outcome of trying to open one file.
+enum class OpenResult { OK, DAMAGED, FAILED };
+
+OpenResult TryOpen(const std::string& path, std::string& error) {
+    auto& p = P();
+    int rc = sqlite3_open_v2(path.c_str(), &p.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    auto fail = [&](int code) {
+        error = p.db ? sqlite3_errmsg(p.db) : sqlite3_errstr(code);
+        int ext = p.db ? sqlite3_extended_errcode(p.db) : code;
+        CloseDb();
+        return IsDamage(code) || IsDamage(ext & 0xff) ? OpenResult::DAMAGED : OpenResult::FAILED;
+    };
+    if (rc != SQLITE_OK) return fail(rc);
+    sqlite3_busy_timeout(p.db, 2000);
+    const char* setup =
+        "PRAGMA journal_mode=WAL;"
+        "PRAGMA synchronous=NORMAL;"
+        "PRAGMA journal_size_limit=1048576;"
+        "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value);";
+    rc = sqlite3_exec(p.db, setup, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(rc);
+
+    sqlite3_stmt* check = nullptr;
+    rc = sqlite3_prepare_v2(p.db, "PRAGMA quick_check", -1, &check, nullptr);
+    if (rc != SQLITE_OK) return fail(rc);
+    rc = sqlite3_step(check);
+    bool ok = rc == SQLITE_ROW && std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
+    sqlite3_finalize(check);
+    if (!ok) {
+        if (rc != SQLITE_ROW && !IsDamage(rc)) return fail(rc);
+        error = "integrity check failed";
+        CloseDb();
+        return OpenResult::DAMAGED;
+    }
+
+    sqlite3_stmt* read = nullptr;
+    rc = sqlite3_prepare_v2(p.db, "SELECT key, value FROM prefs", -1, &read, nullptr);
+    if (rc != SQLITE_OK) return fail(rc);
+    while ((rc = sqlite3_step(read)) == SQLITE_ROW) {
+        const unsigned char* key = sqlite3_column_text(read, 0);
+        if (!key) continue;
+        std::string k(reinterpret_cast<const char*>(key));
+        switch (sqlite3_column_type(read, 1)) {
+            case SQLITE_INTEGER:
+            case SQLITE_FLOAT: p.ints[k] = static_cast<int32_t>(sqlite3_column_int64(read, 1)); break;
+            case SQLITE_TEXT: p.texts[k] = reinterpret_cast<const char*>(sqlite3_column_text(read, 1)); break;
+            default: break;  // neither kind we write; leave it alone
+        }
+    }
+    sqlite3_finalize(read);
+    if (rc != SQLITE_DONE) {
+        p.ints.clear();
+        p.texts.clear();
+        return fail(rc);
+    }
+
+    struct { sqlite3_stmt** stmt; const char* sql; } statements[] = {
+        {&p.upsert, "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value"},
+        {&p.remove, "DELETE FROM prefs WHERE key = ?1"},
+        {&p.removeAll, "DELETE FROM prefs"},
+        {&p.begin, "BEGIN IMMEDIATE"},
+        {&p.commit, "COMMIT"},
+        {&p.rollback, "ROLLBACK"},
+    };
+    for (auto& s : statements) {
+        rc = sqlite3_prepare_v3(p.db, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.stmt, nullptr);
+        if (rc != SQLITE_OK) return fail(rc);
+    }
+    return OpenResult::OK;
+}
+
+// Moves a damaged file (and its WAL, which must not be replayed into a fresh file) out of the way.
+std::string SetAside(const std::string& path) {
+    std::string base = path + ".damaged-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+    std::string target = base;
+    for (int n = 1; FileExists(target) || FileExists(target + "-wal"); ++n) target = base + "-" + std::to_string(n);
+    if (std::rename(path.c_str(), target.c_str()) != 0) return {};
+    for (const char* suffix : {"-wal", "-shm"}) {
+        std::string from = path + suffix;
+        if (FileExists(from)) std::rename(from.c_str(), (target + suffix).c_str());
+    }
+    return target;
+}
+
+bool Step(sqlite3_stmt* s) {
+    int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    return rc == SQLITE_DONE || rc == SQLITE_ROW;
+}
+
+}  // namespace
+
+bool Prefs::Open(const std::string& path) {
+    Close();
+    auto& p = P();
+    p.path = path;
+    p.open = true;
+    if (path.empty()) return true;
+
+    std::string error;
+    OpenResult r = TryOpen(path, error);
+    if (r == OpenResult::DAMAGED) {
+        std::string aside = SetAside(path);
+        if (aside.empty()) {
+            Log::Error("PREFS: [" + path + "] is damaged (" + error + ") and cannot be moved aside; keeping preferences in memory");
+            return false;
+        }
+        Log::Warning("PREFS: [" + path + "] is damaged, set aside as " + aside + "; starting fresh");
+        r = TryOpen(path, error);
+    }
+    if (r != OpenResult::OK) {
+        // Not damage (locked, unreadable folder...): leave the file untouched and run from memory.
+        Log::Error("PREFS: [" + path + "] cannot be opened (" + error + "); keeping preferences in memory");
+        return false;
+    }
+    p.dirty.reserve(256);
+    return true;
+}
+
+void Prefs::Close() {
+    auto& p = P();
+    CloseDb();
+    p.open = false;
+    p.path.clear();
+    p.ints.clear();
+    p.texts.clear();
+    p.dirty.clear();
+    p.clearPending = false;
+}
+
+bool Prefs::IsOpen() { return P().open; }
+const std::string& Prefs::Path() { return P().path; }
+
+bool Prefs::HasKey(const std::string& key) { return P().ints.count(key) || P().texts.count(key); }
+
+int32_t Prefs::GetInt(const std::string& key, int32_t fallback) {
+    auto it = P().ints.find(key);
+    return it == P().ints.end() ? fallback : it->second;
+}
+
+void Prefs::SetInt(const std::string& key, int32_t value) {
+    auto& p = P();
+    auto it = p.ints.find(key);
+    if (it != p.ints.end()) {
+        if (it->second == value) return;
+        it->second = value;
+    } else {
+        p.texts.erase(key);
+        p.ints.emplace(key, value);
+    }
+    p.dirty.insert(key);
+}
+
+std::string Prefs::GetString(const std::string& key, const std::string& fallback) {
+    auto it = P().texts.find(key);
+    return it == P().texts.end() ? fallback : it->second;
+}
+
+void Prefs::SetString(const std::string& key, const std::string& value) {
+    auto& p = P();
+    auto it = p.texts.find(key);
+    if (it != p.texts.end()) {
+        if (it->second == value) return;
+        it->second = value;
+    } else {
+        p.ints.erase(key);
+        p.texts.emplace(key, value);
+    }
+    p.dirty.insert(key);
+}
+
+void Prefs::DeleteKey(const std::string& key) {
+    auto& p = P();
+    if (p.ints.erase(key) + p.texts.erase(key) > 0) p.dirty.insert(key);
+}
+
+void Prefs::DeleteAll() {
+    auto& p = P();
+    p.ints.clear();
+    p.texts.clear();
+    p.dirty.clear();
+    p.clearPending = true;
+}
+
+bool Prefs::Save() {
+    auto& p = P();
+    if (p.dirty.empty() && !p.clearPending) return true;
+    if (!p.db) {
+        p.dirty.clear();
+        p.clearPending = false;
+        return true;
+    }
+    bool ok = Step(p.begin);
+    if (ok && p.clearPending) ok = Step(p.removeAll);
+    for (auto it = p.dirty.begin(); ok && it != p.dirty.end(); ++it) {
+        const std::string& key = *it;
+        if (auto i = p.ints.find(key); i != p.ints.end()) {
+            sqlite3_bind_text(p.upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+            sqlite3_bind_int64(p.upsert, 2, i->second);
+            ok = Step(p.upsert);
+        } else if (auto t = p.texts.find(key); t != p.texts.end()) {
+            sqlite3_bind_text(p.upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+            sqlite3_bind_text(p.upsert, 2, t->second.data(), static_cast<int>(t->second.size()), SQLITE_STATIC);
+            ok = Step(p.upsert);
+        } else {
+            sqlite3_bind_text(p.remove, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+            ok = Step(p.remove);
+        }
+    }
+    if (ok) ok = Step(p.commit);
+    sqlite3_clear_bindings(p.upsert);
+    sqlite3_clear_bindings(p.remove);
+    if (!ok) {
+        std::string error = sqlite3_errmsg(p.db);
+        if (!sqlite3_get_autocommit(p.db)) Step(p.rollback);
+        // The changes stay dirty, so the next save tries them again.
+        Log::Error("PREFS: [" + p.path + "] save failed (" + error + "); " + std::to_string(p.dirty.size()) +
+                   " changes kept in memory");
+        return false;
+    }
+    p.dirty.clear();
+    p.clearPending = false;
+    return true;
+}
+
+size_t Prefs::DirtyCount() { return P().dirty.size() + (P().clearPending ? 1 : 0); }
+
+const std::unordered_map<std::string, int32_t>& Prefs::All() { return P().ints; }
+
+}  // namespace engine

@@ -1,0 +1,239 @@
+#include "engine/Resources.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <unordered_map>
+
+#include <stb_image.h>
+
+#include "engine/Log.h"
+#include "engine/Renderer.h"
+
+#ifndef TAPPORI_DEFAULT_DATA_DIR
+#define TAPPORI_DEFAULT_DATA_DIR "data"
+#endif
+
+namespace engine {
+
+namespace {
+
+struct ResourcesState {
+    std::string data, streaming, persistent, cache, logs;
+    std::unordered_map<std::string, Texture*> textures;  // by resource path; may point at the fallback
+    Texture* white = nullptr;
+    Texture* fallback = nullptr;
+};
+
+ResourcesState& R() {
+    static ResourcesState state;
+    return state;
+}
+
+std::string TrimSlash(std::string s) {
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    return s;
+}
+
+std::string HomeDir() {
+    if (const char* h = std::getenv("HOME"); h && *h) return h;
+    if (passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
+    return "/tmp";
+}
+
+// An XDG base directory: the variable when it holds an absolute path, else the default under $HOME.
+std::string XdgDir(const char* var, const char* fallbackUnderHome) {
+    if (const char* v = std::getenv(var); v && v[0] == '/') return TrimSlash(v);
+    return HomeDir() + "/" + fallbackUnderHome;
+}
+
+// Resource names come from our own data, but a name must never reach outside the data folder.
+bool SafeName(const std::string& name) {
+    if (name.empty() || name[0] == '/' || name.find('\0') != std::string::npos) return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string::npos) end = name.size();
+        if (name.compare(start, end - start, "..") == 0 && end - start == 2) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool IsFile(const std::string& path) {
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+Texture* MakeTexture(const std::vector<uint8_t>& rgba, int w, int h, const std::string& path) {
+    return Renderer::CreateTexture(rgba.data(), w, h, false, path);
+}
+
+std::string TexturePath(const std::string& path) { return R().data + "/Textures/" + path + ".png"; }
+
+}  // namespace
+
+void Resources::Init(const std::string& dataDir, const std::string& profileDir) {
+    auto& r = R();
+    r.data = TrimSlash(dataDir.empty() ? std::string(TAPPORI_DEFAULT_DATA_DIR) : dataDir);
+    r.streaming = r.data + "/StreamingAssets";
+    if (!profileDir.empty()) {
+        std::string p = TrimSlash(profileDir);
+        r.persistent = p + "/data";
+        r.cache = p + "/cache";
+        r.logs = p + "/logs";
+    } else {
+        r.persistent = XdgDir("XDG_DATA_HOME", ".local/share") + "/tappori";
+        r.cache = XdgDir("XDG_CACHE_HOME", ".cache") + "/tappori";
+        r.logs = r.persistent + "/logs";
+    }
+    for (const auto* dir : {&r.persistent, &r.cache, &r.logs})
+        if (!MakeDirs(*dir)) Log::Warning("RESOURCES: [" + *dir + "] cannot be created");
+}
+
+const std::string& Resources::DataPath() { return R().data; }
+const std::string& Resources::StreamingAssetsPath() { return R().streaming; }
+const std::string& Resources::PersistentDataPath() { return R().persistent; }
+const std::string& Resources::TemporaryCachePath() { return R().cache; }
+const std::string& Resources::LogPath() { return R().logs; }
+
+std::optional<std::string> Resources::LoadText(const std::string& name) {
+    if (!SafeName(name)) {
+        Log::Warning("RESOURCES: [" + name + "] is not a valid resource name");
+        return std::nullopt;
+    }
+    const std::string base = R().data + "/" + name;
+    for (const std::string& candidate : {base + ".json", base + ".txt", base}) {
+        if (!IsFile(candidate)) continue;
+        if (auto bytes = LoadBytes(candidate)) return std::string(bytes->begin(), bytes->end());
+    }
+    return std::nullopt;
+}
+
+std::optional<std::vector<uint8_t>> Resources::LoadBytes(const std::string& absolutePath) {
+    FILE* f = std::fopen(absolutePath.c_str(), "rb");
+    if (!f) return std::nullopt;
+    std::vector<uint8_t> out;
+    uint8_t buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
+    bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) return std::nullopt;
+    return out;
+}
+
+Texture* Resources::LoadTexture(const std::string& path) {
+    auto& r = R();
+    if (auto it = r.textures.find(path); it != r.textures.end()) return it->second;
+    Texture* result = nullptr;
+    if (!SafeName(path)) {
+        Log::Warning("RESOURCES: [" + path + "] is not a valid texture path, using the fallback");
+    } else {
+        int w = 0, h = 0, channels = 0;
+        stbi_uc* pixels = nullptr;
+        if (auto bytes = LoadBytes(TexturePath(path)))
+            pixels = stbi_load_from_memory(bytes->data(), static_cast<int>(bytes->size()), &w, &h, &channels, 4);
+        if (pixels) {
+            result = Renderer::CreateTexture(pixels, w, h, true, path);
+            stbi_image_free(pixels);
+        } else if (IsFile(TexturePath(path))) {
+            Log::Warning("RESOURCES: [" + path + "] texture could not be decoded, using the fallback");
+        } else {
+            Log::Warning("RESOURCES: [" + path + "] texture not found, using the fallback");
+        }
+    }
+    if (!result) result = FallbackTexture();
+    r.textures.emplace(path, result);
+    return result;
+}
+
+Texture* Resources::WhiteTexture() {
+    auto& r = R();
+    if (!r.white) r.white = MakeTexture(std::vector<uint8_t>(4 * 4 * 4, 255), 4, 4, "white");
+    return r.white;
+}
+
+Texture* Resources::FallbackTexture() {
+    auto& r = R();
+    if (!r.fallback) {
+        constexpr int kSize = 64, kCell = 8;
+        std::vector<uint8_t> rgba(kSize * kSize * 4);
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                uint8_t* p = &rgba[(y * kSize + x) * 4];
+                bool magenta = ((x / kCell) + (y / kCell)) % 2 == 0;
+                p[0] = magenta ? 255 : 0;
+                p[1] = 0;
+                p[2] = magenta ? 255 : 0;
+                p[3] = 255;
+            }
+        r.fallback = MakeTexture(rgba, kSize, kSize, "fallback");
+    }
+    return r.fallback;
+}
+
+bool Resources::TextureExists(const std::string& path) { return SafeName(path) && IsFile(TexturePath(path)); }
+
+void Resources::UnloadAll() {
+    auto& r = R();
+    for (auto& [path, tex] : r.textures)
+        if (tex != r.fallback) Renderer::DestroyTexture(tex);
+    r.textures.clear();
+    Renderer::DestroyTexture(r.fallback);
+    Renderer::DestroyTexture(r.white);
+    r.fallback = r.white = nullptr;
+}
+
+bool WriteFileAtomic(const std::string& path, const void* data, size_t size) {
+    std::string tmp = path + ".tmp-" + std::to_string(static_cast<long>(getpid()));
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        Log::Error("RESOURCES: [" + path + "] cannot be written: " + std::strerror(errno));
+        return false;
+    }
+    const auto* p = static_cast<const uint8_t*>(data);
+    size_t left = size;
+    bool ok = true;
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) { ok = false; break; }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    int err = ok ? 0 : errno;
+    if (ok && ::fsync(fd) != 0) { ok = false; err = errno; }
+    if (::close(fd) != 0 && ok) { ok = false; err = errno; }
+    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) { ok = false; err = errno; }
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        Log::Error("RESOURCES: [" + path + "] cannot be written: " + std::strerror(err));
+        return false;
+    }
+    // Make the rename itself durable.
+    std::string dir = std::filesystem::path(path).parent_path().string();
+    int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+bool MakeDirs(const std::string& path) {
+    if (path.empty()) return false;
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+    return std::filesystem::is_directory(path, ec);
+}
+
+}  // namespace engine
