@@ -108,8 +108,11 @@ bool HandlesPointer(const GameObject& go) {
 
 // Depth-first from the top: children after their parent and later siblings are drawn over
 // earlier ones, so walk them in reverse and test an object after its children.
-bool Visit(GameObject& go, const RectFrame& parent, Vec2 p, Hit& hit) {
+// Invisible subtrees (group alpha multiplied down to nothing, as the UI pass skips them) take no
+// presses either.
+bool Visit(GameObject& go, const RectFrame& parent, float parentAlpha, Vec2 p, Hit& hit) {
     if (!go.activeInHierarchy()) return false;
+    float alpha = parentAlpha;
     RectTransform* rt = nullptr;
     Selectable* sel = nullptr;
     Image* image = nullptr;
@@ -117,7 +120,10 @@ bool Visit(GameObject& go, const RectFrame& parent, Vec2 p, Hit& hit) {
     for (auto& c : go.Components()) {
         Component* comp = c.get();
         if (auto* g = dynamic_cast<CanvasGroup*>(comp)) {
-            if (!g->blocksRaycasts || g->alpha <= 0) return false;
+            if (!g->enabled) continue;
+            if (!g->blocksRaycasts) return false;
+            alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
+            if (alpha <= 0.001f) return false;
         } else if (auto* r = dynamic_cast<RectTransform*>(comp)) {
             rt = r;
         } else if (auto* s = dynamic_cast<Selectable*>(comp)) {
@@ -131,7 +137,7 @@ bool Visit(GameObject& go, const RectFrame& parent, Vec2 p, Hit& hit) {
     RectFrame frame = isCanvas ? RectFrame::Canvas() : rt ? parent.Child(*rt) : parent;
     auto& children = go.transform.children;
     for (size_t i = children.size(); i-- > 0;)
-        if (Visit(*children[i]->gameObject, frame, p, hit)) return true;
+        if (Visit(*children[i]->gameObject, frame, alpha, p, hit)) return true;
     if (!rt || (image && !image->raycastTarget) || !HandlesPointer(go)) return false;
     if (!frame.World().Contains(p)) return false;
     if (sel && (!sel->interactable || !sel->enabled)) hit.blocked = true;
@@ -143,7 +149,7 @@ Hit HitTest(Vec2 canvas) {
     Hit hit;
     CollectRoots();
     for (Canvas* c : S().roots)
-        if (Visit(*c->gameObject, RectFrame::Canvas(), canvas, hit)) break;
+        if (Visit(*c->gameObject, RectFrame::Canvas(), 1.0f, canvas, hit)) break;
     return hit;
 }
 

@@ -152,8 +152,10 @@ TEST_F(InputTest, HiddenAndNonBlockingElementsLetPressesThrough) {
     GameObject* hidden = Button("hidden", 200, 200, 100, 100);
     hidden->SetActive(false);
     GameObject* faded = Rect("faded", 540, 960, 1080, 400);
-    faded->AddComponent<CanvasGroup>()->alpha = 0;
-    Button("inFaded", 540, 960, 100, 100, faded);
+    faded->AddComponent<CanvasGroup>()->alpha = 0.02f;
+    GameObject* inFaded = Rect("inFaded", 540, 200, 1080, 400, faded);
+    inFaded->AddComponent<CanvasGroup>()->alpha = 0.02f;  // 0.02 * 0.02: invisible
+    Button("fadedButton", 540, 200, 100, 100, inFaded);
     GameObject* glass = Rect("glass", 540, 500, 1080, 200);
     glass->AddComponent<CanvasGroup>()->blocksRaycasts = false;
     Button("inGlass", 540, 100, 100, 100, glass);
