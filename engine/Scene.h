@@ -50,6 +50,9 @@ public:
     const std::vector<Component*>& AllComponents() const { return components_; }
     // Grows whenever a component is added, so subsystems can cache their lists.
     uint64_t ComponentsVersion() const { return componentsVersion_; }
+    // Unique per scene made in this process: caches keyed on a scene's address alone would take
+    // a new scene built where an old one was for the old one.
+    uint64_t Serial() const { return serial_; }
 
     // Internal, from GameObject.
     void Register(Component* c);
@@ -60,6 +63,8 @@ private:
     std::vector<Behaviour*> behaviours_;
     std::vector<Component*> components_;
     uint64_t componentsVersion_ = 0;
+    static uint64_t NextSerial() { static uint64_t next = 0; return ++next; }
+    uint64_t serial_ = NextSerial();
 };
 
 }  // namespace engine
