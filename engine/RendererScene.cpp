@@ -19,7 +19,7 @@ namespace {
 
 // Component lists of the scene, rebuilt only when components were added.
 struct SceneLists {
-    Scene* scene = nullptr;
+    uint64_t serial = 0;
     uint64_t version = UINT64_MAX;
     std::vector<Camera*> cameras;
     std::vector<MeshRenderer*> meshes;
@@ -31,8 +31,8 @@ struct SceneLists {
 SceneLists gLists;
 
 void RefreshLists(Scene& scene) {
-    if (gLists.scene == &scene && gLists.version == scene.ComponentsVersion()) return;
-    gLists.scene = &scene;
+    if (gLists.serial == scene.Serial() && gLists.version == scene.ComponentsVersion()) return;
+    gLists.serial = scene.Serial();
     gLists.version = scene.ComponentsVersion();
     gLists.cameras.clear();
     gLists.meshes.clear();
@@ -473,7 +473,7 @@ void Renderer::Render(Scene& scene, int width, int height) {
         // By index: a hook may add components to its own object.
         for (size_t i = 0; i < v.object->Components().size(); ++i) {
             auto* b = dynamic_cast<Behaviour*>(v.object->Components()[i].get());
-            if (!b || !b->enabled) continue;
+            if (!b || !b->enabled || !b->awoken) continue;
             if (v.visible) b->OnBecameVisible();
             else b->OnBecameInvisible();
         }

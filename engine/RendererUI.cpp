@@ -84,7 +84,7 @@ struct UIBatch {
 };
 
 struct Lists {
-    Scene* scene = nullptr;
+    uint64_t serial = 0;
     uint64_t version = UINT64_MAX;
     std::vector<Canvas*> canvases;  // roots only: nested canvases draw with their parent
 };
@@ -95,8 +95,8 @@ std::vector<Canvas*> gSorted;
 float gPixelsPerUnit = 1;
 
 void RefreshLists(Scene& scene) {
-    if (gLists.scene == &scene && gLists.version == scene.ComponentsVersion()) return;
-    gLists.scene = &scene;
+    if (gLists.serial == scene.Serial() && gLists.version == scene.ComponentsVersion()) return;
+    gLists.serial = scene.Serial();
     gLists.version = scene.ComponentsVersion();
     gLists.canvases.clear();
     for (Component* c : scene.AllComponents()) {
