@@ -13,20 +13,22 @@ namespace engine {
 class WebRequest {
 public:
     enum class Method { GET, POST };
-    static std::shared_ptr<WebRequest> Get(const std::string& url);
+    // Starts at once; timeoutSeconds bounds the whole transfer (connecting is bounded at 10 s).
+    static std::shared_ptr<WebRequest> Get(const std::string& url, double timeoutSeconds = 30);
     static std::shared_ptr<WebRequest> Post(const std::string& url, std::string body,
-                                            std::string contentType = "application/json");
+                                            std::string contentType = "application/json",
+                                            double timeoutSeconds = 30);
 
     bool IsDone() const { return done_.load(std::memory_order_acquire); }
     float Progress() const { return progress_.load(std::memory_order_relaxed); }  // 0..1
     // Valid once done:
     bool Failed() const { return !error_.empty(); }
-    const std::string& Error() const { return error_; }  // empty on success
+    const std::string& Error() const { return error_; }  // empty on success; curl's own message text
     long ResponseCode() const { return responseCode_; }
     const std::vector<uint8_t>& Bytes() const { return bytes_; }
     std::string Text() const { return std::string(bytes_.begin(), bytes_.end()); }
     const std::string& Url() const { return url_; }
-    void Abort() { aborted_.store(true); }
+    void Abort() { aborted_.store(true); }  // ends as failed with "Request aborted"
 
     // Waits for completion (tests and tools only, never from a frame).
     bool WaitFor(double seconds) const;
@@ -40,13 +42,13 @@ public:
     std::string error_;
     long responseCode_ = 0;
     std::vector<uint8_t> bytes_;
-    double timeoutSeconds = 30;
+    double timeoutSeconds = 30;  // read when the request starts: pass it to Get/Post
 };
 
 class Web {
 public:
     static void Shutdown();  // stops the worker (at exit)
-    static int Pending();
+    static int Pending();    // requests not done yet
 };
 
 }  // namespace engine

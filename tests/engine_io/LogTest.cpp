@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "TempDir.h"
+#include "engine/Clock.h"
+#include "engine/Log.h"
+
+using engine::Log;
+using engine::Trace;
+
+namespace {
+std::vector<std::string> gTraced;
+void Collect(const std::string& line) { gTraced.push_back(line); }
+}  // namespace
+
+TEST(Log, LinesReachRecentAndTheFileButDebugOnlyWhenVerbose) {
+    TempDir dir;
+    Log::SetQuiet(true);
+    Log::ClearRecent();
+    Log::SetFile(dir / "game.log");
+    Log::Info("AUDIO: [a.ogg] first");
+    Log::Debug("AUDIO: hidden");
+    Log::SetVerbose(true);
+    Log::Debug("AUDIO: shown");
+    Log::SetVerbose(false);
+    Log::Error("PREFS: [x] broken");
+    Log::SetFile("");
+
+    EXPECT_TRUE(Log::Contains("[a.ogg] first"));
+    EXPECT_FALSE(Log::Contains("hidden"));
+    EXPECT_TRUE(Log::Contains("AUDIO: shown"));
+    ASSERT_EQ(Log::Recent().size(), 3u);
+    EXPECT_EQ(Log::Recent().back(), "PREFS: [x] broken");
+
+    std::ifstream in(dir / "game.log");
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("AUDIO: [a.ogg] first\n"), std::string::npos);
+    EXPECT_NE(text.str().find("PREFS: [x] broken\n"), std::string::npos);
+    EXPECT_EQ(text.str().find("hidden"), std::string::npos);
+    Log::SetQuiet(false);
+}
+
+TEST(Log, RecentKeepsTheNewestLinesUpToItsLimit) {
+    Log::SetQuiet(true);
+    Log::ClearRecent();
+    for (int i = 0; i < 5000; ++i) Log::Info("LINE " + std::to_string(i));
+    Log::SetQuiet(false);
+    EXPECT_LE(Log::Recent().size(), 2000u);
+    EXPECT_GE(Log::Recent().size(), 1500u);
+    EXPECT_EQ(Log::Recent().back(), "LINE 4999");
+    EXPECT_FALSE(Log::Contains("LINE 10 "));
+}
+
+TEST(Trace, EventsAreOneJsonObjectPerLineWithTimeFrameAndEventFirst) {
+    gTraced.clear();
+    Trace::SetSink(Collect);
+    Trace::Enable(false);
+    Trace::Event("ignored");
+    Trace::Enable(true);
+    engine::Clock::Reset();
+    engine::Clock::Advance(0.5f);
+    Trace::Event("land", {{"plate", 12}, {"song", "a \"b\""}});
+    Trace::Enable(false);
+    Trace::SetSink(nullptr);
+
+    ASSERT_EQ(gTraced.size(), 1u);
+    EXPECT_EQ(gTraced[0].rfind("{\"t\":0.5,\"frame\":1,\"event\":\"land\",", 0), 0u) << gTraced[0];
+    auto parsed = nlohmann::json::parse(gTraced[0]);
+    EXPECT_EQ(parsed["plate"], 12);
+    EXPECT_EQ(parsed["song"], "a \"b\"");
+    engine::Clock::Reset();
+}
