@@ -128,8 +128,8 @@ void BuildDemoScene(Scene& scene) {
     // Camera: high behind the ball, looking down the track.
     GameObject* camGo = scene.CreateObject("Main Camera");
     camGo->tag = "MainCamera";
-    camGo->transform.localPosition = {0, 6.5f, -7.5f};
-    camGo->transform.localEulerAngles = {30, 0, 0};
+    camGo->transform.localPosition = {0, 7.0f, -8.5f};
+    camGo->transform.localEulerAngles = {27, 0, 0};
     auto* cam = camGo->AddComponent<Camera>();
     cam->fieldOfView = 62;
     cam->farClip = 250;
@@ -203,12 +203,12 @@ void BuildDemoScene(Scene& scene) {
     canvasGo->AddComponent<RectTransform>()->sizeDelta = {1080, 1920};
 
     GameObject* title = scene.CreateObject("Title", canvasGo);
-    AddRect(title, {0.5f, 1}, {0, -260}, {1000, 220});
+    AddRect(title, {0.5f, 1}, {0, -300}, {1000, 220});
     auto* titleText = title->AddComponent<UIText>();
     titleText->text = "TAPPORI";
     titleText->fontSize = 170;
     GameObject* subtitle = scene.CreateObject("Subtitle", canvasGo);
-    AddRect(subtitle, {0.5f, 1}, {0, -420}, {1000, 90});
+    AddRect(subtitle, {0.5f, 1}, {0, -455}, {1000, 90});
     auto* subText = subtitle->AddComponent<UIText>();
     subText->text = "hop to the beat";
     subText->fontSize = 56;
@@ -216,7 +216,7 @@ void BuildDemoScene(Scene& scene) {
     subText->color = {1, 1, 1, 0.85f};
 
     GameObject* button = scene.CreateObject("PlayButton", canvasGo);
-    AddRect(button, {0.5f, 0}, {0, 300}, {560, 170});
+    AddRect(button, {0.5f, 0}, {0, 230}, {560, 170});
     auto* buttonImg = button->AddComponent<Image>();
     buttonImg->color = {1, 1, 1, 1};
     buttonImg->rounded = true;
