@@ -26,8 +26,8 @@ struct LogState {
 };
 
 LogState& L() {
-    static LogState state;
-    return state;
+    static LogState* state = new LogState();  // never destroyed: lines may be logged during exit
+    return *state;
 }
 
 void Write(char level, std::string_view line) {

@@ -33,8 +33,8 @@ struct WebState {
 };
 
 WebState& W() {
-    static WebState state;
-    return state;
+    static WebState* state = new WebState();  // never destroyed: a running worker must not meet a destroyed thread object at exit
+    return *state;
 }
 
 void Finish(WebRequest& r, std::string error) {

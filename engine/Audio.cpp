@@ -1,0 +1,564 @@
+#include "engine/Audio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+
+#include "engine/Log.h"
+#include "engine/Resources.h"
+
+namespace engine {
+
+struct AudioClipData {
+    std::vector<uint8_t> bytes;  // the encoded file; the mixer reads from it while playing
+    Mix_Music* music = nullptr;
+    Mix_Chunk* chunk = nullptr;
+    bool musicFailed = false, chunkFailed = false;
+
+    void FreeMixer() {
+        if (music) Mix_FreeMusic(music);
+        if (chunk) Mix_FreeChunk(chunk);
+        music = nullptr;
+        chunk = nullptr;
+        musicFailed = chunkFailed = false;
+    }
+    static std::shared_ptr<AudioClip> Make(std::vector<uint8_t> bytes, const std::string& name, double length);
+};
+
+namespace {
+
+constexpr int kChannels = 16;
+
+struct AudioState {
+    bool inited = false;
+    bool deviceOpen = false;
+    std::string driver = "virtual";
+    bool allPaused = false;
+    AudioSource* music = nullptr;
+    std::vector<AudioSource*> sources;  // playing or paused
+    std::vector<AudioSource*> channelOwner;
+    std::vector<int> channelVolume;
+    int musicVolume = -1;
+    std::vector<AudioClipData*> clips;
+    // The smoothed music clock.
+    double est = 0, estAt = 0, lastRep = -1, repAt = 0;
+};
+
+// Never destroyed: clips and sources owned by other statics may outlive any exit order.
+AudioState& A() {
+    static AudioState* state = new AudioState();
+    return *state;
+}
+
+double Now() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+int MixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+
+void Track(AudioSource* s) {
+    auto& v = A().sources;
+    if (std::find(v.begin(), v.end(), s) == v.end()) v.push_back(s);
+}
+
+void Untrack(AudioSource* s) { std::erase(A().sources, s); }
+
+bool Running(const AudioSource* s) { return s && s->playing && !s->paused && !A().allPaused; }
+
+double ReportedMusicPosition() {
+    auto& a = A();
+    if (!a.deviceOpen || !a.music || !a.music->clip || !a.music->clip->data || !a.music->clip->data->music) return -1;
+    return Mix_GetMusicPosition(a.music->clip->data->music);
+}
+
+void ResetSmoothing(double position) {
+    auto& a = A();
+    a.est = position;
+    a.estAt = a.repAt = Now();
+    a.lastRep = ReportedMusicPosition();
+}
+
+// The mixer reports the music position in whole buffers (~23 ms) and a little late. The estimate
+// runs on the steady clock, leans slowly towards the reported position and never steps back,
+// except for a real jump (a seek or a loop back to the start).
+double UpdateSmoothing() {
+    auto& a = A();
+    double now = Now();
+    if (!Running(a.music)) {
+        a.estAt = now;
+        return a.est;
+    }
+    double dt = now - a.estAt;
+    double predicted = a.est + dt;
+    double rep = ReportedMusicPosition();
+    double next = predicted;
+    if (rep >= 0) {
+        if (rep != a.lastRep) {
+            a.lastRep = rep;
+            a.repAt = now;
+        }
+        double target = rep + (now - a.repAt);
+        double err = target - predicted;
+        if (std::fabs(err) > 0.5) {
+            next = target;
+        } else {
+            next = std::max(a.est, predicted + err * std::min(1.0, dt * 3.0));
+        }
+    }
+    a.est = next;
+    a.estAt = now;
+    return a.est;
+}
+
+void EndSource(AudioSource& s) {
+    auto& a = A();
+    s.playing = s.paused = false;
+    s.virtualTime = 0;
+    s.channel = -1;
+    if (a.music == &s) a.music = nullptr;
+    Untrack(&s);
+}
+
+// Reading OGG Vorbis from memory.
+struct MemReader {
+    const uint8_t* data;
+    size_t size, pos;
+};
+size_t MemRead(void* ptr, size_t size, size_t n, void* src) {
+    auto* r = static_cast<MemReader*>(src);
+    size_t want = size * n, left = r->size - r->pos, got = std::min(want, left);
+    std::memcpy(ptr, r->data + r->pos, got);
+    r->pos += got;
+    return size ? got / size : 0;
+}
+int MemSeek(void* src, ogg_int64_t off, int whence) {
+    auto* r = static_cast<MemReader*>(src);
+    ogg_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<ogg_int64_t>(r->pos)
+                                                                   : static_cast<ogg_int64_t>(r->size);
+    ogg_int64_t to = base + off;
+    if (to < 0 || to > static_cast<ogg_int64_t>(r->size)) return -1;
+    r->pos = static_cast<size_t>(to);
+    return 0;
+}
+long MemTell(void* src) { return static_cast<long>(static_cast<MemReader*>(src)->pos); }
+
+// True when the bytes are Vorbis that really decodes; `length` gets the duration in seconds.
+bool ProbeOgg(const std::vector<uint8_t>& bytes, double& length) {
+    MemReader reader{bytes.data(), bytes.size(), 0};
+    OggVorbis_File vf;
+    ov_callbacks callbacks{MemRead, MemSeek, nullptr, MemTell};
+    if (ov_open_callbacks(&reader, &vf, nullptr, 0, callbacks) != 0) return false;
+    length = ov_time_total(&vf, -1);
+    char pcm[4096];
+    int section = 0;
+    long n = OV_HOLE;
+    for (int tries = 0; tries < 8 && n == OV_HOLE; ++tries) n = ov_read(&vf, pcm, sizeof pcm, 0, 2, 1, &section);
+    ov_clear(&vf);
+    return n > 0 && length > 0;
+}
+
+uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
+uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+bool ProbeWav(const std::vector<uint8_t>& b, double& length) {
+    if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0) return false;
+    uint32_t rate = 0, blockAlign = 0;
+    for (size_t pos = 12; pos + 8 <= b.size();) {
+        uint32_t size = Le32(&b[pos + 4]);
+        const uint8_t* body = &b[pos + 8];
+        if (size > b.size() - pos - 8) size = static_cast<uint32_t>(b.size() - pos - 8);
+        if (std::memcmp(&b[pos], "fmt ", 4) == 0 && size >= 16) {
+            rate = Le32(body + 4);
+            blockAlign = Le16(body + 12);
+        } else if (std::memcmp(&b[pos], "data", 4) == 0) {
+            if (!rate || !blockAlign || size == 0) return false;
+            length = static_cast<double>(size / blockAlign) / rate;
+            return true;
+        }
+        pos += 8 + size + (size & 1);
+    }
+    return false;
+}
+
+std::vector<uint8_t> ToneWav(float frequency, float seconds, float volume) {
+    constexpr int kRate = 44100;
+    int samples = std::max(1, static_cast<int>(seconds * kRate));
+    std::vector<uint8_t> out(44 + samples * 2);
+    auto put32 = [&](size_t at, uint32_t v) { for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i)); };
+    auto put16 = [&](size_t at, uint16_t v) { out[at] = static_cast<uint8_t>(v); out[at + 1] = static_cast<uint8_t>(v >> 8); };
+    std::memcpy(&out[0], "RIFF", 4);
+    put32(4, static_cast<uint32_t>(out.size() - 8));
+    std::memcpy(&out[8], "WAVEfmt ", 8);
+    put32(16, 16);
+    put16(20, 1);  // PCM
+    put16(22, 1);  // mono
+    put32(24, kRate);
+    put32(28, kRate * 2);
+    put16(32, 2);
+    put16(34, 16);
+    std::memcpy(&out[36], "data", 4);
+    put32(40, static_cast<uint32_t>(samples * 2));
+    const int ramp = std::min(samples / 2, kRate / 200);  // 5 ms in and out, so the blip does not click
+    float amp = std::clamp(volume, 0.0f, 1.0f) * 32767.0f;
+    for (int i = 0; i < samples; ++i) {
+        float env = 1;
+        if (ramp > 0) env = std::min({1.0f, static_cast<float>(i) / ramp, static_cast<float>(samples - 1 - i) / ramp});
+        float v = std::sin(2.0f * 3.14159265f * frequency * static_cast<float>(i) / kRate) * amp * env;
+        put16(44 + i * 2, static_cast<uint16_t>(static_cast<int16_t>(v)));
+    }
+    return out;
+}
+
+bool OpenDevice() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    return true;
+}
+
+bool LoadMusic(AudioClip& clip) {
+    AudioClipData& d = *clip.data;
+    if (!d.music && !d.musicFailed) {
+        d.music = Mix_LoadMUS_RW(SDL_RWFromConstMem(d.bytes.data(), static_cast<int>(d.bytes.size())), 1);
+        if (!d.music) {
+            d.musicFailed = true;
+            Log::Warning("AUDIO: [" + clip.Name() + "] cannot be played as music: " + Mix_GetError());
+        }
+    }
+    return d.music != nullptr;
+}
+
+bool LoadChunk(AudioClip& clip) {
+    AudioClipData& d = *clip.data;
+    if (!d.chunk && !d.chunkFailed) {
+        d.chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(d.bytes.data(), static_cast<int>(d.bytes.size())), 1);
+        if (!d.chunk) {
+            d.chunkFailed = true;
+            Log::Warning("AUDIO: [" + clip.Name() + "] cannot be played as a sound: " + Mix_GetError());
+        }
+    }
+    return d.chunk != nullptr;
+}
+
+void PlayMusic(AudioSource& s, double start) {
+    auto& a = A();
+    if (a.music && a.music != &s) EndSource(*a.music);  // one music at a time
+    if (a.deviceOpen) {
+        if (!LoadMusic(*s.clip)) return;
+        a.musicVolume = MixVolume(s.volume);
+        Mix_VolumeMusic(a.musicVolume);
+        if (Mix_FadeInMusicPos(s.clip->data->music, s.loop ? -1 : 0, 0, start) != 0) {
+            Log::Warning("AUDIO: [" + s.clip->Name() + "] could not start: " + Mix_GetError());
+            return;
+        }
+        if (a.allPaused) Mix_PauseMusic();
+    }
+    s.playing = true;
+    s.paused = false;
+    s.virtualTime = start;
+    a.music = &s;
+    ResetSmoothing(start);
+    Track(&s);
+}
+
+void PlaySound(AudioSource& s) {
+    auto& a = A();
+    if (a.deviceOpen) {
+        if (!LoadChunk(*s.clip)) return;
+        if (s.channel >= 0 && a.channelOwner[s.channel] == &s) {
+            a.channelOwner[s.channel] = nullptr;
+            Mix_HaltChannel(s.channel);
+        }
+        int ch = Mix_PlayChannel(-1, s.clip->data->chunk, s.loop ? -1 : 0);
+        if (ch < 0) {  // every channel busy: add more (rare, so the allocation is fine)
+            int n = static_cast<int>(a.channelOwner.size()) * 2;
+            Mix_AllocateChannels(n);
+            a.channelOwner.resize(n, nullptr);
+            a.channelVolume.resize(n, -1);
+            ch = Mix_PlayChannel(-1, s.clip->data->chunk, s.loop ? -1 : 0);
+        }
+        if (ch < 0 || ch >= static_cast<int>(a.channelOwner.size())) return;
+        a.channelOwner[ch] = &s;
+        a.channelVolume[ch] = MixVolume(s.volume);
+        Mix_Volume(ch, a.channelVolume[ch]);
+        if (a.allPaused) Mix_Pause(ch);
+        s.channel = ch;
+    }
+    s.playing = true;
+    s.paused = false;
+    s.virtualTime = 0;
+    Track(&s);
+}
+
+}  // namespace
+
+std::shared_ptr<AudioClip> AudioClipData::Make(std::vector<uint8_t> bytes, const std::string& name, double length) {
+    auto clip = std::make_shared<AudioClip>();
+    clip->name_ = name;
+    clip->length_ = length;
+    clip->data = new AudioClipData();
+    clip->data->bytes = std::move(bytes);
+    A().clips.push_back(clip->data);
+    return clip;
+}
+
+std::shared_ptr<AudioClip> AudioClip::FromBytes(std::vector<uint8_t> bytes, const std::string& name) {
+    double length = 0;
+    bool ok = false;
+    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) {
+        ok = ProbeOgg(bytes, length);
+    } else if (bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0) {
+        ok = ProbeWav(bytes, length);
+    } else if (A().deviceOpen && !bytes.empty()) {
+        // Another format the mixer may know (MP3 and the like): let it try.
+        if (Mix_Music* m = Mix_LoadMUS_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1)) {
+            length = Mix_MusicDuration(m);
+            Mix_FreeMusic(m);
+            ok = length > 0;
+        }
+    }
+    if (!ok) {
+        Log::Warning("AUDIO: [" + name + "] could not be decoded");
+        return nullptr;
+    }
+    return AudioClipData::Make(std::move(bytes), name, length);
+}
+
+std::shared_ptr<AudioClip> AudioClip::FromFile(const std::string& path) {
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    auto bytes = Resources::LoadBytes(path);
+    if (!bytes) {
+        Log::Warning("AUDIO: [" + name + "] could not be read from " + path);
+        return nullptr;
+    }
+    return FromBytes(std::move(*bytes), name);
+}
+
+std::shared_ptr<AudioClip> AudioClip::Tone(float frequency, float seconds, float volume, const std::string& name) {
+    auto wav = ToneWav(frequency, seconds, volume);
+    double length = 0;
+    ProbeWav(wav, length);
+    return AudioClipData::Make(std::move(wav), name, length);
+}
+
+AudioClip::~AudioClip() {
+    if (!data) return;
+    std::erase(A().clips, data);
+    data->FreeMixer();
+    delete data;
+}
+
+void AudioSource::Play() {
+    if (!clip || !clip->data) return;
+    // From the stored position when paused or stopped (SetTime before Play starts there),
+    // from the top when it is already playing.
+    double start = playing && !paused ? 0 : virtualTime;
+    if (music) PlayMusic(*this, start);
+    else PlaySound(*this);
+}
+
+void AudioSource::Stop() {
+    auto& a = A();
+    if (a.deviceOpen) {
+        if (music && a.music == this) Mix_HaltMusic();
+        if (!music && channel >= 0 && channel < static_cast<int>(a.channelOwner.size()) && a.channelOwner[channel] == this) {
+            a.channelOwner[channel] = nullptr;
+            Mix_HaltChannel(channel);
+        }
+    }
+    EndSource(*this);
+}
+
+void AudioSource::Pause() {
+    if (!playing || paused) return;
+    auto& a = A();
+    virtualTime = GetTime();
+    paused = true;
+    if (a.deviceOpen) {
+        if (music && a.music == this) Mix_PauseMusic();
+        if (!music && channel >= 0) Mix_Pause(channel);
+    }
+}
+
+void AudioSource::UnPause() {
+    if (!playing || !paused) return;
+    auto& a = A();
+    paused = false;
+    if (a.deviceOpen && !a.allPaused) {
+        if (music && a.music == this) Mix_ResumeMusic();
+        if (!music && channel >= 0) Mix_Resume(channel);
+    }
+    if (music && a.music == this) ResetSmoothing(virtualTime);
+}
+
+bool AudioSource::IsPlaying() const { return playing && !paused; }
+
+double AudioSource::GetTime() const {
+    auto& a = A();
+    if (music && a.deviceOpen && a.music == this && playing && !paused) return UpdateSmoothing();
+    return virtualTime;
+}
+
+void AudioSource::SetTime(double seconds) {
+    auto& a = A();
+    seconds = std::max(0.0, seconds);
+    if (clip && clip->Length() > 0) seconds = std::min(seconds, clip->Length());
+    virtualTime = seconds;
+    if (music && a.music == this && playing) {
+        if (a.deviceOpen) Mix_SetMusicPosition(seconds);
+        ResetSmoothing(seconds);
+    }
+}
+
+void AudioSource::SetVolume(float v) {
+    auto& a = A();
+    volume = std::clamp(v, 0.0f, 1.0f);
+    if (!a.deviceOpen) return;
+    if (music && a.music == this) {
+        a.musicVolume = MixVolume(volume);
+        Mix_VolumeMusic(a.musicVolume);
+    } else if (!music && channel >= 0 && a.channelOwner[channel] == this) {
+        a.channelVolume[channel] = MixVolume(volume);
+        Mix_Volume(channel, a.channelVolume[channel]);
+    }
+}
+
+AudioSource::~AudioSource() {
+    if (playing || A().music == this) Stop();
+    Untrack(this);
+}
+
+bool Audio::Init(bool virtualClock) {
+    auto& a = A();
+    if (a.inited) Shutdown();
+    a.inited = true;
+    a.allPaused = false;
+    if (virtualClock) {
+        Log::Info("AUDIO: no device; the music clock follows game time");
+        return true;
+    }
+    bool ok = OpenDevice();
+    if (!ok) {
+        std::string why = SDL_GetError();
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        ok = OpenDevice();
+        Log::Warning("AUDIO: no audio device (" + why + "); " +
+                     (ok ? std::string("playing through the dummy driver") : std::string("the dummy driver failed too")));
+    }
+    if (!ok) {
+        Log::Warning("AUDIO: no driver works (" + std::string(SDL_GetError()) + "); the music clock follows game time");
+        return false;
+    }
+    Mix_Init(MIX_INIT_OGG);
+    Mix_AllocateChannels(kChannels);
+    a.channelOwner.assign(kChannels, nullptr);
+    a.channelVolume.assign(kChannels, -1);
+    a.deviceOpen = true;
+    const char* driver = SDL_GetCurrentAudioDriver();
+    a.driver = driver ? driver : "unknown";
+    Log::Info("AUDIO: playing through the " + a.driver + " driver");
+    return true;
+}
+
+void Audio::Shutdown() {
+    auto& a = A();
+    if (!a.inited) return;
+    while (!a.sources.empty()) EndSource(*a.sources.back());
+    a.music = nullptr;
+    if (a.deviceOpen) {
+        Mix_HaltMusic();
+        Mix_HaltChannel(-1);
+        for (AudioClipData* d : a.clips) d->FreeMixer();
+        Mix_CloseAudio();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    a.deviceOpen = false;
+    a.driver = "virtual";
+    a.channelOwner.clear();
+    a.channelVolume.clear();
+    a.musicVolume = -1;
+    a.allPaused = false;
+    a.inited = false;
+}
+
+bool Audio::VirtualClock() { return !A().deviceOpen; }
+
+const char* Audio::DriverName() { return A().driver.c_str(); }
+
+void Audio::Step(float unscaledDt) {
+    auto& a = A();
+    if (a.deviceOpen) {
+        if (AudioSource* m = a.music; Running(m)) {
+            if (!Mix_PlayingMusic()) {
+                EndSource(*m);
+            } else {
+                if (int v = MixVolume(m->volume); v != a.musicVolume) Mix_VolumeMusic(a.musicVolume = v);
+                UpdateSmoothing();
+            }
+        }
+        for (size_t ch = 0; ch < a.channelOwner.size(); ++ch) {
+            AudioSource* owner = a.channelOwner[ch];
+            if (!owner) continue;
+            if (!Mix_Playing(static_cast<int>(ch))) {
+                a.channelOwner[ch] = nullptr;
+                EndSource(*owner);
+                continue;
+            }
+            if (int v = MixVolume(owner->volume); v != a.channelVolume[ch]) Mix_Volume(static_cast<int>(ch), a.channelVolume[ch] = v);
+            if (Running(owner)) owner->virtualTime += unscaledDt;
+        }
+        return;
+    }
+    for (size_t i = a.sources.size(); i-- > 0;) {
+        AudioSource* s = a.sources[i];
+        if (!Running(s)) continue;
+        s->virtualTime += unscaledDt;
+        double length = s->clip ? s->clip->Length() : 0;
+        if (length > 0 && s->virtualTime >= length) {
+            if (s->loop) s->virtualTime = std::fmod(s->virtualTime, length);
+            else EndSource(*s);
+        }
+    }
+}
+
+void Audio::PauseAll() {
+    auto& a = A();
+    if (a.allPaused) return;
+    UpdateSmoothing();
+    a.allPaused = true;
+    if (a.deviceOpen) {
+        Mix_PauseMusic();
+        Mix_Pause(-1);
+    }
+}
+
+void Audio::ResumeAll() {
+    auto& a = A();
+    if (!a.allPaused) return;
+    a.allPaused = false;
+    if (a.deviceOpen) {
+        if (a.music && a.music->playing && !a.music->paused) Mix_ResumeMusic();
+        for (size_t ch = 0; ch < a.channelOwner.size(); ++ch)
+            if (a.channelOwner[ch] && !a.channelOwner[ch]->paused) Mix_Resume(static_cast<int>(ch));
+    }
+    ResetSmoothing(a.est);
+}
+
+double Audio::MusicTime() {
+    auto& a = A();
+    if (!a.music) return 0;
+    return a.music->GetTime();
+}
+
+AudioSource* Audio::CurrentMusic() { return A().music; }
+
+}  // namespace engine
