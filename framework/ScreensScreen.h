@@ -1,0 +1,19 @@
+#pragma once
+// The game's screens: a Screen that knows the application controller.
+#include "engine/Function.h"
+#include "framework/Screen.h"
+
+class Controller;
+
+namespace Screens {
+
+class Screen : public ::Screen {
+public:
+    ::Controller* controller = nullptr;
+
+    using ::Screen::Hide;
+    // Hide after `pause` seconds (a step list on this screen).
+    virtual void Hide(float pause, engine::Action action);
+};
+
+}  // namespace Screens

@@ -1,0 +1,33 @@
+#pragma once
+// A text node with "^1", "^2", ... placeholders in its template `parameter`.
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "framework/Node.h"
+
+class Text : public Node {
+public:
+    std::string parameter;  // the template
+
+    // Writes into every text part of the object (UI text, 3D text).
+    virtual void SetValue(const std::string& value);
+    virtual void SetText(const std::string& templateText);
+    // "^i" becomes value i (i from 1); placeholders without data stay as written.
+    void SetData(const std::vector<std::string>& values);
+    template <class... Args>
+    void SetData(const Args&... values) {
+        SetData(std::vector<std::string>{ToText(values)...});
+    }
+
+    // The template filled with values, without touching the text parts.
+    static std::string Fill(std::string_view templateText, const std::vector<std::string>& values);
+
+private:
+    template <class T>
+    static std::string ToText(const T& v) {
+        if constexpr (std::is_arithmetic_v<T>) return std::to_string(v);
+        else return std::string(v);
+    }
+};
