@@ -140,5 +140,27 @@ public:
     // Per-frame step: runs the current state's frame step.
     void Update() override;
 
+    // The generic controller's questions, answered from the scene.
+    engine::Camera* GetCamera() override;
+    void OnApplicationPause(bool isPaused) override;
+    void OnPause() override;
+    void OnResume() override;
+    std::string GetScreenName() override;
+    std::string GetTheme() override;
+    int32_t GetSessionCount() override;
+    int32_t GetPlayTime() override;
+    int32_t GetBeginCurrency() override;
+    float GetLevelProgress() override;
+    int32_t GetCurrency() override;
+    // The store screen's tab (0 balls, 1 plates, 2 songs); the stored "tab.index" without one.
+    virtual int32_t GetStoreTabIndex();
+
+    // Start-up steps after the first delay (also reached by tests).
+    void OnStartLoad();      // swap, gradient on, load the first song
+    void OnStartFinish();    // hide the loading popup, then reset the counter and enter MENU
+    void OnStartBuild();     // warm the pools, load the store
+    bool startupDone = false;  // MENU was entered by the start-up sequence
+    ~Controller() override;
+
     static const char* StateName(State s);  // "NONE", "MENU", ... (trace and screen names)
 };
