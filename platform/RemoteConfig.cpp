@@ -1,0 +1,132 @@
+#include "platform/RemoteConfig.h"
+
+#include <limits>
+
+#include "engine/Log.h"
+#include "platform/providers/RemoteConfigService.h"
+
+std::vector<std::pair<std::string, RemoteConfig::Value>> RemoteConfig::Parameters::parameters;
+std::atomic<bool> RemoteConfig::remoteLoaded{false};
+
+namespace {
+
+std::unique_ptr<RemoteConfigService>& Service() {
+    static std::unique_ptr<RemoteConfigService> service;
+    return service;
+}
+
+std::string& Url() {
+    static std::string url;
+    return url;
+}
+
+std::optional<int32_t> Narrow(std::optional<int64_t> v) {
+    if (!v || *v < std::numeric_limits<int32_t>::min() || *v > std::numeric_limits<int32_t>::max()) return std::nullopt;
+    return static_cast<int32_t>(*v);
+}
+
+// The local text of key parsed as a number, before the first fetch.
+std::optional<int64_t> LocalLong(const std::string& key) {
+    const auto* v = RemoteConfig::Parameters::Find(key);
+    return v ? JsonRemoteConfigService::ParseLong(RemoteConfig::Parameters::TextOf(*v)) : std::nullopt;
+}
+
+std::optional<double> LocalDouble(const std::string& key) {
+    const auto* v = RemoteConfig::Parameters::Find(key);
+    return v ? JsonRemoteConfigService::ParseDouble(RemoteConfig::Parameters::TextOf(*v)) : std::nullopt;
+}
+
+RemoteConfigService* Remote() { return RemoteConfig::IsLoaded() ? Service().get() : nullptr; }
+
+}  // namespace
+
+std::string RemoteConfig::Parameters::TextOf(const Value& value) {
+    if (const auto* e = std::get_if<Enumerator>(&value)) return e->name;
+    if (const auto* i = std::get_if<int32_t>(&value)) return std::to_string(*i);
+    return std::get<std::string>(value);
+}
+
+const RemoteConfig::Value* RemoteConfig::Parameters::Find(const std::string& key) {
+    for (const auto& [k, v] : parameters)
+        if (k == key) return &v;
+    return nullptr;
+}
+
+std::string RemoteConfig::Parameters::GetString(const std::string& key, const std::string& defaultValue) {
+    if (IsLoaded()) {
+        auto* service = Remote();
+        auto text = service ? service->GetString(key) : std::nullopt;
+        return text && !text->empty() ? *text : defaultValue;
+    }
+    const auto* v = Find(key);
+    return v ? TextOf(*v) : defaultValue;
+}
+
+int32_t RemoteConfig::Parameters::GetInt(const std::string& key, int32_t defaultValue) {
+    std::optional<int64_t> v;
+    if (IsLoaded()) {
+        if (auto* service = Remote()) v = service->GetLong(key);
+    } else {
+        v = LocalLong(key);
+    }
+    // A value outside 32 bits would wrap into nonsense; the caller's default is the safe answer.
+    return Narrow(v).value_or(defaultValue);
+}
+
+double RemoteConfig::Parameters::GetDouble(const std::string& key, double defaultValue) {
+    std::optional<double> v;
+    if (IsLoaded()) {
+        if (auto* service = Remote()) v = service->GetDouble(key);
+    } else {
+        v = LocalDouble(key);
+    }
+    return v.value_or(defaultValue);
+}
+
+float RemoteConfig::Parameters::GetFloat(const std::string& key, float defaultValue) {
+    double v = GetDouble(key, static_cast<double>(defaultValue));
+    if (v > std::numeric_limits<float>::max() || v < -std::numeric_limits<float>::max()) return defaultValue;
+    return static_cast<float>(v);
+}
+
+void RemoteConfig::Parameters::Default() { parameters.clear(); }
+
+void RemoteConfig::Parameters::Default(const std::string& key, Value value) {
+    if (Find(key)) {
+        engine::Log::Warning("REMOTE: [" + key + "] local default registered twice, keeping the first value");
+        return;
+    }
+    parameters.emplace_back(key, std::move(value));
+}
+
+void RemoteConfig::Parameters::Refresh() {
+    auto* service = Service().get();
+    if (!service) return;
+    RemoteConfigService::Defaults defaults;
+    defaults.reserve(parameters.size());
+    for (const auto& [k, v] : parameters) defaults.emplace_back(k, TextOf(v));
+    service->SetDefaults(defaults);
+    service->FetchAndActivate([] { remoteLoaded.store(true, std::memory_order_release); });
+}
+
+void RemoteConfig::Connect() {
+    try {
+        if (!Service()) Service() = std::make_unique<JsonRemoteConfigService>(Url());
+        Parameters::Refresh();
+    } catch (const std::exception& e) {
+        engine::Log::Warning(std::string("REMOTE: service could not start (") + e.what() + "), using the local defaults");
+        Service().reset();
+    }
+}
+
+void RemoteConfig::SetUrl(std::string url) { Url() = std::move(url); }
+const std::string& RemoteConfig::GetUrl() { return Url(); }
+
+void RemoteConfig::SetService(std::unique_ptr<RemoteConfigService> service) { Service() = std::move(service); }
+RemoteConfigService* RemoteConfig::GetService() { return Service().get(); }
+
+void RemoteConfig::Reset() {
+    Service().reset();
+    Parameters::parameters.clear();
+    remoteLoaded.store(false);
+}

@@ -1,0 +1,233 @@
+#include "platform/Tracker.h"
+
+#include <array>
+#include <charconv>
+
+#include "engine/Clock.h"
+#include "engine/Log.h"
+#include "engine/Resources.h"
+#include "framework/ControllersController.h"
+#include "framework/Extensions.h"
+#include "platform/RemoteConfig.h"
+#include "platform/Settings.h"
+#include "platform/TrackCounter.h"
+#include "platform/providers/AnalyticsSinks.h"
+
+std::function<std::string()> Tracker::advertiserId;
+
+namespace {
+
+using Count = TrackCounter::CountType;
+
+constexpr std::array<std::string_view, 21> kUserKeys = {
+    "uid", "session", "screen", "play_time", "ab", "bannerads_show", "bannerads_click", "fullads_show",
+    "fullads_click", "fullads_finish", "videoads_show", "videoads_click", "videoads_finish", "song_start",
+    "song_end", "cown", "ccol", "session_duration", "song_buy", "lvl", "theme"};
+constexpr std::array<std::string_view, 16> kAdsEvents = {
+    "bannerads_show", "bannerads_click", "bannerads_load_failed", "fullads_show", "fullads_click",
+    "fullads_finish", "fullads_load", "fullads_retry", "fullads_load_failed", "fullads_enter",
+    "videoads_show", "videoads_click", "videoads_finish", "videoads_retry", "videoads_show_failed",
+    "videoads_enter"};
+constexpr std::array<std::string_view, 3> kFireEvents = {"tutorial", "tutorial_start", "tutorial_finish"};
+constexpr std::array<std::string_view, 2> kSongEvents = {"song_start", "song_end"};
+constexpr std::array<std::string_view, 8> kIncome = {"ad", "daily", "hourly", "play", "share", "wheel", "mission", "social"};
+constexpr std::array<std::string_view, 5> kItemEvents = {"currency", "rad", "mission", "spin", "media"};
+
+template <class E, size_t N>
+std::string_view NameIn(const std::array<std::string_view, N>& names, E v) {
+    auto i = static_cast<size_t>(v);
+    return i < N ? names[i] : std::string_view{};
+}
+
+struct Sinks {
+    std::unique_ptr<MobileAnalyticsSink> mobile;
+    std::unique_ptr<EngineAnalyticsSink> engine;
+};
+
+Sinks& S() {
+    static Sinks sinks;
+    return sinks;
+}
+
+void EnsureSinks() {
+    auto& s = S();
+    if (s.mobile && s.engine) return;
+    const Settings* settings = Settings::GetInstance();
+    std::string collector = settings ? settings->analyticsCollectorUrl : "";
+    const std::string& dir = engine::Resources::PersistentDataPath();
+    if (!s.mobile) s.mobile = std::make_unique<FileMobileAnalyticsSink>(dir + "/analytics.mobile.jsonl", collector);
+    if (!s.engine) s.engine = std::make_unique<FileEngineAnalyticsSink>(dir + "/analytics.engine.jsonl", collector);
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+std::string Str(int32_t v) { return std::to_string(v); }
+
+std::string FloatText(float v) {
+    char buf[32];
+    auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    return ec == std::errc() ? std::string(buf, ptr) : std::string("0");
+}
+
+Controllers::Controller* Game() { return Settings::GetController(); }
+
+std::string Progress() {
+    auto* c = Game();
+    return Str(c ? static_cast<int32_t>(c->GetLevelProgress() * 100.0f) : 0);
+}
+
+std::string Counter(Count type) { return Str(TrackCounter::GetCounter(type)); }
+
+}  // namespace
+
+Tracker::Parameters Tracker::BuildUserProperties() {
+    auto* c = Game();
+    int32_t currency = c ? c->GetCurrency() : 0;
+    Parameters p;
+    p.reserve(kUserKeys.size());
+    auto add = [&](UserKey key, std::string value) { p.emplace_back(std::string(Name(key)), std::move(value)); };
+    add(UserKey::uid, advertiserId ? advertiserId() : "");
+    add(UserKey::session, Counter(Count::session));
+    add(UserKey::screen, c ? c->GetScreenName() : "");
+    add(UserKey::play_time, Str(c ? c->GetPlayTime() : 0));
+    add(UserKey::ab, "n/a");
+    add(UserKey::bannerads_show, Counter(Count::pro_bad_imp));
+    add(UserKey::bannerads_click, Counter(Count::pro_bad_click));
+    add(UserKey::fullads_show, Counter(Count::pro_fad_imp));
+    add(UserKey::fullads_click, Counter(Count::pro_fad_click));
+    add(UserKey::fullads_finish, Counter(Count::pro_fad_finish));
+    add(UserKey::videoads_show, Counter(Count::pro_rad_imp));
+    add(UserKey::videoads_click, Counter(Count::pro_rad_click));
+    add(UserKey::videoads_finish, Counter(Count::pro_rad_finish));
+    add(UserKey::song_start, Counter(Count::pro_song_start));
+    add(UserKey::song_end, Counter(Count::pro_song_end));
+    add(UserKey::cown, Str(currency));
+    add(UserKey::ccol, Str(currency - (c ? c->GetBeginCurrency() : 0)));
+    add(UserKey::session_duration, FloatText(static_cast<float>(engine::Clock::unscaledTime)));
+    add(UserKey::song_buy, Str(TrackCounter::GetCounter(Count::song_buy) + 1));
+    add(UserKey::lvl, Counter(Count::lvl));
+    add(UserKey::theme, c ? c->GetTheme() : "");
+    return p;
+}
+
+std::string Tracker::DebugLine(const std::string& name, const Parameters& parameters, const Parameters& userProperties) {
+    return "Event:" + name + " => {" + ToStringFlattened(parameters, "=", ",") + "},UserProperty: => {" +
+           ToStringFlattened(userProperties, "=", ",") + "}";
+}
+
+void Tracker::Events::Send(TrackType type, const std::string& name, const Parameters& parameters) {
+    EnsureSinks();
+    Parameters copy(parameters.begin(), parameters.end());
+    if (type == TrackType::ENGINE_ANALYTICS) {
+        S().engine->CustomEvent(name, copy);
+        return;
+    }
+    Parameters user = BuildUserProperties();
+    // The mobile service hears nothing until the remote settings are in.
+    if (RemoteConfig::IsLoaded()) {
+        for (const auto& [k, v] : user) S().mobile->SetUserProperty(k, v);
+        S().mobile->LogEvent(name, copy);
+    }
+    if (!::Settings::IsApplicationLogsDisabled()) engine::Log::Info(DebugLine(name, copy, user));
+}
+
+void Tracker::Events::Send(const std::string& name, const Parameters& parameters) {
+    Tracker::Settings on = ::Settings::GetTrackerSettings();
+    if (!on.appAnalytics && !on.engineAnalytics) return;
+    if (engine::Trace::Enabled()) {
+        nlohmann::json params = nlohmann::json::object();
+        for (const auto& [k, v] : parameters) params[k] = v;
+        engine::Trace::Event("analytics", {{"name", name}, {"params", std::move(params)}});
+    }
+    if (on.appAnalytics) Send(TrackType::APP_ANALYTICS, name, parameters);
+    if (on.engineAnalytics) Send(TrackType::ENGINE_ANALYTICS, name, parameters);
+}
+
+void Tracker::Events::Send(const std::string& name, const std::string& value) { Send(name, Parameters{{name, value}}); }
+
+void Tracker::Events::Send(FireEvent fe, const std::string& val) {
+    std::string name(Name(fe));
+    Send(name, Parameters{{name, val}});
+}
+
+void Tracker::AdsEvents::Send(AdsEvent adsEvent, const std::string& reward) {
+    Parameters p;
+    if (!reward.empty()) p.emplace_back("reward", reward);
+    p.emplace_back("progress", Progress());
+    Events::Send(std::string(Name(adsEvent)), p);
+}
+
+void Tracker::CurrencyIncome::Send(CurrencyIncomeType type, int32_t value) {
+    Events::Send("currency_income", {{"item_source", std::string(Name(type))}, {"item_value", Str(value)}});
+}
+
+void Tracker::ItemEvents::ItemBuy(ItemEvent itemEvent, const std::string& itemName, const std::string& itemType,
+                                  const std::string& itemid, int32_t price) {
+    Events::Send("item_buy", {{"item_name", itemName.empty() ? itemid : itemName},
+                              {"item_type", itemType},
+                              {"item_id", itemid},
+                              {"item_value", Str(price)},
+                              {"item_reason", std::string(Name(itemEvent))}});
+}
+
+void Tracker::ItemEvents::ItemUsage(const std::string& itemName, const std::string& itemType, const std::string& itemid) {
+    Events::Send("item_usage", {{"name", itemName.empty() ? itemid : itemName}, {"type", itemType}});
+}
+
+void Tracker::LevelEvents::Send(int32_t level) { Events::Send("level_up", {{"value", Str(level)}}); }
+
+void Tracker::ShareEvents::Send() {
+    Events::Send("share", {{"app", "n/a"}, {"song_name", "n/a"}, {"song_id", "n/a"}, {"song_type", "n/a"}});
+}
+
+void Tracker::SongEvents::Send(SongFireEvent evt, int32_t songId, const std::string& songname,
+                               const std::string& unlock_type, const std::string& time) {
+    Parameters p{{"level", Str(songId)}, {"name", Lower(songname)}, {"unlock", Lower(unlock_type)}};
+    if (!time.empty()) p.emplace_back("time", time);
+    Events::Send(std::string(Name(evt)), p);
+}
+
+void Tracker::SongEvents::SongResult(int32_t songId, const std::string& songname, const std::string& unlock_type,
+                                     int32_t song_playtime, int32_t score, int32_t currency) {
+    Events::Send("song_result", {{"level", Str(songId)},
+                                 {"name", Lower(songname)},
+                                 {"unlock", Lower(unlock_type)},
+                                 {"playtime", Str(song_playtime)},
+                                 {"score", Str(score)},
+                                 {"progress", Progress()},
+                                 {"currency", Str(currency)}});
+}
+
+void Tracker::SongEvents::SongFail(int32_t songId, const std::string& songname, const std::string& unlock_type,
+                                   int32_t song_time, const std::string& song_obstacle, const std::string& challenge,
+                                   int32_t score) {
+    Events::Send("song_fail", {{"level", Str(songId)},
+                               {"name", Lower(songname)},
+                               {"unlock", Lower(unlock_type)},
+                               {"playtime", Str(song_time)},
+                               {"challenge", challenge},
+                               {"song_obstacle", song_obstacle},
+                               {"score", Str(score)},
+                               {"progress", Progress()}});
+}
+
+void Tracker::SetSinks(std::unique_ptr<MobileAnalyticsSink> mobile, std::unique_ptr<EngineAnalyticsSink> engine) {
+    S().mobile = std::move(mobile);
+    S().engine = std::move(engine);
+}
+
+void Tracker::ResetSinks() {
+    S().mobile.reset();
+    S().engine.reset();
+}
+
+std::string_view Tracker::Name(UserKey v) { return NameIn(kUserKeys, v); }
+std::string_view Tracker::Name(AdsEvent v) { return NameIn(kAdsEvents, v); }
+std::string_view Tracker::Name(FireEvent v) { return NameIn(kFireEvents, v); }
+std::string_view Tracker::Name(SongFireEvent v) { return NameIn(kSongEvents, v); }
+std::string_view Tracker::Name(CurrencyIncomeType v) { return NameIn(kIncome, v); }
+std::string_view Tracker::Name(ItemEvent v) { return NameIn(kItemEvents, v); }
