@@ -451,7 +451,7 @@ bool Audio::Init(bool virtualClock) {
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
         ok = OpenDevice();
         Log::Warning("AUDIO: no audio device (" + why + "); " +
-                     (ok ? std::string("playing through the dummy driver") : std::string("the dummy driver failed too")));
+                     (ok ? std::string("trying the dummy driver") : std::string("the dummy driver failed too")));
     }
     if (!ok) {
         Log::Warning("AUDIO: no driver works (" + std::string(SDL_GetError()) + "); the music clock follows game time");

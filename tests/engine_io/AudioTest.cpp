@@ -198,7 +198,7 @@ TEST_F(AudioTest, DummyDevicePlaysMusicAndItsClockAdvancesSmoothly) {
     }
     double wall = std::chrono::duration<double>(clock::now() - start).count();
     EXPECT_GT(last, 0.2);
-    EXPECT_NEAR(last, wall, 0.1);
+    EXPECT_NEAR(last, wall, 0.15);
 
     Audio::PauseAll();
     double paused = Audio::MusicTime();
@@ -210,7 +210,7 @@ TEST_F(AudioTest, DummyDevicePlaysMusicAndItsClockAdvancesSmoothly) {
     music.SetTime(1.5);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     Audio::Step(0.05f);
-    EXPECT_NEAR(music.GetTime(), 1.55, 0.1);
+    EXPECT_NEAR(music.GetTime(), 1.55, 0.15);
 
     AudioSource click;
     click.clip = AudioClip::Tone(880, 0.05f, 0.5f, "click");

@@ -51,7 +51,7 @@ TEST(Log, RecentKeepsTheNewestLinesUpToItsLimit) {
     EXPECT_LE(Log::Recent().size(), 2000u);
     EXPECT_GE(Log::Recent().size(), 1500u);
     EXPECT_EQ(Log::Recent().back(), "LINE 4999");
-    EXPECT_FALSE(Log::Contains("LINE 10 "));
+    EXPECT_NE(Log::Recent().front(), "LINE 0");
 }
 
 TEST(Trace, EventsAreOneJsonObjectPerLineWithTimeFrameAndEventFirst) {

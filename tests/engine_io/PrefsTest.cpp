@@ -90,6 +90,24 @@ TEST_F(PrefsTest, DeleteAllTakesEffectOnlyWithTheNextSave) {
     EXPECT_EQ(Prefs::GetInt("b"), 2);
 }
 
+TEST_F(PrefsTest, FailedSaveReportsFalseAndKeepsTheChangesForTheNextSave) {
+    ASSERT_TRUE(Prefs::Open(path));
+    Prefs::SetInt("values.currency", 10);
+    sqlite3* other = nullptr;  // another writer holds the lock past the busy timeout
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    engine::Log::ClearRecent();
+    EXPECT_FALSE(Prefs::Save());
+    EXPECT_TRUE(engine::Log::Contains("PREFS: [" + path + "] save failed"));
+    EXPECT_EQ(Prefs::DirtyCount(), 1u);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_TRUE(Prefs::Save());
+    Prefs::Close();
+    ASSERT_TRUE(Prefs::Open(path));
+    EXPECT_EQ(Prefs::GetInt("values.currency"), 10);
+}
+
 TEST_F(PrefsTest, EmptyPathKeepsEverythingInMemory) {
     ASSERT_TRUE(Prefs::Open(""));
     Prefs::SetInt("k", 3);
