@@ -89,7 +89,9 @@ const char* kWorldFS = kMeshFS;
 const char* kGradientVS = R"(#version 330 core
 void main() {
     vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
-    gl_Position = vec4(p * 2.0 - 1.0, 1.0, 1.0);
+    // Just inside the far plane (exactly on it gets clipped): drawn after the opaque meshes,
+    // the depth test leaves it only the pixels they did not cover.
+    gl_Position = vec4(p * 2.0 - 1.0, 0.99999, 1.0);
 }
 )";
 const char* kGradientFS = R"(#version 330 core
@@ -400,7 +402,7 @@ bool Renderer::Init() {
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(st.instanceCapacity * sizeof(Instance)), nullptr, GL_STREAM_DRAW);
 
     UploadMesh(st.meshes[int(MeshKind::CUBE)], MakeCube(), 0.8661f);
-    UploadMesh(st.meshes[int(MeshKind::SPHERE)], MakeSphere(32, 20), 0.5f);
+    UploadMesh(st.meshes[int(MeshKind::SPHERE)], MakeSphere(28, 16), 0.5f);
     UploadMesh(st.meshes[int(MeshKind::QUAD)], MakeQuad(), 0.7072f);
     UploadMesh(st.meshes[int(MeshKind::CYLINDER)], MakeCylinder(32, true, true), 0.7072f);
     UploadMesh(st.meshes[int(MeshKind::DISC)], MakeCylinder(32, false, false), 0.5f);
@@ -528,7 +530,7 @@ Texture* Renderer::CreateTexture(const uint8_t* rgba, int width, int height, boo
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (mipmaps) {
         UploadWithMips(flipped, width, height);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);  // trilinear costs a lot on llvmpipe
     } else {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);

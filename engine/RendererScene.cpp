@@ -274,20 +274,7 @@ void Renderer::Render(Scene& scene, int width, int height) {
         glClearColor(bg.r, bg.g, bg.b, 1);
         // The gradient covers the whole view, so only depth needs clearing under it.
         glClear(grad ? GL_DEPTH_BUFFER_BIT : (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
-        if (grad) {
-            glDisable(GL_DEPTH_TEST);
-            glDisable(GL_BLEND);
-            glUseProgram(st.gradientProgram);
-            glUniform4f(st.gradTop, grad->top.r, grad->top.g, grad->top.b, 1);
-            glUniform4f(st.gradBottom, grad->bottom.r, grad->bottom.g, grad->bottom.b, 1);
-            glUniform1i(st.gradMode, grad->mode == GradientMode::RADIAL ? 1 : 0);
-            glUniform4f(st.gradViewport, float(vp.x), float(vp.y), float(vp.w), float(vp.h));
-            glBindVertexArray(st.emptyVao);
-            glDrawArrays(GL_TRIANGLES, 0, 3);
-            ++st.stats.drawCalls;
-        }
     }
-
     gVisibility.clear();
     if (cam) {
         const float aspect = float(vp.w) / float(vp.h);
@@ -360,6 +347,7 @@ void Renderer::Render(Scene& scene, int width, int height) {
         std::sort(gOpaque.begin(), gOpaque.end(), [](const Item& a, const Item& b) {
             if (a.mesh != b.mesh) return a.mesh < b.mesh;
             if (a.tex != b.tex) return a.tex < b.tex;
+            if (a.depth != b.depth) return a.depth < b.depth;  // front to back: hidden pixels skip shading
             return a.instance < b.instance;
         });
         std::sort(gTransparent.begin(), gTransparent.end(), [](const Item& a, const Item& b) {
@@ -429,7 +417,26 @@ void Renderer::Render(Scene& scene, int width, int height) {
                 ++st.stats.drawCalls;
             }
         };
-        drawBatches(0, particleBatches);
+        // Opaque meshes, then the gradient at the far plane so it only fills what they left
+        // uncovered, then everything blended.
+        size_t opaqueBatches = 0;
+        while (opaqueBatches < particleBatches && gBatches[opaqueBatches].blend == 0) ++opaqueBatches;
+        drawBatches(0, opaqueBatches);
+        if (grad) {
+            glDepthMask(GL_FALSE);
+            glDisable(GL_BLEND);
+            glDisable(GL_CULL_FACE);
+            glUseProgram(st.gradientProgram);
+            glUniform4f(st.gradTop, grad->top.r, grad->top.g, grad->top.b, 1);
+            glUniform4f(st.gradBottom, grad->bottom.r, grad->bottom.g, grad->bottom.b, 1);
+            glUniform1i(st.gradMode, grad->mode == GradientMode::RADIAL ? 1 : 0);
+            glUniform4f(st.gradViewport, float(vp.x), float(vp.y), float(vp.w), float(vp.h));
+            glBindVertexArray(st.emptyVao);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            ++st.stats.drawCalls;
+            blend = UINT32_MAX;  // state changed under SetBlend
+        }
+        drawBatches(opaqueBatches, particleBatches);
 
         // Trails: camera-facing ribbons in one stream, between the transparent meshes and the particles.
         const float now = float(Clock::time);
