@@ -40,12 +40,15 @@ public:
     float pitch = 1;
     bool playOnAwake = false;
 
+    // Starts from the stored position when stopped or paused (SetTime before Play starts there;
+    // Stop and the natural end reset it to 0), from the top when already playing. Pitch
+    // is stored but not applied: clips play at their own rate.
     void Play();
     void Stop();
     void Pause();
     void UnPause();
     bool IsPlaying() const;
-    // Play position in seconds (the music stream's own clock for music sources).
+    // Play position in seconds; for the current music on a device, the smoothed music clock.
     double GetTime() const;
     void SetTime(double seconds);
     void SetVolume(float v);
