@@ -385,10 +385,11 @@ void Renderer::Render(Scene& scene, int width, int height) {
         // Upload every instance of the frame at once.
         if (!gOrdered.empty()) {
             glBindBuffer(GL_ARRAY_BUFFER, st.instanceVbo);
+            // The buffer grows (rarely) but is never re-made per frame: that would allocate in the driver.
             if (gOrdered.size() > st.instanceCapacity) {
                 while (st.instanceCapacity < gOrdered.size()) st.instanceCapacity *= 2;
+                glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(st.instanceCapacity * sizeof(Instance)), nullptr, GL_STREAM_DRAW);
             }
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(st.instanceCapacity * sizeof(Instance)), nullptr, GL_STREAM_DRAW);
             glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(gOrdered.size() * sizeof(Instance)), gOrdered.data());
         }
 
@@ -453,8 +454,8 @@ void Renderer::Render(Scene& scene, int width, int height) {
             glBindBuffer(GL_ARRAY_BUFFER, st.worldVbo);
             if (gTrailVerts.size() > st.worldCapacity) {
                 while (st.worldCapacity < gTrailVerts.size()) st.worldCapacity *= 2;
+                glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(st.worldCapacity * sizeof(WorldVertex)), nullptr, GL_STREAM_DRAW);
             }
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(st.worldCapacity * sizeof(WorldVertex)), nullptr, GL_STREAM_DRAW);
             glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(quads * 4 * sizeof(WorldVertex)), gTrailVerts.data());
             SetBlend(1, blend);
             glUseProgram(st.worldProgram);

@@ -292,9 +292,10 @@ void RenderUI(Scene& scene, const Renderer::Viewport& vp) {
     EnsureQuadIndices(quads);
     glBindVertexArray(st.uiVao);
     glBindBuffer(GL_ARRAY_BUFFER, st.uiVbo);
-    if (gVerts.size() > st.uiCapacity)
+    if (gVerts.size() > st.uiCapacity) {
         while (st.uiCapacity < gVerts.size()) st.uiCapacity *= 2;
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(st.uiCapacity * sizeof(UIVertex)), nullptr, GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(st.uiCapacity * sizeof(UIVertex)), nullptr, GL_STREAM_DRAW);
+    }
     glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(quads * 4 * sizeof(UIVertex)), gVerts.data());
 
     glDisable(GL_DEPTH_TEST);
