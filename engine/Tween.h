@@ -39,14 +39,17 @@ using TweenSetter = void (*)(void* ctx, int channel, const Vec4& value);
 class TweenEngine;
 
 // Handle to a tween or a sequence. Every call on a dead handle does nothing.
+// A new tween plays on its own from the next Tweens::Step; property tweens ease with OutQuad and
+// sequences run linearly unless SetEase says otherwise. A finished tween is killed (autoKill).
+// Kill, Pause and Play are safe from inside any callback, the tween's own included.
 class Tween {
 public:
     Tween() = default;
     Tween(uint32_t slot, uint32_t generation) : slot_(slot), gen_(generation) {}
 
     bool IsActive() const;   // alive (not killed, not completed-and-killed)
-    bool IsPlaying() const;  // alive, started and not paused
-    bool IsComplete() const;
+    bool IsPlaying() const;   // alive, not paused and not complete (true from creation on)
+    bool IsComplete() const;  // finished but kept (SetAutoKill(false))
     bool IsSequence() const;
     explicit operator bool() const { return IsActive(); }
 
@@ -64,7 +67,9 @@ public:
     Tween& OnStepComplete(Action cb);  // each time one cycle ends
     Tween& OnKill(Action cb);
 
-    // Sequence building (no effect on a plain tween). A tween appended is owned by the sequence.
+    // Sequence building (no effect on a plain tween). A tween appended is owned by the sequence:
+    // it starts (reading its start value) when the sequence reaches it, it is killed with it, and
+    // an endless loop on it plays once. A tween already in a sequence cannot join another.
     Tween& Append(Tween t);
     Tween& AppendInterval(float seconds);
     Tween& AppendCallback(Action cb);
@@ -74,10 +79,10 @@ public:
     void Kill(bool complete = false);
     void Pause();
     void Play();
-    void Restart();
+    void Restart();   // back to the start values and playing again
     void Complete();  // jump to the end, running callbacks
-    float Duration() const;
-    float Elapsed() const;
+    float Duration() const;  // one cycle, without delay or loops (a sequence: its timeline)
+    float Elapsed() const;   // position within the current cycle
 
     uint32_t Slot() const { return slot_; }
     uint32_t Generation() const { return gen_; }
@@ -106,6 +111,10 @@ public:
     static Tween Shake(void* ctx, int channel, TweenGetter get, TweenSetter set, float duration, Vec3 strength,
                        int vibrato = 10, float randomness = 90, bool fadeOut = true);
 
+    // The by-id and by-target calls act on top-level tweens and sequences, not on the tweens
+    // inside a sequence. A tween's target is its ctx (the value for Float) unless SetTarget
+    // changes it; sequences and virtual tweens have one only through SetTarget. They return how
+    // many tweens they changed.
     static int KillById(TweenId id, bool complete = false);
     static int KillByTarget(const void* target, bool complete = false);
     static int PauseById(TweenId id);
@@ -114,7 +123,9 @@ public:
     static int PlayByTarget(const void* target);
     static void KillAll();
 
-    // Steps every live tween; the app loop calls it once per frame after Update.
+    // Steps every live tween; the app loop calls it once per frame after Update. `scaledDt`
+    // already holds Clock::timeScale; SetUpdate(true) tweens take `unscaledDt`; both are
+    // multiplied by `timeScale`. Tweens made by callbacks during a step start at the next.
     static void Step(float scaledDt, float unscaledDt);
     static int ActiveCount();
     static int Capacity();  // tween objects made so far (for the allocation benchmarks)
