@@ -1,0 +1,43 @@
+#include "framework/Text.h"
+
+#include <cctype>
+
+void Text::SetValue(const std::string& value) {
+    if (components.text) components.text->text = value;
+    if (components.textMesh) components.textMesh->text = value;
+}
+
+void Text::SetText(const std::string& templateText) {
+    parameter = templateText;
+    SetValue(parameter);
+}
+
+void Text::SetData(const std::vector<std::string>& values) { SetValue(Fill(parameter, values)); }
+
+std::string Text::Fill(std::string_view t, const std::vector<std::string>& values) {
+    // One pass with the longest number after "^", so "^1" never eats the start of "^12" and a
+    // value that itself holds "^2" is not filled again.
+    std::string out;
+    out.reserve(t.size() + 16);
+    size_t i = 0;
+    while (i < t.size()) {
+        if (t[i] == '^' && i + 1 < t.size() && std::isdigit(static_cast<unsigned char>(t[i + 1]))) {
+            size_t j = i + 1;
+            size_t k = 0;
+            while (j < t.size() && std::isdigit(static_cast<unsigned char>(t[j]))) {
+                if (k < 1000000) k = k * 10 + static_cast<size_t>(t[j] - '0');
+                ++j;
+            }
+            if (k >= 1 && k <= values.size()) {
+                out += values[k - 1];
+                i = j;
+                continue;
+            }
+            out.append(t.substr(i, j - i));
+            i = j;
+            continue;
+        }
+        out += t[i++];
+    }
+    return out;
+}
