@@ -432,7 +432,6 @@ TEST_F(ChallengesTest, LateralRulesPlaceTheExpectedRows) {
         C c;
         c.settings = wide;
         ChallengeStageData stage;
-        stage.AddPattern(c.BuildPattern(Pattern::LINE, D::BEGIN, 1));
         auto owned = c.BuildPattern(tc.kind, tc.difficult, static_cast<int>(tc.xs.size()));
         ChallengePattern* p = owned.get();
         stage.AddPattern(std::move(owned));
