@@ -1,11 +1,16 @@
 // Entry point: parses the command line and runs the game (or the engine demo scene).
 #include <cstdio>
+#include <string>
 
 #include "engine/App.h"
 #include "engine/Log.h"
+#include "engine/Prefs.h"
+#include "engine/Resources.h"
 #include "engine/Scene.h"
+#include "platform/Settings.h"
 #include "scene/CommandLine.h"
 #include "scene/DemoScene.h"
+#include "scene/GameScene.h"
 
 int main(int argc, char** argv) {
     GameOptions options = ParseCommandLine(argc, argv);
@@ -19,13 +24,25 @@ int main(int argc, char** argv) {
     }
     if (options.app.trace) engine::Log::SetQuiet(false);
     engine::App::Init(options.app);
-    int rc;
-    {
+    int rc = 0;
+    if (options.demo) {
         engine::Scene scene;
         BuildDemoScene(scene);
         rc = engine::App::Run(scene);
-        if (options.app.headless) std::fprintf(stderr, "tappori: demo ran %.1f s of game time\n", 0.0);
+    } else {
+        engine::Prefs::Open(engine::Resources::PersistentDataPath() + "/prefs.db");
+        if (!options.remoteConfig.empty()) Settings::SetRemoteConfigUrl(options.remoteConfig);
+        engine::Scene scene;
+        std::string error;
+        if (!BuildGameScene(scene, error)) {
+            std::fprintf(stderr, "tappori: %s\n", error.c_str());
+            engine::App::Shutdown();
+            return 1;
+        }
+        rc = engine::App::Run(scene);
+        engine::Prefs::Save();
     }
     engine::App::Shutdown();
+    engine::Prefs::Close();
     return rc;
 }

@@ -1,0 +1,698 @@
+#include "application/Environment.h"
+
+#include <algorithm>
+
+#include "application/Controller.h"
+#include "application/Counter.h"
+#include "application/SceneData.h"
+#include "application/SceneParts.h"
+#include "engine/App.h"
+#include "engine/Log.h"
+#include "engine/Resources.h"
+#include "framework/NodeAccess.h"
+#include "framework/PopupsPopup.h"
+#include "framework/ScreensScreen.h"
+#include "framework/Storage.h"
+#include "framework/Tweens.h"
+#include "platform/RemoteConfig.h"
+
+#if TAPPORI_HAS_CHARACTER
+#include "gameplay/Character.h"
+#endif
+#if TAPPORI_HAS_CONTROL
+#include "gameplay/Control.h"
+#endif
+#if TAPPORI_HAS_GENERATOR
+#include "gameplay/Generator.h"
+#endif
+#if TAPPORI_HAS_CAMERA
+#include "gameplay/MainCamera.h"
+#endif
+#if TAPPORI_HAS_ELEMENTS
+#include "gameplay/Elements.h"
+#endif
+#if TAPPORI_HAS_SONGS
+#include "gameplay/ControllerSongs.h"
+#endif
+#if TAPPORI_HAS_STORE
+#include "economy/ControllerStore.h"
+#endif
+#if TAPPORI_HAS_MISSIONS
+#include "economy/ControllerMissions.h"
+#endif
+#if TAPPORI_HAS_NOTIFICATIONS
+#include "platform/ControllerNotifications.h"
+#endif
+#if TAPPORI_HAS_INTERNET
+#include "platform/Internet.h"
+#endif
+#if TAPPORI_HAS_AD
+#include "platform/Ad.h"
+#endif
+#if TAPPORI_HAS_SCREENS
+#include "screens/Finish.h"
+#include "screens/Game.h"
+#include "screens/Menu.h"
+#include "screens/Prepare.h"
+#include "screens/Revive.h"
+#endif
+#if TAPPORI_HAS_PROCESS
+#include "screens/Process.h"
+#endif
+#if TAPPORI_HAS_PAUSE_POPUP
+#include "screens/PausePopup.h"
+#endif
+
+using State = Controller::State;
+
+namespace {
+// Every participant a hook is passed on to; each is skipped when the scene lacks it.
+#if TAPPORI_HAS_CHARACTER
+#define BALL(call) do { if (auto* b = controller->character) b->call; } while (0)
+#else
+#define BALL(call) do {} while (0)
+#endif
+#if TAPPORI_HAS_GENERATOR
+#define GENERATOR(call) do { if (auto* g = controller->generator) g->call; } while (0)
+#else
+#define GENERATOR(call) do {} while (0)
+#endif
+#if TAPPORI_HAS_CONTROL
+#define INPUT(call) do { if (auto* i = controller->control) i->call; } while (0)
+#else
+#define INPUT(call) do {} while (0)
+#endif
+#if TAPPORI_HAS_MISSIONS
+#define MISSIONS(call) do { if (auto* m = controller->controllers.mission) m->call; } while (0)
+#else
+#define MISSIONS(call) do {} while (0)
+#endif
+#if TAPPORI_HAS_SONGS
+#define SONGS(call) do { if (auto* s = controller->controllers.songs) s->call; } while (0)
+#else
+#define SONGS(call) do {} while (0)
+#endif
+#if TAPPORI_HAS_CAMERA
+#define CAMERA(call) do { if (auto* c = controller->cameras.main) c->call; } while (0)
+#else
+#define CAMERA(call) do {} while (0)
+#endif
+#define COUNTER(call) do { if (auto* n = controller->counter) n->call; } while (0)
+
+engine::RectTransform* Stretch(engine::GameObject* go) {
+    auto* rt = go->AddComponent<engine::RectTransform>();
+    rt->anchorMin = {0, 0};
+    rt->anchorMax = {1, 1};
+    rt->sizeDelta = {0, 0};
+    return rt;
+}
+
+engine::Color ParseColor(const nlohmann::json& j, engine::Color fallback) {
+    if (!j.is_string()) return fallback;
+    engine::Color c;
+    return engine::Color::TryParseHtmlString(j.get<std::string>().c_str(), c) ? c : fallback;
+}
+
+// Shows a screen (null: skipped) and runs `then` once it is shown.
+void ShowScreen(Screens::Screen* screen, engine::Action then = nullptr) {
+    if (screen) screen->Show(std::move(then));
+}
+
+bool InternetReachable() {
+#if TAPPORI_HAS_INTERNET
+    return Internet::Status() != Internet::Type::NONE;
+#else
+    return false;  // no network status in this build: nothing may rely on a connection
+#endif
+}
+
+bool PromotionCanShow(Controller*) {
+    // The promotion screen is not part of this build.
+    return false;
+}
+}  // namespace
+
+// ---- building -------------------------------------------------------------------------------
+
+Environment* Environment::Build(engine::Scene& scene, engine::GameObject* parent) {
+    engine::GameObject* go = scene.CreateObject("Environment", parent);
+    auto* env = go->AddComponent<Environment>();
+    env->autocreate = true;
+    env->LoadSkins();
+    return env;
+}
+
+std::pair<Node*, Node*> Environment::BuildShades(engine::Scene& scene, engine::GameObject* canvas) {
+    auto make = [&](const char* name) {
+        engine::GameObject* go = scene.CreateObject(name, canvas);
+        Stretch(go);
+        auto* img = go->AddComponent<engine::Image>();
+        img->color = {0, 0, 0, 0};
+        img->raycastTarget = false;
+        auto* node = go->AddComponent<Node>();
+        return node;
+    };
+    Node* background = make("Background");
+    Node* foreground = make("Foreground");
+    return {background, foreground};
+}
+
+void Environment::LoadSkins() {
+    settings.skins.clear();
+    const auto& root = SceneData::Root();
+    auto it = root.find("skins");
+    if (it != root.end() && it->is_array()) {
+        for (const auto& js : *it) {
+            if (!js.is_object()) continue;
+            Skin skin;
+            skin.name = js.value("name", std::string());
+            skin.plates = std::max(1, js.value("plates", 1));
+            skin.texturePath = js.value("texturePath", std::string());
+            if (auto e = js.find("effect"); e != js.end() && e->is_array())
+                for (const auto& c : *e) skin.effect.push_back(ParseColor(c, engine::Color::White()));
+            if (auto cs = js.find("colorSchemes"); cs != js.end() && cs->is_array()) {
+                for (const auto& s : *cs) {
+                    if (!s.is_object()) continue;
+                    ColorScheme scheme;
+                    scheme.plate = ParseColor(s.value("plate", nlohmann::json()), engine::Color::White());
+                    scheme.ball = ParseColor(s.value("ball", nlohmann::json()), engine::Color::White());
+                    scheme.bgTop = ParseColor(s.value("bgTop", nlohmann::json()), {0.3f, 0.2f, 0.5f, 1});
+                    scheme.bgBottom = ParseColor(s.value("bgBottom", nlohmann::json()), {0.1f, 0.05f, 0.2f, 1});
+                    skin.colorSchemes.push_back(scheme);
+                }
+            }
+            const std::string mesh = js.value("mesh", std::string("cube"));
+            skin.meshFilter = mesh == "cylinder" ? engine::MeshKind::CYLINDER
+                              : mesh == "disc"   ? engine::MeshKind::DISC
+                                                 : engine::MeshKind::CUBE;
+            settings.skins.push_back(std::move(skin));
+        }
+    }
+    if (settings.skins.empty()) {
+        engine::Log::Warning("ENVIRONMENT: [scene.json] has no skins, using one plain skin");
+        Skin skin;
+        skin.name = "Plain";
+        settings.skins.push_back(skin);
+    }
+    textures_.assign(settings.skins.size(), {});
+}
+
+void Environment::OnStart() {
+    Entity::OnStart();
+    if (settings.skins.empty()) LoadSkins();
+}
+
+// ---- queries --------------------------------------------------------------------------------
+
+int32_t Environment::GetSkinIndex() const {
+    const int32_t count = static_cast<int32_t>(settings.skins.size());
+    return std::clamp(index.plate - kFirstSkinItem, 0, std::max(0, count - 1));
+}
+
+Environment::Skin& Environment::GetSkin(int32_t i) {
+    if (i < 0 || i >= static_cast<int32_t>(settings.skins.size())) return settings.skins.empty() ? fallbackSkin_ : settings.skins[0];
+    return settings.skins[i];
+}
+
+Environment::Skin& Environment::GetCurrentSkin() { return GetSkin(GetSkinIndex()); }
+
+bool Environment::IsColorSkin() const { return index.plate == kColorSkinItem; }
+
+int32_t Environment::GetCurrentPlateIndex() const {
+    const int32_t plates = settings.skins.empty() ? 1 : std::max(1, settings.skins[GetSkinIndex()].plates);
+    const int32_t i = controller && controller->counter ? controller->counter->values.plateIndex : 0;
+    return ((i % plates) + plates) % plates;
+}
+
+const Environment::ColorScheme& Environment::GetColorScheme() {
+    Skin& skin = GetCurrentSkin();
+    if (skin.colorSchemes.empty()) return fallbackScheme_;
+    const int32_t n = static_cast<int32_t>(skin.colorSchemes.size());
+    const int32_t c = controller && controller->counter ? controller->counter->values.colorCounter : 0;
+    return skin.colorSchemes[((c % n) + n) % n];
+}
+
+engine::Color Environment::GetEffectColor() {
+    engine::Color c = engine::Color::White();
+    if (IsColorSkin()) {
+        c = GetColorScheme().plate;
+    } else {
+        Skin& skin = GetCurrentSkin();
+        if (!skin.effect.empty()) {
+            const int32_t n = static_cast<int32_t>(skin.effect.size());
+            const int32_t i = controller && controller->counter ? controller->counter->values.plateIndex : 0;
+            c = skin.effect[((i % n) + n) % n];
+        }
+    }
+    c.a = 1;
+    return c;
+}
+
+std::string Environment::GetSkinName() const {
+    static const char* const kNames[] = {"Fruit", "Cake", "Vegetable", "Christmas"};
+    const int32_t i = GetSkinIndex();
+    return i >= 0 && i < 4 ? kNames[i] : "";
+}
+
+engine::Color Environment::GetBackgroundColor() const {
+    return engine::Color::HSVToRGB(schemeBackground.hue, schemeBackground.saturation, schemeBackground.value);
+}
+
+engine::Color Environment::GetColor() const {
+    return engine::Color::HSVToRGB(schemeElements.hue, schemeElements.saturation, schemeElements.value);
+}
+
+engine::Texture* Environment::GetPlateTexture(int32_t skin, int32_t texture) {
+    if (skin < 0 || skin >= static_cast<int32_t>(settings.skins.size())) return nullptr;
+    if (textures_.size() != settings.skins.size()) textures_.assign(settings.skins.size(), {});
+    const Skin& s = settings.skins[skin];
+    if (s.texturePath.empty()) return nullptr;
+    auto& list = textures_[skin];
+    if (list.empty()) list.assign(static_cast<size_t>(std::max(1, s.plates)), nullptr);
+    const int32_t n = static_cast<int32_t>(list.size());
+    const int32_t i = ((texture % n) + n) % n;
+    if (!list[i]) list[i] = engine::Resources::LoadTexture(s.texturePath + std::to_string(i));
+    return list[i];
+}
+
+// ---- selections and colours -----------------------------------------------------------------
+
+void Environment::UpdateIndexes() {
+    index.selectBall = index.selectPlate = index.selectSong = 0;
+#if TAPPORI_HAS_STORE
+    ControllerStore* store = controller ? controller->controllers.store : nullptr;
+    if (store) {
+        index.selectBall = store->GetCurrentIndex(Item::Type::BALL);
+        index.selectPlate = store->GetCurrentIndex(Item::Type::PLATE);
+        index.selectSong = store->GetCurrentIndex(Item::Type::SONG);
+    }
+#endif
+    bool reload = false;
+    if (index.selectBall <= 2000) {
+        index.selectBall = kRandomItem;
+        Storage::SetInt("store.element.1." + std::to_string(kRandomItem) + ".state", 2);
+        reload = true;
+    }
+    if (index.selectPlate <= 2000) {
+        index.selectPlate = RemoteConfig::Parameters::GetInt("theme_color_first", 0) == 1 ? kColorSkinItem : kFirstSkinItem;
+        Storage::SetInt("store.element.2." + std::to_string(index.selectPlate) + ".state", 2);
+        reload = true;
+    }
+#if TAPPORI_HAS_STORE
+    if (reload && store) store->LoadStates();
+#else
+    (void)reload;
+#endif
+    index.song = index.selectSong;
+    index.ball = index.selectBall;
+    index.plate = index.selectPlate;
+#if TAPPORI_HAS_STORE
+    if (store && index.ball == kRandomItem) index.ball = store->GetRandomIndex(Item::Type::BALL);
+    if (store && index.plate == kRandomItem) index.plate = store->GetRandomIndex(Item::Type::PLATE);
+#endif
+    // Without a store to draw from, the random choice falls on the first skin.
+    if (index.ball == kRandomItem) index.ball = kFirstSkinItem;
+    if (index.plate == kRandomItem) index.plate = kFirstSkinItem;
+
+    if (controller && controller->counter)
+        for (size_t s = 0; s < settings.skins.size(); ++s)
+            settings.skins[s].plateUnlocks = controller->counter->GetUnlockPlateList(static_cast<int32_t>(s));
+}
+
+void Environment::UpdateColor(bool /*animation*/) {
+    schemeBackground = {engine::Random::Value(), 0.2f, 0.7f};
+    schemeElements = {engine::Random::Value(), 0.7f, 0.6f};
+#if TAPPORI_HAS_CAMERA
+    if (controller && controller->cameras.main) controller->cameras.main->StopTweens(false);
+#endif
+    if (control) control->StopTweens(false);
+    schemeElements = {0.9f, 0.7f, 0.6f};
+#if TAPPORI_HAS_CAMERA
+    if (controller && controller->cameras.main) Node_Color::SetColor(controller->cameras.main, GetBackgroundColor());
+#endif
+    if (control) {
+        engine::Color c = GetColor();
+        c.a = 0;
+        Node_Color::SetColor(control, c);
+    }
+}
+
+void Environment::Reset() {
+    if (controller) controller->Reset();
+    UpdateColor(false);
+}
+
+// ---- state hooks ----------------------------------------------------------------------------
+
+void Environment::OnMenu(bool showMenu) {
+    if (!controller) return;
+    UpdateIndexes();
+    if (parent) Node_Position::SetPosition(parent, 0, 0, 0);
+    CAMERA(StopTweens(false));
+    CAMERA(OnMenu());
+    const State p = controller->p;
+    if (p == State::NONE || p == State::GAME || p == State::PROMOTION) Reset();
+    BALL(OnMenu());
+    SONGS(OnMenu());
+    MISSIONS(OnMenu());
+    COUNTER(OnMenu());
+    GENERATOR(OnMenu());
+    INPUT(OnMenu());
+#if TAPPORI_HAS_SCREENS
+    if (showMenu)
+        ShowScreen(controller->screens.menu, [] {
+#if TAPPORI_HAS_AD
+            Ad::OnMenu();
+#endif
+        });
+#else
+    (void)showMenu;
+#endif
+#if TAPPORI_HAS_CAMERA
+    if (controller->cameras.main) Node_Camera::SetField(controller->cameras.main, 90);
+#endif
+    UpdateColor(false);
+}
+
+void Environment::OnPrepare() {
+    if (!controller) return;
+    UpdateIndexes();
+    BALL(OnPrepare());
+    if (parent) Node_Position::SetPosition(parent, 0, 0, 0);
+    CAMERA(OnPrepare());
+#if TAPPORI_HAS_SCREENS
+    ShowScreen(controller->screens.prepare);
+#endif
+    GENERATOR(OnPrepare());
+#if TAPPORI_HAS_PAUSE_POPUP
+    if (auto* pause = controller->popups.pause; pause && pause->IsCreated()) pause->Destroy(true);
+#endif
+    if (controller->p == State::FINISH || controller->p == State::REVIVE) BALL(Reset());
+    if (background) {
+        background->StopTween("environment.shade");
+        Fade(background, 0.5f, 0.5f);
+        Name(background, "environment.shade");
+        Sequence(background);
+    }
+}
+
+void Environment::OnGame() {
+    if (!controller || controller->IsPause()) return;
+    if (background) {
+        background->StopTween("environment.shade");
+        Fade(background, 0.5f, 0);
+        Name(background, "environment.shade");
+        Sequence(background);
+    }
+#if TAPPORI_HAS_CAMERA
+    if (auto* cam = controller->cameras.main) {
+        cam->StopTweens(false);
+        Field(cam, 0.5f, 75).SetEase(engine::Ease::OutSine);
+        Sequence(cam);
+        cam->OnGame();
+    }
+#endif
+    const State p = controller->p;
+    if (p != State::MENU && p != State::PREPARE) {
+        Reset();
+        UpdateIndexes();
+        if (p == State::FINISH) BALL(Reset());
+    }
+#if TAPPORI_HAS_SCREENS
+    ShowScreen(controller->screens.game, [] {
+#if TAPPORI_HAS_AD
+        Ad::OnGame();
+        Ad::Hide(Ad::Type::BANNER);
+#endif
+    });
+#endif
+    MISSIONS(OnGame());
+    BALL(OnGame());
+    GENERATOR(OnGame());
+    INPUT(OnGame());
+    COUNTER(OnGame());
+}
+
+void Environment::OnFinish() {
+    if (!controller) return;
+    BALL(OnFinish());
+    MISSIONS(OnFinish());
+    GENERATOR(OnFinish());
+    INPUT(OnFinish());
+    CAMERA(OnFinish());
+    const State p = controller->p;
+    Controller* c = controller;
+    auto showFinish = [c] {
+#if TAPPORI_HAS_SCREENS
+        ShowScreen(c->screens.finish);
+#else
+        (void)c;
+#endif
+    };
+    const bool afterRun = p == State::LOSE || p == State::GAME || p == State::REVIVE || p == State::CAPTURE ||
+                          p == State::COMPLETE;
+#if TAPPORI_HAS_AD
+    if (afterRun) {
+        Ad::OnFinish(
+            [c, showFinish](bool) {
+#if TAPPORI_HAS_PROCESS
+                if (c->popups.process) c->popups.process->Hide();
+#endif
+                showFinish();
+            },
+            [c](bool waiting) {
+#if TAPPORI_HAS_PROCESS
+                if (auto* process = c->popups.process) waiting ? process->Show() : process->Hide();
+#endif
+            });
+    } else {
+        showFinish();
+    }
+#else
+    (void)afterRun;
+    showFinish();
+#endif
+    COUNTER(OnFinish());
+}
+
+void Environment::OnRevive() {
+    if (!controller) return;
+#if TAPPORI_HAS_SCREENS
+    ShowScreen(controller->screens.revive, [] {
+#if TAPPORI_HAS_AD
+        Ad::Display(Ad::Type::BANNER);
+#endif
+    });
+#endif
+    MISSIONS(OnRevive());
+    GENERATOR(OnRevive());
+    INPUT(OnRevive());
+    COUNTER(OnRevive());
+}
+
+#define PASS_ON(hook)    \
+    BALL(hook());        \
+    MISSIONS(hook());    \
+    GENERATOR(hook());   \
+    INPUT(hook());       \
+    COUNTER(hook())
+
+void Environment::OnStore() {
+    if (!controller) return;
+    ShowScreen(controller->screens.store);
+    PASS_ON(OnStore);
+}
+void Environment::OnSong() {}
+void Environment::OnRent() {
+    if (!controller) return;
+    PASS_ON(OnRent);
+}
+void Environment::OnMore() {
+    if (!controller) return;
+    ShowScreen(controller->screens.more);
+    PASS_ON(OnMore);
+}
+void Environment::OnWheel() {
+    if (!controller) return;
+    ShowScreen(controller->screens.wheel);
+    PASS_ON(OnWheel);
+}
+void Environment::OnCapture() {
+    if (!controller) return;
+    ShowScreen(controller->screens.capture);
+    PASS_ON(OnCapture);
+}
+void Environment::OnPromotion() {
+    if (!controller) return;
+    Controller* c = controller;
+    auto passOn = [this, c] {
+        (void)c;
+        PASS_ON(OnPromotion);
+    };
+    if (auto* promotion = controller->screens.promotion) promotion->Show(passOn);
+    else passOn();
+}
+
+void Environment::OnPause(bool /*showPause*/) {
+    if (!controller) return;
+#if TAPPORI_HAS_CAMERA
+    if (controller->cameras.main) Node_Pause::Pause(controller->cameras.main);
+#endif
+#if TAPPORI_HAS_CHARACTER
+    if (controller->character) Node_Pause::Pause(controller->character);
+#endif
+#if TAPPORI_HAS_ELEMENTS
+    if (controller->elements) controller->elements->Pause();
+#endif
+    INPUT(UpdateGame());
+    BALL(OnPause());
+#if TAPPORI_HAS_SCREENS
+    if (controller->state == State::GAME && controller->screens.game) controller->screens.game->OnPause();
+#endif
+}
+
+void Environment::OnResume() {
+    if (!controller) return;
+#if TAPPORI_HAS_CAMERA
+    if (controller->cameras.main) Node_Pause::Resume(controller->cameras.main);
+#endif
+#if TAPPORI_HAS_CHARACTER
+    if (controller->character) Node_Pause::Resume(controller->character);
+#endif
+    BALL(OnResume());
+#if TAPPORI_HAS_ELEMENTS
+    if (controller->elements) controller->elements->Resume();
+#endif
+    SONGS(Resume());
+#if TAPPORI_HAS_SCREENS
+    const State s = controller->state;
+    if ((s == State::PREPARE || s == State::GAME || s == State::COMPLETE) && controller->screens.game)
+        controller->screens.game->OnResume();
+#endif
+}
+
+void Environment::OnLose() {
+    if (!controller) return;
+    if (background) {
+        background->StopTween("environment.shade");
+        Fade(background, 0.25f, 0.8f);
+        Name(background, "environment.shade");
+        Sequence(background);
+    }
+    INPUT(OnLose());
+    COUNTER(OnLose());
+#if TAPPORI_HAS_SCREENS
+    if (controller->screens.game) controller->screens.game->OnLose();
+#endif
+    SONGS(Pause());
+
+    Controller* c = controller;
+    c->StopTweens(false);
+    Delay(c, 0.5f);
+    Finish(c, [c] {
+        auto next = [c] {
+#if TAPPORI_HAS_CHARACTER
+            if (c->character) c->character->OnLose();
+#endif
+            if (InternetReachable()) c->ChangeState(State::REVIVE);
+            else if (PromotionCanShow(c)) c->ChangeState(State::PROMOTION);
+            else c->ChangeState(State::FINISH);
+        };
+#if TAPPORI_HAS_SCREENS
+        if (c->screens.game) {
+            c->screens.game->Hide(next);
+            return;
+        }
+#endif
+        next();
+    });
+    Sequence(c);
+}
+
+void Environment::OnComplete() {
+    if (!controller) return;
+    Controller* c = controller;
+    auto step = [this, c] {
+        if (IsColorSkin()) {
+            if (c->counter) c->counter->OnColorCounter();
+            OnCompleteProcess();
+            return;
+        }
+        const int32_t stage = c->counter ? c->counter->OnStageCounter() : 1;
+        // The unlock-skin popup is not part of this build; with it, the flow continues on its close.
+        (void)stage;
+        OnCompleteProcess();
+    };
+#if TAPPORI_HAS_SCREENS
+    if (c->screens.game) {
+        c->screens.game->Hide(4.0f, step);
+        return;
+    }
+#endif
+    Delay(this, 4.0f);
+    Finish(this, step);
+    Sequence(this);
+}
+
+void Environment::OnCompleteProcess() {
+    if (!controller) return;
+    if (control) Node_Pause::Resume(control);
+    // The rate-us popup and the promotion screen are not part of this build.
+    if (PromotionCanShow(controller)) {
+        controller->ChangeState(State::PROMOTION);
+        return;
+    }
+#if TAPPORI_HAS_MISSIONS
+    if (auto* missions = controller->controllers.mission) {
+        if (auto* mission = missions->GetCurrentMission(); mission && mission->state == 2) {
+            if (auto* popup = controller->popups.currency.mission) {
+                popup->Show();
+                return;
+            }
+        }
+    }
+#endif
+    controller->ChangeState(State::FINISH);
+}
+
+void Environment::OnBest() {
+#if TAPPORI_HAS_NOTIFICATIONS
+    if (controller && controller->controllers.notifications)
+        controller->controllers.notifications->Show(ControllerNotifications::Type::SCORE);
+#endif
+}
+void Environment::OnMissionComplete() {
+#if TAPPORI_HAS_NOTIFICATIONS
+    if (controller && controller->controllers.notifications)
+        controller->controllers.notifications->Show(ControllerNotifications::Type::MISSION);
+#endif
+}
+void Environment::OnEndLess() {
+#if TAPPORI_HAS_NOTIFICATIONS
+    if (controller && controller->controllers.notifications)
+        controller->controllers.notifications->Show(ControllerNotifications::Type::ENDLESS);
+#endif
+}
+
+// ---- frame steps ----------------------------------------------------------------------------
+
+#define STEP(hook)          \
+    void Environment::hook() { \
+        if (!controller) return; \
+        BALL(hook());       \
+        GENERATOR(hook());  \
+        INPUT(hook());      \
+        COUNTER(hook());    \
+    }
+STEP(UpdateMenu)
+STEP(UpdatePrepare)
+STEP(UpdateGame)
+STEP(UpdateFinish)
+STEP(UpdateRevive)
+STEP(UpdateStore)
+STEP(UpdateRent)
+STEP(UpdateMore)
+STEP(UpdateWheel)
+STEP(UpdateCapture)
+STEP(UpdatePromotion)
+void Environment::UpdateSong() {}

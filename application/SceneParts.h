@@ -1,0 +1,23 @@
+#pragma once
+// The headers of the scene's classes that the application flow calls. A part whose class is not
+// in this build yet stays 0 here and every flow skips it, as it skips a null registry entry.
+#define TAPPORI_HAS_CHARACTER 0
+#define TAPPORI_HAS_CONTROL 0
+#define TAPPORI_HAS_GENERATOR 0
+#define TAPPORI_HAS_CAMERA 0
+#define TAPPORI_HAS_ELEMENTS 0
+#define TAPPORI_HAS_SONGS 0
+#define TAPPORI_HAS_STORE 0
+#define TAPPORI_HAS_MISSIONS 0
+#define TAPPORI_HAS_NOTIFICATIONS 0
+#define TAPPORI_HAS_INTERNET 0
+#define TAPPORI_HAS_AD 0
+#define TAPPORI_HAS_SERVICES 0
+#define TAPPORI_HAS_SCREENS 0
+#define TAPPORI_HAS_PROCESS 0
+#define TAPPORI_HAS_PAUSE_POPUP 0
+#define TAPPORI_HAS_TRACKER 1
+
+#include "application/Controller.h"
+#include "application/Counter.h"
+#include "application/Environment.h"
