@@ -73,4 +73,5 @@ private:
     bool booted_ = false;
     double wall_ = 0;
     double startTime_ = 0;
+    engine::Vec2 last_{0, 0};
 };

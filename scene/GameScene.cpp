@@ -11,6 +11,7 @@
 #include "engine/Components.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
+#include "gameplay/ControllerChallenges.h"
 #include "platform/Settings.h"
 
 namespace {
@@ -68,6 +69,11 @@ bool BuildGameScene(engine::Scene& scene, std::string& error) {
         engine::GameObject* track = scene.CreateObject("Track");
         (void)track;
 
+        engine::GameObject* challengesGo = scene.CreateObject("ControllerChallenges");
+        auto* challenges = challengesGo->AddComponent<ControllerChallenges>();
+        challenges->autocreate = true;
+        controller->controllers.challenges = challenges;
+
         // Interface.
         engine::GameObject* canvas = BuildCanvas(scene);
 
@@ -81,6 +87,7 @@ bool BuildGameScene(engine::Scene& scene, std::string& error) {
         controller->counter = counter;
         environment->controller = controller;
         counter->controller = controller;
+        challenges->controller = controller;
         if (counter->displayLevelProgress) counter->displayLevelProgress->controller = controller;
     } catch (const std::exception& e) {
         error = e.what();
