@@ -1,0 +1,87 @@
+#pragma once
+// The song list levels are played to, the current song, the loading of its audio (packaged, or
+// downloaded once and kept in the cache) behind the process popup, and the music's fades as runs
+// start, pause and resume.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Function.h"
+#include "engine/Scene.h"
+#include "framework/Entity.h"
+#include "gameplay/SongInfo.h"
+
+namespace engine {
+class AudioSource;
+class WebRequest;
+}  // namespace engine
+
+class ControllerSongs : public Entity {
+public:
+    static constexpr std::string_view kSwapKey = "swap_song_index";
+    static constexpr std::string_view kCatalogue = "structure.songs";
+    static constexpr std::string_view kMusicTag = "music";
+    static constexpr std::string_view kFreeUnlock = "DEFAULT";
+    static constexpr float kFade = 2.0f;         // music fades in and out over this
+    static constexpr float kFinishDelay = 2.0f;  // from a loaded song to `action`
+
+    engine::AudioSource* source = nullptr;  // the music source (child "Music", music = true)
+    SongList songList;                      // the catalogue rows that made `leves`
+    std::vector<SongData> leves;            // index = the song index used everywhere else
+    float timeLast = 0;                     // remembered play position, seconds
+    engine::Action action;                  // completion callbacks of the load in progress
+    engine::Action action2;
+
+    static ControllerSongs* Build(engine::Scene& scene, engine::GameObject* parent);
+
+    // The remote catalogue when set and usable, else the packaged one.
+    void LoadListSong();
+    // A bare JSON array of rows as a catalogue; throws std::runtime_error when it does not map.
+    static SongList LoadSongFromText(const std::string& text);
+    void Swap();
+    // The environment's current song index modulo the count (an empty record without songs).
+    const SongData& GetCurrentLevel() const;
+    void DownloadSong(engine::Action action, engine::Action action2 = nullptr);
+    void LoadSong();
+    void Play();
+    void Pause();
+    void Resume();
+    void Reset() {}
+    void OnStart() override {}
+    void OnMenu() {}
+    void OnLoadSongFinish();
+
+    void Update() override;  // advances the audio request of a load
+
+    // A catalogue Path that can only name a file inside its folder.
+    static bool IsPlainFileName(const std::string& path);
+    static SongData ToSongData(const SongInfo& row, const std::string& cdnBase);
+    // Index modulo count, never negative.
+    static int32_t WrapIndex(int32_t index, size_t count);
+    // "file://" + streaming assets + "/" + filename.
+    static std::string PackagedPath(const std::string& filename);
+    static bool PackagedExists(const std::string& filename);
+    // Builds `leves` from rows (refusing unsafe paths, which also leave `songList`).
+    void SetList(SongList list);
+
+    bool IsLoading() const { return loading_; }
+
+private:
+    void OnLocation(bool present, const std::string& path);
+    void LoadAudio(const std::string& location);
+    void OnAudio();
+    void OnDownloadProgress(float p);
+    void TraceLoad(int32_t progress, bool end, bool ok);
+
+    std::shared_ptr<engine::WebRequest> request_;  // the audio being read
+    std::string loadSource_;                       // "packaged", "cache" or "download"
+    std::string cachePath_;                        // the cached copy the audio comes from
+    int32_t loadId_ = 0;                           // which song (id) this load is for
+    std::string loadTitle_;
+    int32_t lastTraced_ = 0;                       // last whole 10 % traced
+    bool loading_ = false;
+    bool retried_ = false;                         // a damaged cached copy was fetched again
+    engine::Tween fade_;
+};

@@ -1,0 +1,68 @@
+#pragma once
+// The shared waiting overlay: a spinner on a rounded panel over a dimmed background, with a big
+// progress text while a song downloads. Besides plain Show/Hide it runs small flows that end
+// in a callback to their caller (packaged song, song download; the others come later).
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/Function.h"
+#include "engine/Scene.h"
+#include "framework/PopupsPopup.h"
+
+class Text;
+
+namespace Popups {
+
+class Process : public Popup {
+public:
+    enum class Type : int32_t { NONE = 0, PROMOTION = 1, SERVICES = 2, SHARE = 3, DOWNLOAD = 6, LOADING = 7 };
+    struct Texts {
+        Text* process = nullptr;  // the percentage
+    };
+
+    static constexpr std::string_view kDone = "Done!";
+    static constexpr float kDim = 0.75f;            // background alpha when dimmed
+    static constexpr float kSpin = -100.0f;         // spinner degrees per second
+    static constexpr float kLoadingDelay = 0.15f;   // shown -> LOADING callback
+    static constexpr float kDownloadDelay = 0.1f;   // download finished -> DOWNLOAD callback
+    static constexpr float kRemoveDelay = 0.3f;     // hide -> removed
+
+    using ActionState = engine::Function<void(bool)>;
+    using ActionPath = engine::Function<void(bool, const std::string&)>;
+    using ActionProgress = engine::Function<void(float)>;
+
+    Node* background = nullptr;  // full-screen dim
+    Node* decoration = nullptr;  // spinner
+    Node* panel = nullptr;
+    Texts texts;
+    int32_t song = 0;       // id of the song of the last DOWNLOAD or LOADING
+    bool isLoaded = false;  // shown once already (the first show does not dim)
+
+    static Process* Build(engine::Scene& scene, engine::GameObject* parent);
+
+    using ::Popup::Hide;
+    using ::Popup::Show;
+    // PROMOTION, SERVICES, SHARE: not in this build; they answer action(false) at once.
+    void Show(Type type, ActionState action, int32_t parameter);
+    // DOWNLOAD and LOADING; `progress` also receives the download fraction.
+    void Show(Type type, ActionPath action, int32_t id, const std::string& link, ActionProgress progress = nullptr);
+    // After `pause` seconds hide, then action (also when the popup is not on screen by then).
+    void Hide(float pause, engine::Action action);
+
+    bool CustomShow() override;
+    bool CustomHide() override;
+    void Update() override;  // the spinner
+
+    bool IsHiding() const { return hiding_; }
+    // Whole percent + "%", "Done!" at 1.
+    static std::string ProgressText(float p);
+
+private:
+    void ShowProgressText(bool on);
+    void CancelHide();
+    bool hiding_ = false;
+    engine::Tween removal_;
+};
+
+}  // namespace Popups
