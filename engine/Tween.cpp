@@ -28,14 +28,22 @@ float OutBounce(float t) {
     return n * t * t + 0.984375f;
 }
 
-// Elastic oscillation shared by the three elastic curves: a * 2^(10(t-1)) * sin((t-1-s) 2pi/p).
-float ElasticIn(float t, float amplitude, float period) {
-    float a = amplitude < 1 ? 1 : amplitude;
-    float p = period <= 0 ? 0.3f : period;
-    float s = amplitude < 1 ? p / 4 : p / (2 * kPi) * std::asin(1 / a);
-    float u = t - 1;
-    return -(a * std::pow(2.0f, 10 * u) * std::sin((u - s) * (2 * kPi) / p));
-}
+// Elastic curves: amplitude below 1 reads 1, period 0 reads 0.3; `s` shifts the phase so each
+// curve starts at 0.
+struct Elastic {
+    float a, p, s;
+    Elastic(float amplitude, float period) {
+        p = period <= 0 ? 0.3f : period;
+        if (amplitude < 1) {
+            a = 1;
+            s = p / 4;
+        } else {
+            a = amplitude;
+            s = p / (2 * kPi) * std::asin(1 / a);
+        }
+    }
+    float Wave(float u) const { return a * std::sin((u - s) * (2 * kPi) / p); }
+};
 
 }  // namespace
 
@@ -87,11 +95,20 @@ float Evaluate(Ease ease, float t, float amplitude, float period) {
             float u = 2 * t - 2;
             return (u * u * ((s + 1) * u + s) + 2) / 2;
         }
-        case Ease::InElastic: return ElasticIn(t, amplitude, period);
-        case Ease::OutElastic: return 1 - ElasticIn(1 - t, amplitude, period);
-        case Ease::InOutElastic:
-            return t < 0.5f ? ElasticIn(2 * t, amplitude, period) / 2
-                            : 1 - ElasticIn(2 - 2 * t, amplitude, period) / 2;
+        case Ease::InElastic: {
+            Elastic el(amplitude, period);
+            return -std::pow(2.0f, 10 * (t - 1)) * el.Wave(t - 1);
+        }
+        case Ease::OutElastic: {
+            Elastic el(amplitude, period);
+            return std::pow(2.0f, -10 * t) * el.Wave(t) + 1;
+        }
+        case Ease::InOutElastic: {
+            Elastic el(amplitude, period);
+            float u = 2 * t - 1;
+            return u < 0 ? -0.5f * std::pow(2.0f, 10 * u) * el.Wave(u)
+                         : 0.5f * std::pow(2.0f, -10 * u) * el.Wave(u) + 1;
+        }
         case Ease::InBounce: return 1 - OutBounce(1 - t);
         case Ease::OutBounce: return OutBounce(t);
         case Ease::InOutBounce: return t < 0.5f ? (1 - OutBounce(1 - 2 * t)) / 2 : (1 + OutBounce(2 * t - 1)) / 2;
@@ -183,7 +200,9 @@ struct Data {
 struct Engine {
     std::vector<std::unique_ptr<Data[]>> chunks;
     uint32_t count = 0;
+    // Sequences reuse sequence slots, so their timelines keep the capacity they grew to.
     std::vector<uint32_t> freeList;
+    std::vector<uint32_t> freeSequences;
     std::vector<uint32_t> pending;  // killed, waiting to be cleared
     std::vector<uint32_t> active;   // top-level tweens (lazily pruned)
     int depth = 0;
@@ -221,7 +240,7 @@ void Flush() {
         d.onUpdate = nullptr;
         d.ctx = nullptr;
         d.target = nullptr;
-        e.freeList.push_back(e.pending[i]);
+        (d.kind == Kind::Sequence ? e.freeSequences : e.freeList).push_back(e.pending[i]);
     }
     e.pending.clear();
     if (e.activeDirty) {
@@ -247,9 +266,10 @@ struct Busy {
 uint32_t NewSlot(Kind kind) {
     Engine& e = E();
     uint32_t s;
-    if (!e.freeList.empty()) {
-        s = e.freeList.back();
-        e.freeList.pop_back();
+    std::vector<uint32_t>& free = kind == Kind::Sequence ? e.freeSequences : e.freeList;
+    if (!free.empty()) {
+        s = free.back();
+        free.pop_back();
     } else {
         if ((e.count >> kChunkBits) >= e.chunks.size()) e.chunks.emplace_back(new Data[kChunkSize]);
         s = e.count++;
@@ -288,6 +308,7 @@ uint32_t NewSlot(Kind kind) {
     d.target = nullptr;
     d.seqPos = -kInf;
     d.lastStart = 0;
+    if (kind == Kind::Sequence && d.items.capacity() == 0) d.items.reserve(8);
     if (kind != Kind::Callback) {
         ++e.alive;
         e.active.push_back(s);
@@ -889,6 +910,7 @@ Tween Tweens::Shake(void* ctx, int channel, TweenGetter get, TweenSetter set, fl
     d.vibrato = std::max(1, vibrato);
     d.randomness = randomness;
     d.fadeOut = fadeOut;
+    d.ease = Ease::Linear;  // vibrato counts shakes per second: keep them evenly spaced
     return HandleOf(s);
 }
 

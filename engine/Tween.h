@@ -39,8 +39,8 @@ using TweenSetter = void (*)(void* ctx, int channel, const Vec4& value);
 class TweenEngine;
 
 // Handle to a tween or a sequence. Every call on a dead handle does nothing.
-// A new tween plays on its own from the next Tweens::Step; property tweens ease with OutQuad and
-// sequences run linearly unless SetEase says otherwise. A finished tween is killed (autoKill).
+// A new tween plays on its own from the next Tweens::Step; property tweens ease with OutQuad,
+// sequences and shakes run linearly unless SetEase says otherwise. A finished tween is killed (autoKill).
 // Kill, Pause and Play are safe from inside any callback, the tween's own included.
 class Tween {
 public:
