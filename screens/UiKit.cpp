@@ -1,0 +1,165 @@
+#include "screens/UiKit.h"
+
+#include <algorithm>
+
+#include "engine/Resources.h"
+#include "framework/Button.h"
+#include "framework/Node.h"
+#include "framework/Text.h"
+
+namespace UiKit {
+
+using engine::GameObject;
+using engine::Vec2;
+
+namespace {
+constexpr float kShadowOffset = 14;
+
+engine::RectTransform* AddRect(GameObject* go, Vec2 position, Vec2 size) {
+    auto* rt = go->AddComponent<engine::RectTransform>();
+    rt->anchoredPosition = position;
+    rt->sizeDelta = size;
+    return rt;
+}
+}  // namespace
+
+engine::Color Darker(engine::Color c, float factor) { return {c.r * factor, c.g * factor, c.b * factor, c.a}; }
+
+GameObject* MakeCanvas(engine::Scene& scene, GameObject* parent, const std::string& name, int sortingOrder) {
+    GameObject* go = scene.CreateObject(name, parent);
+    auto* canvas = go->AddComponent<engine::Canvas>();
+    canvas->sortingOrder = sortingOrder;
+    return go;
+}
+
+GameObject* MakeRect(engine::Scene& scene, GameObject* parent, const std::string& name, Vec2 position, Vec2 size) {
+    GameObject* go = scene.CreateObject(name, parent);
+    AddRect(go, position, size);
+    go->AddComponent<engine::CanvasGroup>();
+    return go;
+}
+
+void Stretch(GameObject* go) {
+    if (!go) return;
+    if (auto* rt = go->GetComponent<engine::RectTransform>()) {
+        rt->anchorMin = {0, 0};
+        rt->anchorMax = {1, 1};
+        rt->anchoredPosition = {0, 0};
+        rt->sizeDelta = {0, 0};
+    }
+}
+
+engine::Image* MakeImage(engine::Scene& scene, GameObject* parent, const std::string& name, Vec2 position, Vec2 size,
+                         engine::Color color, const std::string& texture, bool rounded) {
+    GameObject* go = scene.CreateObject(name, parent);
+    AddRect(go, position, size);
+    auto* image = go->AddComponent<engine::Image>();
+    image->color = color;
+    image->rounded = rounded;
+    image->raycastTarget = false;
+    if (!texture.empty()) image->sprite = engine::Resources::LoadTexture(texture);
+    return image;
+}
+
+Node* MakeNode(engine::Scene& scene, GameObject* parent, const std::string& name, Vec2 position, Vec2 size) {
+    GameObject* go = MakeRect(scene, parent, name, position, size);
+    return go->AddComponent<Node>();
+}
+
+Node* MakePanel(engine::Scene& scene, GameObject* parent, const std::string& name, Vec2 position, Vec2 size,
+                engine::Color color, bool rounded, bool shadow) {
+    Node* node = MakeNode(scene, parent, name, position, size);
+    GameObject* go = node->gameObject;
+    if (shadow) {
+        auto* sh = MakeImage(scene, go, "shadow", {0, -kShadowOffset}, size, {0, 0, 0, 0.28f * color.a}, "", rounded);
+        (void)sh;
+    }
+    MakeImage(scene, go, "face", {0, 0}, size, color, "", rounded);
+    return node;
+}
+
+Button* MakeButton(engine::Scene& scene, GameObject* parent, const std::string& name, Vec2 position, Vec2 size,
+                   const std::string& label, const std::string& icon, const ButtonStyle& style) {
+    GameObject* go = scene.CreateObject(name, parent);
+    AddRect(go, position, size);
+    go->AddComponent<engine::CanvasGroup>();
+    if (style.shadow) MakeImage(scene, go, "shadow", {0, -kShadowOffset}, size, Darker(style.face, 0.55f), "", true);
+    // The button's own image is its face, so it is what the pointer hits.
+    auto* face = go->AddComponent<engine::Image>();
+    face->color = style.face;
+    face->rounded = true;
+    go->AddComponent<engine::Selectable>();
+    // A lighter band on the upper half gives the face some depth.
+    MakeImage(scene, go, "gloss", {0, size.y * 0.18f}, {size.x - size.y * 0.3f, size.y * 0.34f},
+              {1, 1, 1, 0.16f}, "", true);
+
+    const float iconSize = style.iconSize > 0 ? style.iconSize : size.y * 0.6f;
+    const bool hasIcon = !icon.empty();
+    const bool hasLabel = !label.empty();
+    if (hasIcon) {
+        float x = 0;
+        if (hasLabel) x = -size.x * 0.5f + size.y * 0.55f;
+        MakeImage(scene, go, "icon", {x, 0}, {iconSize, iconSize}, style.labelColor, "UI/" + icon);
+    }
+    if (hasLabel) {
+        float left = hasIcon ? iconSize * 0.8f : 0;
+        Text* text = MakeText(scene, go, "label", {left * 0.5f, 0}, {size.x - left, size.y}, label, style.fontSize,
+                              style.labelColor);
+        text->autocreate = true;
+    }
+
+    auto* button = go->AddComponent<Button>();
+    button->buttonScale.onPointerDown = {0.92, 0.08};
+    button->buttonScale.onPointerUp = {1.0, 0.1};
+    button->buttonScale.onPointerExit = {1.0, 0.1};
+    return button;
+}
+
+Text* ButtonLabel(Button* button) {
+    if (!button || !button->gameObject) return nullptr;
+    GameObject* label = button->gameObject->FindChild("label");
+    return label ? label->GetComponent<Text>() : nullptr;
+}
+
+Text* MakeText(engine::Scene& scene, GameObject* parent, const std::string& name, Vec2 position, Vec2 size,
+               const std::string& templateText, int fontSize, engine::Color color, engine::TextAlign align) {
+    GameObject* go = scene.CreateObject(name, parent);
+    AddRect(go, position, size);
+    go->AddComponent<engine::CanvasGroup>();
+    auto* ui = go->AddComponent<engine::UIText>();
+    ui->text = templateText;
+    ui->fontSize = fontSize;
+    ui->color = color;
+    ui->alignment = align;
+    ui->bold = true;
+    auto* text = go->AddComponent<Text>();
+    text->parameter = templateText;
+    return text;
+}
+
+Node* MakeRing(engine::Scene& scene, GameObject* parent, const std::string& name, Vec2 position, float diameter,
+               engine::Color color, engine::Color holeColor, float thickness) {
+    // The dim track sits under the ring as a sibling, so the ring's own image can be the fill;
+    // a hole of the panel's colour in the middle turns the filled square into a ring.
+    MakeImage(scene, parent, name + ".track", position, {diameter, diameter}, {color.r, color.g, color.b, 0.22f}, "",
+              true);
+    GameObject* go = scene.CreateObject(name, parent);
+    AddRect(go, position, {diameter, diameter});
+    go->AddComponent<engine::CanvasGroup>();
+    auto* fill = go->AddComponent<engine::Image>();
+    fill->color = color;
+    fill->rounded = true;
+    fill->filled = true;
+    fill->fillMethod = engine::FillMethod::RADIAL360;
+    fill->fillAmount = 1;
+    fill->raycastTarget = false;
+    const float hole = std::max(0.0f, diameter - 2 * thickness);
+    MakeImage(scene, go, "hole", {0, 0}, {hole, hole}, holeColor, "", true);
+    return go->AddComponent<Node>();
+}
+
+void SetLive(Node* node) {
+    if (node) node->autocreate = true;
+}
+
+}  // namespace UiKit

@@ -1,0 +1,98 @@
+#pragma once
+// Helpers that build the game's UI trees in design units (1080x1920, origin bottom-left of the
+// canvas, positions are anchored positions from the parent's centre unless an anchor is given).
+// Every element that a screen animates is a framework node (Node, Button, Text) with a
+// CanvasGroup, so a fade reaches its whole subtree. Nodes start not live (hidden) unless the
+// caller sets `autocreate`; screens Create(true) them in their appearance.
+//
+// Look: rounded colourful buttons with an icon and a bold label, soft shadows (a darker copy
+// offset below), big readable numbers in DejaVu Sans Bold. Icons are textures "UI/<name>".
+#include <string>
+
+#include "engine/Components.h"
+#include "engine/Scene.h"
+#include "engine/Types.h"
+
+class Node;
+class Button;
+class Text;
+
+namespace UiKit {
+
+// The palette every screen shares.
+namespace Colors {
+constexpr engine::Color kWhite{1, 1, 1, 1};
+constexpr engine::Color kInk{0.13f, 0.12f, 0.22f, 1};          // dark text on light buttons
+constexpr engine::Color kPanel{0.16f, 0.14f, 0.30f, 0.92f};    // dialog panels
+constexpr engine::Color kGreen{0.20f, 0.80f, 0.42f, 1};        // play, resume, revive
+constexpr engine::Color kOrange{1.00f, 0.58f, 0.16f, 1};       // offers (video, unlock)
+constexpr engine::Color kBlue{0.22f, 0.56f, 0.98f, 1};         // store, secondary actions
+constexpr engine::Color kPink{0.95f, 0.30f, 0.55f, 1};         // wheel, rate
+constexpr engine::Color kPurple{0.55f, 0.36f, 0.95f, 1};       // more, settings
+constexpr engine::Color kGrey{0.55f, 0.56f, 0.66f, 1};         // close, decline
+constexpr engine::Color kGold{1.00f, 185.0f / 255.0f, 0, 1};   // best score
+constexpr engine::Color kRed{1, 0, 0, 1};                      // badges
+constexpr engine::Color kFacebook{0.23f, 0.35f, 0.60f, 1};
+constexpr engine::Color kTwitter{0.11f, 0.63f, 0.95f, 1};
+constexpr engine::Color kInstagram{0.84f, 0.16f, 0.46f, 1};
+}  // namespace Colors
+
+// Darker copy of a colour for shadows and pressed faces.
+engine::Color Darker(engine::Color c, float factor = 0.62f);
+
+// A root canvas (hit testing only reaches UI under a canvas). Higher sortingOrder draws on top.
+engine::GameObject* MakeCanvas(engine::Scene& scene, engine::GameObject* parent, const std::string& name,
+                               int sortingOrder = 0);
+
+// A bare rectangle (RectTransform + CanvasGroup) centred in its parent at `position`.
+engine::GameObject* MakeRect(engine::Scene& scene, engine::GameObject* parent, const std::string& name,
+                             engine::Vec2 position, engine::Vec2 size);
+// Stretches a rectangle over its whole parent.
+void Stretch(engine::GameObject* go);
+
+// An image; `texture` is a resource path ("UI/gem") or empty for a plain (rounded) rectangle.
+engine::Image* MakeImage(engine::Scene& scene, engine::GameObject* parent, const std::string& name,
+                         engine::Vec2 position, engine::Vec2 size, engine::Color color,
+                         const std::string& texture = "", bool rounded = false);
+
+// A node with a rounded panel image and, when `shadow`, a darker copy 14 units below it.
+Node* MakePanel(engine::Scene& scene, engine::GameObject* parent, const std::string& name, engine::Vec2 position,
+                engine::Vec2 size, engine::Color color, bool rounded = true, bool shadow = true);
+
+// A plain node (RectTransform + CanvasGroup) for grouping and animating children.
+Node* MakeNode(engine::Scene& scene, engine::GameObject* parent, const std::string& name, engine::Vec2 position,
+               engine::Vec2 size);
+
+struct ButtonStyle {
+    engine::Color face = Colors::kGreen;
+    engine::Color labelColor = Colors::kWhite;
+    int fontSize = 64;
+    bool shadow = true;
+    float iconSize = 0;  // 0: 0.6 of the button's height
+};
+
+// A framework Button with a rounded face, its shadow, an optional icon ("UI/<name>", empty for
+// none) and an optional label. With both, the icon sits left of the label; alone, centred.
+// Press scales to 0.92 and back. The label's Text node (if any) is the child named "label".
+Button* MakeButton(engine::Scene& scene, engine::GameObject* parent, const std::string& name,
+                   engine::Vec2 position, engine::Vec2 size, const std::string& label, const std::string& icon,
+                   const ButtonStyle& style = {});
+
+// The label Text of a button made by MakeButton, or null.
+Text* ButtonLabel(Button* button);
+
+// A framework Text node with a UI text part; `templateText` may hold "^1" placeholders.
+Text* MakeText(engine::Scene& scene, engine::GameObject* parent, const std::string& name, engine::Vec2 position,
+               engine::Vec2 size, const std::string& templateText, int fontSize,
+               engine::Color color = Colors::kWhite, engine::TextAlign align = engine::TextAlign::CENTER);
+
+// A count-down ring: a node whose own Image is radially filled (from twelve o'clock, clockwise),
+// drawn over a dim track and with a hole of `holeColor` in the middle. Tween its fill with
+// Progress(node, ...) and its alpha with Fade(node, ...).
+Node* MakeRing(engine::Scene& scene, engine::GameObject* parent, const std::string& name, engine::Vec2 position,
+               float diameter, engine::Color color, engine::Color holeColor, float thickness = 36);
+
+// Makes a node come up live at its start (for elements that are always on with their parent).
+void SetLive(Node* node);
+
+}  // namespace UiKit
