@@ -37,6 +37,8 @@
 
 using engine::Ease;
 
+bool (*Counter::legacyMoveCheckpoint)() = nullptr;
+
 std::string Counter::PlateKey(int32_t skin, int32_t texture) {
     return "skin" + std::to_string(skin) + ".plate." + std::to_string(texture);
 }
@@ -131,6 +133,7 @@ void Counter::MigrateLegacyValues() {
     Storage::Save();
     engine::Log::Info("COUNTER: legacy encrypted values moved to the plain keys (level " +
                       std::to_string(Storage::GetInt(PrefKey::level)) + ")");
+    if (legacyMoveCheckpoint && !legacyMoveCheckpoint()) return;
     removeLegacy();
 }
 

@@ -127,6 +127,9 @@ public:
     // Moves progress kept by the encrypted layer of older installs into the plain keys. Safe to
     // run on every start and after a start that was cut short half-way.
     static void MigrateLegacyValues();
+    // Runs between the two saves of the move; returning false stops there (tests cut the move
+    // short as a killed process would).
+    static bool (*legacyMoveCheckpoint)();
 
 private:
     int32_t SkinIndex() const;
