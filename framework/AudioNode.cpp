@@ -3,7 +3,8 @@
 namespace Audio {
 
 void Node::OnStart() {
-    if (parent && parent->gameObject && gameObject) gameObject->transform.SetParent(&parent->gameObject->transform, false);
+    if (parent && parent->gameObject && gameObject)
+        gameObject->transform.SetParent(&parent->gameObject->transform, false);
 }
 
 }  // namespace Audio

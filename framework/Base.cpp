@@ -1,6 +1,8 @@
 #include "framework/Base.h"
 
-void Base::Awake() { FillComponents(); }
+void Base::Awake() {
+    FillComponents();
+}
 
 void Base::FillComponents() {
     engine::GameObject* g = gameObject;

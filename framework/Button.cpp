@@ -53,35 +53,71 @@ void Button::OnPointerClick() {
     OnPointerClickSprites();
     OnPointerClickScale();
 }
-void Button::OnPointerMove() { RunList(pointerMove); }
+void Button::OnPointerMove() {
+    RunList(pointerMove);
+}
 void Button::OnSelect() {
     OnSelectAudio();
     OnSelectSprites();
     OnSelectScale();
 }
 
-void Button::OnPointerEnterAudio() { PlayAudio(buttonAudio.onPointerEnter); }
-void Button::OnPointerExitAudio() { PlayAudio(buttonAudio.onPointerExit); }
-void Button::OnPointerDownAudio() { PlayAudio(buttonAudio.onPointerDown); }
-void Button::OnPointerUpAudio() { PlayAudio(buttonAudio.onPointerUp); }
-void Button::OnPointerClickAudio() { PlayAudio(buttonAudio.onPointerClick); }
-void Button::OnSelectAudio() { PlayAudio(buttonAudio.onSelect); }
+void Button::OnPointerEnterAudio() {
+    PlayAudio(buttonAudio.onPointerEnter);
+}
+void Button::OnPointerExitAudio() {
+    PlayAudio(buttonAudio.onPointerExit);
+}
+void Button::OnPointerDownAudio() {
+    PlayAudio(buttonAudio.onPointerDown);
+}
+void Button::OnPointerUpAudio() {
+    PlayAudio(buttonAudio.onPointerUp);
+}
+void Button::OnPointerClickAudio() {
+    PlayAudio(buttonAudio.onPointerClick);
+}
+void Button::OnSelectAudio() {
+    PlayAudio(buttonAudio.onSelect);
+}
 
-void Button::OnPointerEnterSprites() { ShowSprite(buttonSprites.onPointerEnter); }
+void Button::OnPointerEnterSprites() {
+    ShowSprite(buttonSprites.onPointerEnter);
+}
 void Button::OnPointerExitSprites() {
     ShowSprite(buttonSprites.onPointerExit ? buttonSprites.onPointerExit : buttonSprites.onEnabled);
 }
-void Button::OnPointerDownSprites() { ShowSprite(buttonSprites.onPointerDown); }
-void Button::OnPointerUpSprites() { ShowSprite(buttonSprites.onPointerUp); }
-void Button::OnPointerClickSprites() { ShowSprite(buttonSprites.onPointerClick); }
-void Button::OnSelectSprites() { ShowSprite(buttonSprites.onSelect); }
+void Button::OnPointerDownSprites() {
+    ShowSprite(buttonSprites.onPointerDown);
+}
+void Button::OnPointerUpSprites() {
+    ShowSprite(buttonSprites.onPointerUp);
+}
+void Button::OnPointerClickSprites() {
+    ShowSprite(buttonSprites.onPointerClick);
+}
+void Button::OnSelectSprites() {
+    ShowSprite(buttonSprites.onSelect);
+}
 
-void Button::OnPointerEnterScale() { RunScale(buttonScale.onPointerEnter); }
-void Button::OnPointerExitScale() { RunScale(buttonScale.onPointerExit); }
-void Button::OnPointerDownScale() { RunScale(buttonScale.onPointerDown); }
-void Button::OnPointerUpScale() { RunScale(buttonScale.onPointerUp); }
-void Button::OnPointerClickScale() { RunScale(buttonScale.onPointerClick); }
-void Button::OnSelectScale() { RunScale(buttonScale.onSelect); }
+void Button::OnPointerEnterScale() {
+    RunScale(buttonScale.onPointerEnter);
+}
+void Button::OnPointerExitScale() {
+    RunScale(buttonScale.onPointerExit);
+}
+void Button::OnPointerDownScale() {
+    RunScale(buttonScale.onPointerDown);
+}
+void Button::OnPointerUpScale() {
+    RunScale(buttonScale.onPointerUp);
+}
+void Button::OnPointerClickScale() {
+    RunScale(buttonScale.onPointerClick);
+}
+void Button::OnSelectScale() {
+    RunScale(buttonScale.onSelect);
+}
 
 void Button::OnInteractionsEnable() {
     ShowSprite(buttonSprites.onEnabled);
@@ -100,20 +136,26 @@ void Button::DisableInteractions() {
     OnInteractionsDisable();
 }
 void Button::SetInteractions(bool enabled) {
-    if (enabled) EnableInteractions();
-    else DisableInteractions();
+    if (enabled)
+        EnableInteractions();
+    else
+        DisableInteractions();
 }
 
 void Button::OnStart() {
     engine::Texture* picture = nullptr;
-    if (components.imageRenderer) picture = components.imageRenderer->sprite;
-    else if (components.spriteRenderer) picture = components.spriteRenderer->sprite;
+    if (components.imageRenderer)
+        picture = components.imageRenderer->sprite;
+    else if (components.spriteRenderer)
+        picture = components.spriteRenderer->sprite;
     buttonSprites.onEnabled = picture;
     if (!buttonSprites.onPointerUp) buttonSprites.onPointerUp = picture;
     if (!buttonSprites.onPointerExit) buttonSprites.onPointerExit = picture;
 }
 
-void Button::OnCreate() { active = false; }
+void Button::OnCreate() {
+    active = false;
+}
 
 void Button::Start() {
     if (gameObject)

@@ -8,7 +8,9 @@
 #include "engine/Input.h"
 #include "framework/Node.h"
 
-namespace engine { struct Texture; }
+namespace engine {
+struct Texture;
+}
 
 class Button : public Node {
 public:
@@ -27,7 +29,8 @@ public:
         double time = 0;
     };
     struct ButtonScale {
-        ButtonScaleParameter onPointerEnter, onPointerExit, onPointerDown, onPointerUp, onPointerClick, onSelect;
+        ButtonScaleParameter onPointerEnter, onPointerExit, onPointerDown, onPointerUp, onPointerClick,
+            onSelect;
     };
     struct ButtonAudio {
         engine::AudioSource* onPointerEnter = nullptr;

@@ -4,10 +4,18 @@
 
 namespace Controllers {
 
-int Controller::GetWidth() { return engine::Input::ScreenWidth(); }
-int Controller::GetHeight() { return engine::Input::ScreenHeight(); }
-engine::Vec2 Controller::GetMousePosition() { return engine::Input::MousePosition(); }
-bool Controller::GetMouseState() { return engine::Input::GetMouseButton(); }
+int Controller::GetWidth() {
+    return engine::Input::ScreenWidth();
+}
+int Controller::GetHeight() {
+    return engine::Input::ScreenHeight();
+}
+engine::Vec2 Controller::GetMousePosition() {
+    return engine::Input::MousePosition();
+}
+bool Controller::GetMouseState() {
+    return engine::Input::GetMouseButton();
+}
 
 Controller::Bounds Controller::GetCameraBounds() {
     Bounds b;
@@ -42,8 +50,10 @@ void Controller::Resume() {
 }
 
 void Controller::SwitchPause() {
-    if (pause) Resume();
-    else Pause();
+    if (pause)
+        Resume();
+    else
+        Pause();
 }
 
 }  // namespace Controllers

@@ -12,7 +12,8 @@ engine::Color ToColor(const std::string& s) {
 
 int ToInt(char c, const std::string& crashInfo) {
     if (c >= '0' && c <= '9') return c - '0';
-    throw std::invalid_argument(std::string("Invalid conversion: char ('") + c + "') to int (" + crashInfo + ")");
+    throw std::invalid_argument(std::string("Invalid conversion: char ('") + c + "') to int (" + crashInfo +
+                                ")");
 }
 
 int ToInt(const std::string& s, const std::string& crashInfo) {
@@ -42,7 +43,8 @@ std::vector<std::string> TrimSplit(const std::string& s, char separator) {
     size_t start = 0;
     for (;;) {
         const size_t at = t.find(separator, start);
-        out.push_back(Trim(std::string_view(t).substr(start, at == std::string::npos ? std::string::npos : at - start)));
+        out.push_back(Trim(
+            std::string_view(t).substr(start, at == std::string::npos ? std::string::npos : at - start)));
         if (at == std::string::npos) break;
         start = at + 1;
     }

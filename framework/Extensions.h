@@ -51,7 +51,8 @@ engine::Color ToColor(const std::string& s);
 
 // key + kv + value + seq for every entry, trailing seq characters removed; null gives "".
 template <class Map>
-std::string ToStringFlattened(const Map* source, std::string_view keyValueSeparator, std::string_view sequenceSeparator) {
+std::string ToStringFlattened(const Map* source, std::string_view keyValueSeparator,
+                              std::string_view sequenceSeparator) {
     if (!source) return {};
     std::string out;
     for (const auto& [key, value] : *source) {
@@ -60,12 +61,14 @@ std::string ToStringFlattened(const Map* source, std::string_view keyValueSepara
         out += value;
         out += sequenceSeparator;
     }
-    while (!out.empty() && !sequenceSeparator.empty() && sequenceSeparator.find(out.back()) != std::string_view::npos)
+    while (!out.empty() && !sequenceSeparator.empty() &&
+           sequenceSeparator.find(out.back()) != std::string_view::npos)
         out.pop_back();
     return out;
 }
 template <class Map>
-std::string ToStringFlattened(const Map& source, std::string_view keyValueSeparator, std::string_view sequenceSeparator) {
+std::string ToStringFlattened(const Map& source, std::string_view keyValueSeparator,
+                              std::string_view sequenceSeparator) {
     return ToStringFlattened(&source, keyValueSeparator, sequenceSeparator);
 }
 

@@ -8,10 +8,9 @@
 // Members absent from the text keep their defaults; a member of the wrong type throws
 // std::runtime_error naming the resource and the member path, e.g.
 // JSON: [structure.store] member "items.Price": type must be number, but is string
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 class Json {
 public:
@@ -19,7 +18,8 @@ public:
     class MemberError : public std::runtime_error {
     public:
         MemberError(std::string path, std::string reason)
-            : std::runtime_error(path.empty() ? reason : path + ": " + reason), path(std::move(path)),
+            : std::runtime_error(path.empty() ? reason : path + ": " + reason),
+              path(std::move(path)),
               reason(std::move(reason)) {}
         std::string path;
         std::string reason;
@@ -69,7 +69,8 @@ public:
         try {
             it->get_to(out);
         } catch (const MemberError& e) {
-            throw MemberError(e.path.empty() ? std::string(name) : std::string(name) + "." + e.path, e.reason);
+            throw MemberError(e.path.empty() ? std::string(name) : std::string(name) + "." + e.path,
+                              e.reason);
         } catch (const nlohmann::json::exception& e) {
             throw MemberError(name, Reason(e));
         }
@@ -80,11 +81,11 @@ public:
 #define TAPPORI_JSON_TO_MEMBER(m) tappori_json_j[#m] = tappori_json_o.m;
 
 // Declares to_json/from_json for Type over the listed members (up to 63).
-#define TAPPORI_JSON(Type, ...)                                                                    \
-    inline void to_json(nlohmann::json& tappori_json_j, const Type& tappori_json_o) {              \
-        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(TAPPORI_JSON_TO_MEMBER, __VA_ARGS__))             \
-    }                                                                                              \
-    inline void from_json(const nlohmann::json& tappori_json_j, Type& tappori_json_o) {            \
-        Json::RequireObject(tappori_json_j);                                                       \
-        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(TAPPORI_JSON_FROM_MEMBER, __VA_ARGS__))           \
+#define TAPPORI_JSON(Type, ...)                                                          \
+    inline void to_json(nlohmann::json& tappori_json_j, const Type& tappori_json_o) {    \
+        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(TAPPORI_JSON_TO_MEMBER, __VA_ARGS__))   \
+    }                                                                                    \
+    inline void from_json(const nlohmann::json& tappori_json_j, Type& tappori_json_o) {  \
+        Json::RequireObject(tappori_json_j);                                             \
+        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(TAPPORI_JSON_FROM_MEMBER, __VA_ARGS__)) \
     }

@@ -6,10 +6,10 @@ class Math {
 public:
     static float Random(float min, float max);    // [min, max]
     static float Random(double min, double max);  // the same, in single precision
-    static int Random(int min, int max);           // both ends included
-    static bool Probably(int value);     // a whole number 0..100 below value
-    static bool Probably(double value);  // a float in [0, 100] below value
-    static int Chance(double value);     // 1 when a float in [0, 100] is below value, else -1
+    static int Random(int min, int max);          // both ends included
+    static bool Probably(int value);              // a whole number 0..100 below value
+    static bool Probably(double value);           // a float in [0, 100] below value
+    static int Chance(double value);              // 1 when a float in [0, 100] is below value, else -1
 
     static int Abs(int v) { return v < 0 ? -v : v; }
     static float Abs(float v) { return v < 0 ? -v : v; }
@@ -22,7 +22,9 @@ public:
     static double Min(double a, double b) { return a < b ? a : b; }
     static int Range(int num, int min, int max) { return num < min ? min : (num > max ? max : num); }
     static float Range(float num, float min, float max) { return num < min ? min : (num > max ? max : num); }
-    static double Range(double num, double min, double max) { return num < min ? min : (num > max ? max : num); }
+    static double Range(double num, double min, double max) {
+        return num < min ? min : (num > max ? max : num);
+    }
     static float Cos(float radians);
     static float Sin(float radians);
 };

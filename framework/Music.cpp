@@ -8,8 +8,12 @@ namespace {
 bool gLoaded = false;
 Music::State gState = Music::State::ENABLE;
 
-engine::Vec4 GetVolume(void* ctx, int) { return {static_cast<engine::AudioSource*>(ctx)->volume, 0, 0, 0}; }
-void SetVolume(void* ctx, int, const engine::Vec4& v) { static_cast<engine::AudioSource*>(ctx)->SetVolume(v.x); }
+engine::Vec4 GetVolume(void* ctx, int) {
+    return {static_cast<engine::AudioSource*>(ctx)->volume, 0, 0, 0};
+}
+void SetVolume(void* ctx, int, const engine::Vec4& v) {
+    static_cast<engine::AudioSource*>(ctx)->SetVolume(v.x);
+}
 }  // namespace
 
 Music::State Music::GetState() {
@@ -51,11 +55,15 @@ engine::Tween Music::Fade(engine::AudioSource* source, float time, float start, 
 
 Music::State Music::ChangeState() {
     gState = GetState() == State::ENABLE ? State::DISABLE : State::ENABLE;
-    if (gState == State::ENABLE) engine::Audio::ResumeAll();
-    else engine::Audio::PauseAll();
+    if (gState == State::ENABLE)
+        engine::Audio::ResumeAll();
+    else
+        engine::Audio::PauseAll();
     Storage::SetInt(std::string(kKey), static_cast<int32_t>(gState));
     Storage::Save();
     return gState;
 }
 
-void Music::Reload() { gLoaded = false; }
+void Music::Reload() {
+    gLoaded = false;
+}

@@ -6,8 +6,12 @@
 #include "engine/Function.h"
 #include "engine/Tween.h"
 
-namespace engine { class AudioSource; }
-namespace Audio { class Node; }
+namespace engine {
+class AudioSource;
+}
+namespace Audio {
+class Node;
+}
 
 class Music {
 public:

@@ -9,11 +9,15 @@ void Node::Awake() {
 
 void Node::Start() {
     if (states.create) return;  // code made it live already
-    if (autocreate) Create(true);
-    else Destroy(false);
+    if (autocreate)
+        Create(true);
+    else
+        Destroy(false);
 }
 
-void Node::OnDisable() { StopTweens(false); }
+void Node::OnDisable() {
+    StopTweens(false);
+}
 
 Node* Node::Create(bool action) {
     if (states.create) return this;

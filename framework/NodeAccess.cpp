@@ -3,8 +3,12 @@
 #include "engine/Resources.h"
 
 namespace {
-engine::Transform* TransformOf(Node* node) { return node && node->gameObject ? &node->gameObject->transform : nullptr; }
-const Base::Components* PartsOf(Node* node) { return node ? &node->components : nullptr; }
+engine::Transform* TransformOf(Node* node) {
+    return node && node->gameObject ? &node->gameObject->transform : nullptr;
+}
+const Base::Components* PartsOf(Node* node) {
+    return node ? &node->components : nullptr;
+}
 }  // namespace
 
 // Position -------------------------------------------------------------------------------------
@@ -15,17 +19,29 @@ engine::Vec3 Node_Position::GetPosition(Node* node) {
     if (auto* t = TransformOf(node)) return t->localPosition;
     return {};
 }
-float Node_Position::GetPositionX(Node* node) { return GetPosition(node).x; }
-float Node_Position::GetPositionY(Node* node) { return GetPosition(node).y; }
-float Node_Position::GetPositionZ(Node* node) { return GetPosition(node).z; }
+float Node_Position::GetPositionX(Node* node) {
+    return GetPosition(node).x;
+}
+float Node_Position::GetPositionY(Node* node) {
+    return GetPosition(node).y;
+}
+float Node_Position::GetPositionZ(Node* node) {
+    return GetPosition(node).z;
+}
 
 void Node_Position::SetPosition(Node* node, engine::Vec3 p) {
     if (!node) return;
-    if (auto* r = node->components.rectTransform) r->anchoredPosition = {p.x, p.y};
-    else if (auto* t = TransformOf(node)) t->localPosition = p;
+    if (auto* r = node->components.rectTransform)
+        r->anchoredPosition = {p.x, p.y};
+    else if (auto* t = TransformOf(node))
+        t->localPosition = p;
 }
-void Node_Position::SetPosition(Node* node, float x, float y, float z) { SetPosition(node, engine::Vec3{x, y, z}); }
-void Node_Position::SetPosition(Node* node, float x, float y) { SetPosition(node, x, y, GetPositionZ(node)); }
+void Node_Position::SetPosition(Node* node, float x, float y, float z) {
+    SetPosition(node, engine::Vec3{x, y, z});
+}
+void Node_Position::SetPosition(Node* node, float x, float y) {
+    SetPosition(node, x, y, GetPositionZ(node));
+}
 void Node_Position::SetPositionX(Node* node, float x) {
     engine::Vec3 p = GetPosition(node);
     SetPosition(node, x, p.y, p.z);
@@ -45,14 +61,24 @@ engine::Vec3 Node_Rotation::GetRotation(Node* node) {
     auto* t = TransformOf(node);
     return t ? t->localEulerAngles : engine::Vec3{};
 }
-float Node_Rotation::GetRotationX(Node* node) { return GetRotation(node).x; }
-float Node_Rotation::GetRotationY(Node* node) { return GetRotation(node).y; }
-float Node_Rotation::GetRotationZ(Node* node) { return GetRotation(node).z; }
+float Node_Rotation::GetRotationX(Node* node) {
+    return GetRotation(node).x;
+}
+float Node_Rotation::GetRotationY(Node* node) {
+    return GetRotation(node).y;
+}
+float Node_Rotation::GetRotationZ(Node* node) {
+    return GetRotation(node).z;
+}
 void Node_Rotation::SetRotation(Node* node, engine::Vec3 euler) {
     if (auto* t = TransformOf(node)) t->localEulerAngles = euler;
 }
-void Node_Rotation::SetRotation(Node* node, float x, float y, float z) { SetRotation(node, engine::Vec3{x, y, z}); }
-void Node_Rotation::SetRotation(Node* node, float angle) { SetRotationZ(node, angle); }
+void Node_Rotation::SetRotation(Node* node, float x, float y, float z) {
+    SetRotation(node, engine::Vec3{x, y, z});
+}
+void Node_Rotation::SetRotation(Node* node, float angle) {
+    SetRotationZ(node, angle);
+}
 void Node_Rotation::SetRotationX(Node* node, float x) {
     if (auto* t = TransformOf(node)) t->localEulerAngles.x = x;
 }
@@ -69,11 +95,21 @@ engine::Vec3 Node_Scale::GetScale(Node* node) {
     auto* t = TransformOf(node);
     return t ? t->localScale : engine::Vec3{};
 }
-float Node_Scale::GetScaleX(Node* node) { return GetScale(node).x; }
-float Node_Scale::GetScaleY(Node* node) { return GetScale(node).y; }
-float Node_Scale::GetScaleZ(Node* node) { return GetScale(node).z; }
-void Node_Scale::SetScale(Node* node, float s) { SetScale(node, engine::Vec3{s, s, s}); }
-void Node_Scale::SetScale(Node* node, float x, float y, float z) { SetScale(node, engine::Vec3{x, y, z}); }
+float Node_Scale::GetScaleX(Node* node) {
+    return GetScale(node).x;
+}
+float Node_Scale::GetScaleY(Node* node) {
+    return GetScale(node).y;
+}
+float Node_Scale::GetScaleZ(Node* node) {
+    return GetScale(node).z;
+}
+void Node_Scale::SetScale(Node* node, float s) {
+    SetScale(node, engine::Vec3{s, s, s});
+}
+void Node_Scale::SetScale(Node* node, float x, float y, float z) {
+    SetScale(node, engine::Vec3{x, y, z});
+}
 void Node_Scale::SetScale(Node* node, engine::Vec3 s) {
     if (auto* t = TransformOf(node)) t->localScale = s;
 }
@@ -86,8 +122,12 @@ void Node_Scale::SetScaleY(Node* node, float y) {
 void Node_Scale::SetScaleZ(Node* node, float z) {
     if (auto* t = TransformOf(node)) t->localScale.z = z;
 }
-bool Node_Scale::GetFlipX(Node* node) { return node && node->components.spriteRenderer && node->components.spriteRenderer->flipX; }
-bool Node_Scale::GetFlipY(Node* node) { return node && node->components.spriteRenderer && node->components.spriteRenderer->flipY; }
+bool Node_Scale::GetFlipX(Node* node) {
+    return node && node->components.spriteRenderer && node->components.spriteRenderer->flipX;
+}
+bool Node_Scale::GetFlipY(Node* node) {
+    return node && node->components.spriteRenderer && node->components.spriteRenderer->flipY;
+}
 void Node_Scale::SetFlipX(Node* node, bool flip) {
     if (node && node->components.spriteRenderer) node->components.spriteRenderer->flipX = flip;
 }
@@ -122,16 +162,26 @@ float Node_Size::GetHeight(Node* node) {
     if (auto* s = node->components.spriteRenderer) return s->size.y;
     return 0;
 }
-float Node_Size::GetScaledWidth(Node* node) { return GetWidth(node) * Node_Scale::GetScaleX(node); }
-float Node_Size::GetScaledHeight(Node* node) { return GetHeight(node) * Node_Scale::GetScaleY(node); }
+float Node_Size::GetScaledWidth(Node* node) {
+    return GetWidth(node) * Node_Scale::GetScaleX(node);
+}
+float Node_Size::GetScaledHeight(Node* node) {
+    return GetHeight(node) * Node_Scale::GetScaleY(node);
+}
 
 void Node_Size::SetSize(Node* node, float width, float height) {
     if (!node) return;
-    if (auto* r = node->components.rectTransform) r->sizeDelta = {width, height};
-    else if (auto* s = node->components.spriteRenderer) s->size = {width, height};
+    if (auto* r = node->components.rectTransform)
+        r->sizeDelta = {width, height};
+    else if (auto* s = node->components.spriteRenderer)
+        s->size = {width, height};
 }
-void Node_Size::SetWidth(Node* node, float width) { SetSize(node, width, GetHeight(node)); }
-void Node_Size::SetHeight(Node* node, float height) { SetSize(node, GetWidth(node), height); }
+void Node_Size::SetWidth(Node* node, float width) {
+    SetSize(node, width, GetHeight(node));
+}
+void Node_Size::SetHeight(Node* node, float height) {
+    SetSize(node, GetWidth(node), height);
+}
 
 // Colour ---------------------------------------------------------------------------------------
 
@@ -150,12 +200,18 @@ engine::Color Node_Color::GetColor(Node* node) {
 void Node_Color::SetColor(Node* node, engine::Color color) {
     const Base::Components* c = PartsOf(node);
     if (!c) return;
-    if (c->spriteRenderer) c->spriteRenderer->color = color;
-    else if (c->textMesh) c->textMesh->color = color;
-    else if (c->material) c->material->color = color;
-    else if (c->camera) c->camera->backgroundColor = color;
-    else if (c->imageRenderer) c->imageRenderer->color = color;
-    else if (c->text) c->text->color = color;
+    if (c->spriteRenderer)
+        c->spriteRenderer->color = color;
+    else if (c->textMesh)
+        c->textMesh->color = color;
+    else if (c->material)
+        c->material->color = color;
+    else if (c->camera)
+        c->camera->backgroundColor = color;
+    else if (c->imageRenderer)
+        c->imageRenderer->color = color;
+    else if (c->text)
+        c->text->color = color;
 }
 
 float Node_Color::GetFade(Node* node) {
@@ -173,12 +229,18 @@ float Node_Color::GetFade(Node* node) {
 void Node_Color::SetFade(Node* node, float alpha) {
     const Base::Components* c = PartsOf(node);
     if (!c) return;
-    if (c->canvasRenderer) c->canvasRenderer->alpha = alpha;
-    else if (c->spriteRenderer) c->spriteRenderer->color.a = alpha;
-    else if (c->imageRenderer) c->imageRenderer->color.a = alpha;
-    else if (c->text) c->text->color.a = alpha;
-    else if (c->textMesh) c->textMesh->color.a = alpha;
-    else if (c->material) c->material->color.a = alpha;
+    if (c->canvasRenderer)
+        c->canvasRenderer->alpha = alpha;
+    else if (c->spriteRenderer)
+        c->spriteRenderer->color.a = alpha;
+    else if (c->imageRenderer)
+        c->imageRenderer->color.a = alpha;
+    else if (c->text)
+        c->text->color.a = alpha;
+    else if (c->textMesh)
+        c->textMesh->color.a = alpha;
+    else if (c->material)
+        c->material->color.a = alpha;
 }
 
 // Physics --------------------------------------------------------------------------------------
@@ -221,18 +283,22 @@ void Node_Physics::AddForce(Node* node, engine::Vec3 force) {
     if (node && node->components.rigidBody) node->components.rigidBody->AddForce(force);
 }
 void Node_Physics::AddExplosionForce(Node* node, float force, engine::Vec3 center, float radius) {
-    if (node && node->components.rigidBody) node->components.rigidBody->AddExplosionForce(force, center, radius);
+    if (node && node->components.rigidBody)
+        node->components.rigidBody->AddExplosionForce(force, center, radius);
 }
 void Node_Physics::AddTorque(Node* node, engine::Vec3 torque) {
     if (node && node->components.rigidBody) node->components.rigidBody->AddTorque(torque);
 }
 engine::BodyType2D Node_Physics::GetBodyType(Node* node) {
-    return node && node->components.rigidBody2d ? node->components.rigidBody2d->bodyType : engine::BodyType2D::DYNAMIC;
+    return node && node->components.rigidBody2d ? node->components.rigidBody2d->bodyType
+                                                : engine::BodyType2D::DYNAMIC;
 }
 void Node_Physics::SetBodyType(Node* node, engine::BodyType2D type) {
     if (node && node->components.rigidBody2d) node->components.rigidBody2d->bodyType = type;
 }
-bool Node_Physics::GetGravity(Node* node) { return node && node->components.rigidBody && node->components.rigidBody->useGravity; }
+bool Node_Physics::GetGravity(Node* node) {
+    return node && node->components.rigidBody && node->components.rigidBody->useGravity;
+}
 void Node_Physics::SetGravity(Node* node, bool useGravity) {
     if (node && node->components.rigidBody) node->components.rigidBody->useGravity = useGravity;
 }
@@ -301,11 +367,15 @@ void Node_Misc::SetSprite(Node* node, engine::Texture* sprite) {
     if (node->components.spriteRenderer) node->components.spriteRenderer->sprite = sprite;
     if (node->components.imageRenderer) node->components.imageRenderer->sprite = sprite;
 }
-void Node_Misc::SetSprite(Node* node, const std::string& path) { SetSprite(node, engine::Resources::LoadTexture(path)); }
+void Node_Misc::SetSprite(Node* node, const std::string& path) {
+    SetSprite(node, engine::Resources::LoadTexture(path));
+}
 void Node_Misc::SetTexture(Node* node, engine::Texture* texture) {
     if (node && node->components.material) node->components.material->mainTexture = texture;
 }
-void Node_Misc::SetTexture(Node* node, const std::string& path) { SetTexture(node, engine::Resources::LoadTexture(path)); }
+void Node_Misc::SetTexture(Node* node, const std::string& path) {
+    SetTexture(node, engine::Resources::LoadTexture(path));
+}
 
 // Trail, progress, camera -----------------------------------------------------------------------
 

@@ -112,7 +112,9 @@ public:
 class Node_Pool {
 public:
     static int32_t GetPoolIndex(Node* node) { return node ? node->poolIndex : 0; }
-    static void SetPoolIndex(Node* node, int32_t index) { if (node) node->poolIndex = index; }
+    static void SetPoolIndex(Node* node, int32_t index) {
+        if (node) node->poolIndex = index;
+    }
 };
 
 class Node_Misc {

@@ -23,8 +23,14 @@ engine::Tween Pause::Repeat(int count, float delay, std::string_view name, engin
     return s;
 }
 
-void Pause::P(std::string_view name) { engine::Tweens::PauseById(engine::HashId(name)); }
+void Pause::P(std::string_view name) {
+    engine::Tweens::PauseById(engine::HashId(name));
+}
 
-void Pause::Resume(std::string_view name) { engine::Tweens::PlayById(engine::HashId(name)); }
+void Pause::Resume(std::string_view name) {
+    engine::Tweens::PlayById(engine::HashId(name));
+}
 
-void Pause::Stop(std::string_view name) { engine::Tweens::KillById(engine::HashId(name)); }
+void Pause::Stop(std::string_view name) {
+    engine::Tweens::KillById(engine::HashId(name));
+}

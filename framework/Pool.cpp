@@ -44,7 +44,9 @@ void Pool::Destroy(int32_t i) {
     p.index -= 1;
 }
 
-Node* Pool::Element() { return Element(parameters.index); }
+Node* Pool::Element() {
+    return Element(parameters.index);
+}
 
 Node* Pool::Element(int32_t i) {
     if (i < 0 || i >= static_cast<int32_t>(elements.size())) return nullptr;

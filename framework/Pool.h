@@ -12,9 +12,9 @@ class Node;
 class Pool : public engine::Behaviour {
 public:
     struct Parameters {
-        int32_t count = 0;      // live elements
-        int32_t index = -1;     // slot of the last live element
-        int32_t capacity = 0;   // elements made so far
+        int32_t count = 0;     // live elements
+        int32_t index = -1;    // slot of the last live element
+        int32_t capacity = 0;  // elements made so far
     };
 
     engine::Prefab reference;                  // template; its root carries the Node
@@ -26,7 +26,9 @@ public:
     // missing or has no Node (logged).
     Node* Create();
     template <class T>
-    T* Create() { return dynamic_cast<T*>(Create()); }
+    T* Create() {
+        return dynamic_cast<T*>(Create());
+    }
     Node* CreateElement();
     // Takes slot i back (called by Node::Destroy). Slots outside the live range are ignored.
     void Destroy(int32_t i);

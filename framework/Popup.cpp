@@ -24,8 +24,10 @@ void Popup::Hide(engine::Action action) {
 }
 
 void Popup::Toogle(engine::Action action) {
-    if (states.create) Hide(std::move(action));
-    else Show(std::move(action));
+    if (states.create)
+        Hide(std::move(action));
+    else
+        Show(std::move(action));
 }
 
 void Popup::OnShow() {

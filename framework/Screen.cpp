@@ -31,8 +31,10 @@ void Screen::Hide(engine::Action action) {
 }
 
 void Screen::Toogle(engine::Action action) {
-    if (states.create) Hide(std::move(action));
-    else Show(std::move(action));
+    if (states.create)
+        Hide(std::move(action));
+    else
+        Show(std::move(action));
 }
 
 void Screen::OnShow() {

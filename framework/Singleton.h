@@ -3,8 +3,9 @@
 // found in the current scene or made on a new object "[@TypeName]". T derives from
 // SingletonMono<T> (optionally over another behaviour base, e.g. SingletonMono<T, Node>), so a
 // component that goes away clears the held pointer.
-#include <cstdlib>
 #include <cxxabi.h>
+
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -26,8 +27,8 @@ public:
 template <class T>
 std::string TypeName() {
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(typeid(T).name(), nullptr, nullptr, &status),
-                                                std::free);
+    std::unique_ptr<char, void (*)(void*)> name(
+        abi::__cxa_demangle(typeid(T).name(), nullptr, nullptr, &status), std::free);
     return status == 0 && name ? std::string(name.get()) : std::string(typeid(T).name());
 }
 

@@ -42,4 +42,6 @@ Sound::State Sound::ChangeState() {
     return gState;
 }
 
-void Sound::Reload() { gLoaded = false; }
+void Sound::Reload() {
+    gLoaded = false;
+}

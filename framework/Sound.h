@@ -3,8 +3,12 @@
 #include <cstdint>
 #include <string_view>
 
-namespace engine { class AudioSource; }
-namespace Audio { class Node; }
+namespace engine {
+class AudioSource;
+}
+namespace Audio {
+class Node;
+}
 
 class Sound {
 public:

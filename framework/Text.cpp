@@ -12,7 +12,9 @@ void Text::SetText(const std::string& templateText) {
     SetValue(parameter);
 }
 
-void Text::SetData(const std::vector<std::string>& values) { SetValue(Fill(parameter, values)); }
+void Text::SetData(const std::vector<std::string>& values) {
+    SetValue(Fill(parameter, values));
+}
 
 std::string Text::Fill(std::string_view t, const std::vector<std::string>& values) {
     // One pass with the longest number after "^", so "^1" never eats the start of "^12" and a

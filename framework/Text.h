@@ -27,7 +27,9 @@ public:
 private:
     template <class T>
     static std::string ToText(const T& v) {
-        if constexpr (std::is_arithmetic_v<T>) return std::to_string(v);
-        else return std::string(v);
+        if constexpr (std::is_arithmetic_v<T>)
+            return std::to_string(v);
+        else
+            return std::string(v);
     }
 };

@@ -5,7 +5,8 @@
 engine::Tween Tweener::CreateSequence() {
     // Finished sequences are inert; drop them instead of growing the list.
     if (sequences.size() == sequences.capacity())
-        sequences.erase(std::remove_if(sequences.begin(), sequences.end(), [](const engine::Tween& s) { return !s.IsActive(); }),
+        sequences.erase(std::remove_if(sequences.begin(), sequences.end(),
+                                       [](const engine::Tween& s) { return !s.IsActive(); }),
                         sequences.end());
     sequence = engine::Tweens::Sequence();
     sequence.SetTarget(this);

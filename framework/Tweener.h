@@ -39,8 +39,12 @@ public:
     virtual engine::Tween GetTween(std::string_view name);
 
     // So that `Sequence(this)` / `Spawn(this)` read the same inside a node as outside it.
-    void Sequence(Tweener* node) { if (node) node->Sequence(); }
-    void Spawn(Tweener* node) { if (node) node->Spawn(); }
+    void Sequence(Tweener* node) {
+        if (node) node->Sequence();
+    }
+    void Spawn(Tweener* node) {
+        if (node) node->Spawn();
+    }
 
 private:
     static constexpr size_t kReserve = 8;

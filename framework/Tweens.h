@@ -25,12 +25,14 @@
 #include "engine/Types.h"
 #include "framework/Tweener.h"
 
-namespace engine { struct RenderTexture; }
+namespace engine {
+struct RenderTexture;
+}
 
 class Tweener_Delay {
 public:
-    static engine::Tween Delay(Tweener* node, float time);             // returns the sequence
-    static engine::Tween Delay(Tweener* node, float min, float max);   // uniform in [min, max]
+    static engine::Tween Delay(Tweener* node, float time);            // returns the sequence
+    static engine::Tween Delay(Tweener* node, float min, float max);  // uniform in [min, max]
 };
 
 class Tweener_Misc {
@@ -82,8 +84,8 @@ public:
 
 class Tweener_Shake {
 public:
-    static engine::Tween Shake(Tweener* node, float time, float strength, int vibrato = 10, float randomness = 90,
-                               bool fade = true);
+    static engine::Tween Shake(Tweener* node, float time, float strength, int vibrato = 10,
+                               float randomness = 90, bool fade = true);
 };
 
 class Tweener_Size {
@@ -102,38 +104,91 @@ public:
 };
 
 // Short forms for step lists.
-inline engine::Tween Delay(Tweener* n, float time) { return Tweener_Delay::Delay(n, time); }
-inline engine::Tween Delay(Tweener* n, float min, float max) { return Tweener_Delay::Delay(n, min, max); }
-inline void Finish(Tweener* n, engine::Action cb) { Tweener_Misc::Finish(n, std::move(cb)); }
-inline void Complete(Tweener* n, engine::Action cb) { Tweener_Misc::Complete(n, std::move(cb)); }
-inline void Loops(Tweener* n) { Tweener_Misc::Loops(n); }
-inline void Loops(Tweener* n, engine::LoopType type) { Tweener_Misc::Loops(n, type); }
-inline void Loops(Tweener* n, int count, engine::LoopType type) { Tweener_Misc::Loops(n, count, type); }
-inline void Name(Tweener* n, std::string_view name) { Tweener_Misc::Name(n, name); }
-inline void Sequence(Tweener* n) { if (n) n->Sequence(); }
-inline void Spawn(Tweener* n) { if (n) n->Spawn(); }
-inline engine::Tween Move(Tweener* n, float t, float x, float y, float z) { return Tweener_Move::Move(n, t, x, y, z); }
-inline engine::Tween MoveBy(Tweener* n, float t, float x, float y, float z) { return Tweener_Move::MoveBy(n, t, x, y, z); }
-inline engine::Tween MoveBy(Tweener* n, float t, float x, float y) { return Tweener_Move::MoveBy(n, t, x, y); }
+inline engine::Tween Delay(Tweener* n, float time) {
+    return Tweener_Delay::Delay(n, time);
+}
+inline engine::Tween Delay(Tweener* n, float min, float max) {
+    return Tweener_Delay::Delay(n, min, max);
+}
+inline void Finish(Tweener* n, engine::Action cb) {
+    Tweener_Misc::Finish(n, std::move(cb));
+}
+inline void Complete(Tweener* n, engine::Action cb) {
+    Tweener_Misc::Complete(n, std::move(cb));
+}
+inline void Loops(Tweener* n) {
+    Tweener_Misc::Loops(n);
+}
+inline void Loops(Tweener* n, engine::LoopType type) {
+    Tweener_Misc::Loops(n, type);
+}
+inline void Loops(Tweener* n, int count, engine::LoopType type) {
+    Tweener_Misc::Loops(n, count, type);
+}
+inline void Name(Tweener* n, std::string_view name) {
+    Tweener_Misc::Name(n, name);
+}
+inline void Sequence(Tweener* n) {
+    if (n) n->Sequence();
+}
+inline void Spawn(Tweener* n) {
+    if (n) n->Spawn();
+}
+inline engine::Tween Move(Tweener* n, float t, float x, float y, float z) {
+    return Tweener_Move::Move(n, t, x, y, z);
+}
+inline engine::Tween MoveBy(Tweener* n, float t, float x, float y, float z) {
+    return Tweener_Move::MoveBy(n, t, x, y, z);
+}
+inline engine::Tween MoveBy(Tweener* n, float t, float x, float y) {
+    return Tweener_Move::MoveBy(n, t, x, y);
+}
 inline engine::Tween Jump(Tweener* n, float t, float x, float y, float z, float power, int jumps) {
     return Tweener_Move::Jump(n, t, x, y, z, power, jumps);
 }
-inline engine::Tween Rotate(Tweener* n, float t, float x, float y, float z) { return Tweener_Rotate::Rotate(n, t, x, y, z); }
-inline engine::Tween Rotate(Tweener* n, float t, float angle) { return Tweener_Rotate::Rotate(n, t, angle); }
-inline engine::Tween RotateBy(Tweener* n, float t, float x, float y, float z) { return Tweener_Rotate::RotateBy(n, t, x, y, z); }
-inline engine::Tween RotateBy(Tweener* n, float t, float angle) { return Tweener_Rotate::RotateBy(n, t, angle); }
-inline engine::Tween Scale(Tweener* n, float t, float x, float y, float z) { return Tweener_Scale::Scale(n, t, x, y, z); }
-inline engine::Tween Scale(Tweener* n, float t, float s) { return Tweener_Scale::Scale(n, t, s); }
-inline engine::Tween ScaleBy(Tweener* n, float t, float x, float y, float z) { return Tweener_Scale::ScaleBy(n, t, x, y, z); }
-inline engine::Tween ScaleBy(Tweener* n, float t, float s) { return Tweener_Scale::ScaleBy(n, t, s); }
-inline engine::Tween Fade(Tweener* n, float t, float alpha) { return Tweener_Color::Fade(n, t, alpha); }
-inline engine::Tween Color(Tweener* n, float t, engine::Color c) { return Tweener_Color::Color(n, t, c); }
+inline engine::Tween Rotate(Tweener* n, float t, float x, float y, float z) {
+    return Tweener_Rotate::Rotate(n, t, x, y, z);
+}
+inline engine::Tween Rotate(Tweener* n, float t, float angle) {
+    return Tweener_Rotate::Rotate(n, t, angle);
+}
+inline engine::Tween RotateBy(Tweener* n, float t, float x, float y, float z) {
+    return Tweener_Rotate::RotateBy(n, t, x, y, z);
+}
+inline engine::Tween RotateBy(Tweener* n, float t, float angle) {
+    return Tweener_Rotate::RotateBy(n, t, angle);
+}
+inline engine::Tween Scale(Tweener* n, float t, float x, float y, float z) {
+    return Tweener_Scale::Scale(n, t, x, y, z);
+}
+inline engine::Tween Scale(Tweener* n, float t, float s) {
+    return Tweener_Scale::Scale(n, t, s);
+}
+inline engine::Tween ScaleBy(Tweener* n, float t, float x, float y, float z) {
+    return Tweener_Scale::ScaleBy(n, t, x, y, z);
+}
+inline engine::Tween ScaleBy(Tweener* n, float t, float s) {
+    return Tweener_Scale::ScaleBy(n, t, s);
+}
+inline engine::Tween Fade(Tweener* n, float t, float alpha) {
+    return Tweener_Color::Fade(n, t, alpha);
+}
+inline engine::Tween Color(Tweener* n, float t, engine::Color c) {
+    return Tweener_Color::Color(n, t, c);
+}
 inline engine::Tween Color(Tweener* n, float t, float r, float g, float b, float a) {
     return Tweener_Color::Color(n, t, r, g, b, a);
 }
-inline engine::Tween Shake(Tweener* n, float t, float strength, int vibrato = 10, float randomness = 90, bool fade = true) {
+inline engine::Tween Shake(Tweener* n, float t, float strength, int vibrato = 10, float randomness = 90,
+                           bool fade = true) {
     return Tweener_Shake::Shake(n, t, strength, vibrato, randomness, fade);
 }
-inline engine::Tween Size(Tweener* n, float t, float w, float h) { return Tweener_Size::Size(n, t, w, h); }
-inline engine::Tween Progress(Tweener* n, float t, float value) { return Tweener_Progress::Progress(n, t, value); }
-inline engine::Tween Field(Tweener* n, float t, float degrees) { return Tweener_Camera::Field(n, t, degrees); }
+inline engine::Tween Size(Tweener* n, float t, float w, float h) {
+    return Tweener_Size::Size(n, t, w, h);
+}
+inline engine::Tween Progress(Tweener* n, float t, float value) {
+    return Tweener_Progress::Progress(n, t, value);
+}
+inline engine::Tween Field(Tweener* n, float t, float degrees) {
+    return Tweener_Camera::Field(n, t, degrees);
+}

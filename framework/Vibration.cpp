@@ -11,8 +11,12 @@ namespace {
 class ControllerRumble : public Vibration::Service {
 public:
     void Vibrate(int32_t style) override {
-        struct Strength { uint16_t low, high; uint32_t ms; };
-        static constexpr Strength kStyles[] = {{0, 0, 0}, {0x2000, 0x3000, 60}, {0x6000, 0x8000, 120}, {0xC000, 0xFFFF, 250}};
+        struct Strength {
+            uint16_t low, high;
+            uint32_t ms;
+        };
+        static constexpr Strength kStyles[] = {
+            {0, 0, 0}, {0x2000, 0x3000, 60}, {0x6000, 0x8000, 120}, {0xC000, 0xFFFF, 250}};
         if (style <= 0 || style > 3) return;
         SDL_GameController* pad = Open();
         if (!pad) return;
@@ -32,7 +36,8 @@ private:
             pad_ = nullptr;
         }
         if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER) && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
-            if (!warned_) engine::Log::Warning(std::string("VIBRATION: no game controller support: ") + SDL_GetError());
+            if (!warned_)
+                engine::Log::Warning(std::string("VIBRATION: no game controller support: ") + SDL_GetError());
             warned_ = true;
             return nullptr;
         }
@@ -70,7 +75,9 @@ void Vibration::Vibrate(Style style) {
     if (GetState() == State::ENABLE) ServiceNow().Vibrate(static_cast<int32_t>(style));
 }
 
-bool Vibration::Support() { return ServiceNow().Support(); }
+bool Vibration::Support() {
+    return ServiceNow().Support();
+}
 
 Vibration::State Vibration::ChangeState() {
     gState = GetState() == State::ENABLE ? State::DISABLE : State::ENABLE;
@@ -79,6 +86,10 @@ Vibration::State Vibration::ChangeState() {
     return gState;
 }
 
-void Vibration::Reload() { gLoaded = false; }
+void Vibration::Reload() {
+    gLoaded = false;
+}
 
-void Vibration::SetService(std::shared_ptr<Service> service) { gService = std::move(service); }
+void Vibration::SetService(std::shared_ptr<Service> service) {
+    gService = std::move(service);
+}

@@ -99,7 +99,9 @@ TEST_F(PoolTest, DormantElementsNeverReenterTheLiveRange) {
 }
 
 TEST_F(PoolTest, TemplateWithoutNodeGivesNothingAndLeavesThePoolAlone) {
-    pool->reference = [](engine::Scene& s, engine::GameObject* parent) { return s.CreateObject("empty", parent); };
+    pool->reference = [](engine::Scene& s, engine::GameObject* parent) {
+        return s.CreateObject("empty", parent);
+    };
     EXPECT_EQ(pool->Create(), nullptr);
     EXPECT_EQ(pool->Count(), 0);
     EXPECT_EQ(pool->parameters.index, -1);

@@ -124,9 +124,13 @@ TEST_F(ServicesTest, TextConversionsAndTheirErrors) {
 
     const std::map<std::string, std::string> m{{"a", "1"}, {"b", "2"}};
     EXPECT_EQ(ToStringFlattened(m, "=", ","), "a=1,b=2");
-    EXPECT_EQ(ToStringFlattened(static_cast<const std::map<std::string, std::string>*>(nullptr), "=", ","), "");
+    EXPECT_EQ(ToStringFlattened(static_cast<const std::map<std::string, std::string>*>(nullptr), "=", ","),
+              "");
 
-    struct Case { std::string text; int expected; };
+    struct Case {
+        std::string text;
+        int expected;
+    };
     for (const Case& k : {Case{"", 0}, Case{"42", 42}, Case{" -7 ", -7}, Case{"+3", 3}})
         EXPECT_EQ(ToInt(k.text, "t"), k.expected) << k.text;
     for (const char* bad : {"abc", "4x", "+-1", "99999999999", "-"}) {
@@ -134,7 +138,8 @@ TEST_F(ServicesTest, TextConversionsAndTheirErrors) {
             ToInt(std::string(bad), "level");
             ADD_FAILURE() << bad;
         } catch (const std::invalid_argument& e) {
-            EXPECT_EQ(std::string(e.what()), std::string("Invalid conversion: string (\"") + bad + "\") to int (level)");
+            EXPECT_EQ(std::string(e.what()),
+                      std::string("Invalid conversion: string (\"") + bad + "\") to int (level)");
         }
     }
     EXPECT_EQ(ToInt('7', "c"), 7);
@@ -166,7 +171,8 @@ struct Catalogue {
 TAPPORI_JSON(Catalogue, items, open)
 
 TEST_F(ServicesTest, JsonMapsMembersByNameAndNamesTheFaultyOne) {
-    const Catalogue c = Json::FromText<Catalogue>(R"({"items":[{"Price":10},{"Name":"b","extra":1}]})", "cat");
+    const Catalogue c =
+        Json::FromText<Catalogue>(R"({"items":[{"Price":10},{"Name":"b","extra":1}]})", "cat");
     ASSERT_EQ(c.items.size(), 2u);
     EXPECT_EQ(c.items[0].Price, 10);
     EXPECT_EQ(c.items[0].Name, "none");
@@ -174,7 +180,10 @@ TEST_F(ServicesTest, JsonMapsMembersByNameAndNamesTheFaultyOne) {
     EXPECT_EQ(c.items[1].Name, "b");
     EXPECT_TRUE(c.open);
 
-    struct Case { const char* text; const char* message; };
+    struct Case {
+        const char* text;
+        const char* message;
+    };
     const Case cases[] = {
         {R"({"Price":"ten"})", "JSON: [entry] member \"Price\": type must be number, but is string"},
         {R"({"tags":[1,"x"]})", "JSON: [entry] member \"tags\": type must be number, but is string"},
@@ -198,7 +207,8 @@ TEST_F(ServicesTest, JsonMapsMembersByNameAndNamesTheFaultyOne) {
 }
 
 TEST_F(ServicesTest, JsonLoadsPackagedResourcesAndReportsMissingOnes) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("tappori-fw-" + std::to_string(::getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tappori-fw-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "data" / "Json");
     std::ofstream(dir / "data" / "Json" / "structure.test.json") << R"({"Price": 42})";
     engine::Resources::Init((dir / "data").string(), (dir / "profile").string());

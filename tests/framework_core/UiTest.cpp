@@ -163,7 +163,11 @@ TEST_F(UiTest, TextFillsNumberedPlaceholders) {
     EXPECT_EQ(t->components.text->text, "3/7");
     EXPECT_EQ(t->components.textMesh->text, "3/7");
 
-    struct Case { const char* tmpl; std::vector<std::string> values; const char* expected; };
+    struct Case {
+        const char* tmpl;
+        std::vector<std::string> values;
+        const char* expected;
+    };
     const Case cases[] = {
         {"^1 of ^3", {"5"}, "5 of ^3"},
         {"^2^1^2", {"a", "b"}, "bab"},
