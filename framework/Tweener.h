@@ -38,11 +38,12 @@ public:
     // The last listed sequence with this id that is playing; an inactive handle otherwise.
     virtual engine::Tween GetTween(std::string_view name);
 
-    // So that `Sequence(this)` / `Spawn(this)` read the same inside a node as outside it.
-    void Sequence(Tweener* node) {
+    // So that `Sequence(node)` / `Spawn(node)` read the same inside a node (and its lambdas) as
+    // outside it; static, so a lambda without `this` can call them too.
+    static void Sequence(Tweener* node) {
         if (node) node->Sequence();
     }
-    void Spawn(Tweener* node) {
+    static void Spawn(Tweener* node) {
         if (node) node->Spawn();
     }
 

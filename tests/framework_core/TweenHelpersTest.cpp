@@ -18,6 +18,15 @@ public:
         Finish(this, [this] { log.push_back(2); });
         Sequence(this);
     }
+    // A step list written inside a callback that does not capture this node.
+    void MoveLater(Animated* other) {
+        Delay(this, 0.2f);
+        Finish(this, [other] {
+            Move(other, 0.2f, 3, 0, 0);
+            Sequence(other);
+        });
+        Sequence(this);
+    }
 };
 
 using TweenHelpersTest = FrameworkTest;
@@ -38,6 +47,18 @@ TEST_F(TweenHelpersTest, StepsOfOneSequenceRunInOrder) {
     EXPECT_EQ(n->log, (std::vector<int>{1, 2}));
     EXPECT_FLOAT_EQ(n->gameObject->transform.localPosition.x, 10);
     EXPECT_EQ(n->GetTween().IsActive(), false);  // the move is over
+}
+
+TEST_F(TweenHelpersTest, CallbacksCanStartStepListsOnOtherNodes) {
+    auto* a = Make<Animated>("a");
+    auto* b = Make<Animated>("b");
+    a->Create(true);
+    b->Create(true);
+    a->MoveLater(b);
+    Run(0.3f);
+    EXPECT_EQ(b->sequences.size(), 1u);
+    Run(0.3f);
+    EXPECT_FLOAT_EQ(b->gameObject->transform.localPosition.x, 3);
 }
 
 TEST_F(TweenHelpersTest, ClosingASequenceMakesTheNextHelperOpenAParallelOne) {
