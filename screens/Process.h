@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/Function.h"
 #include "engine/Scene.h"
@@ -41,8 +42,10 @@ public:
 
     static Process* Build(engine::Scene& scene, engine::GameObject* parent);
 
-    using ::Popup::Hide;
-    using ::Popup::Show;
+    // Plain overlay. A show asked for while the popup slides out waits until it has gone.
+    void Show(engine::Action action = nullptr) override;
+    // While the popup slides out, a further hide's action runs after the first one's.
+    void Hide(engine::Action action = nullptr) override;
     // PROMOTION, SERVICES, SHARE: not in this build; they answer action(false) at once.
     void Show(Type type, ActionState action, int32_t parameter);
     // DOWNLOAD and LOADING; `progress` also receives the download fraction.
@@ -58,11 +61,18 @@ public:
     // Whole percent + "%", "Done!" at 1.
     static std::string ProgressText(float p);
 
+    static constexpr std::string_view kTimer = "process.timer";
+    ~Process() override;
+
 private:
+    void Enter(bool dim);
     void ShowProgressText(bool on);
-    void CancelHide();
+    void OnRemoved();
     bool hiding_ = false;
-    engine::Tween removal_;
+    bool textWanted_ = false;          // the progress text belongs on screen
+    bool reshow_ = false;              // shown again once the running exit ends
+    engine::Action reshowAction_;
+    std::vector<engine::Action> moreHides_;  // hide actions asked for during the exit
 };
 
 }  // namespace Popups

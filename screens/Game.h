@@ -1,0 +1,41 @@
+#pragma once
+// The game screen: the running score (and a timed-run text) during a run, with the pause control
+// in the top-left corner that pauses the controller and opens the pause popup.
+#include "engine/Scene.h"
+#include "framework/ScreensScreen.h"
+
+class Button;
+class Text;
+
+namespace Screens {
+
+class Game : public Screen {
+public:
+    struct Texts {
+        Text* score = nullptr;  // "^1": the run score
+        Text* time = nullptr;   // shown while a run is timed
+    };
+    struct Buttons {
+        Button* pause = nullptr;  // the pause control
+    };
+
+    Texts texts;
+    Buttons buttons;
+
+    static Game* Build(engine::Scene& scene, engine::GameObject* parent);
+
+    bool CustomShow() override;  // false
+    void OnShow() override;
+    void OnHide() override;
+    void OnTimeStart();
+    // action: true when the player paused (the controller is paused here); false when the
+    // environment reports a pause it made.
+    void OnPause(bool action = false);
+    void OnResume();
+    void UpdateData();
+    void OnLose() {}
+    // The pause control: pause the controller and open the pause popup.
+    void OnPauseButton();
+};
+
+}  // namespace Screens
