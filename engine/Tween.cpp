@@ -210,10 +210,8 @@ struct Engine {
     bool activeDirty = false;
 };
 
-Engine& E() {
-    static Engine e;
-    return e;
-}
+constinit Engine gEngine;
+inline Engine& E() { return gEngine; }
 
 Data& At(uint32_t s) { return E().chunks[s >> kChunkBits][s & (kChunkSize - 1)]; }
 
@@ -361,7 +359,17 @@ Vec3 ShakePoint(const Data& d, int k, int n) {
     return {axis(0) * d.strength.x * fade, axis(1) * d.strength.y * fade, axis(2) * d.strength.z * fade};
 }
 
-Vec4 Lerp4(Vec4 a, Vec4 b, float e) { return e == 1 ? b : a + (b - a) * e; }
+// Component-wise on references: Vec4 by value travels in two registers and stalls on reload.
+inline void LerpInto(Vec4& out, const Vec4& a, const Vec4& b, float e) {
+    if (e == 1) {
+        out = b;
+        return;
+    }
+    out.x = a.x + (b.x - a.x) * e;
+    out.y = a.y + (b.y - a.y) * e;
+    out.z = a.z + (b.z - a.z) * e;
+    out.w = a.w + (b.w - a.w) * e;
+}
 
 void Startup(Data& d) {
     d.started = true;
@@ -390,10 +398,14 @@ void Apply(Data& d, float p, float e, float offset) {
     switch (d.kind) {
         case Kind::To: {
             if (!d.set) return;
-            Vec4 change = d.end - d.start;
-            Vec4 a = offset == 0 ? d.start : d.start + change * offset;
-            Vec4 b = offset == 0 ? d.end : d.end + change * offset;
-            d.set(d.ctx, d.channel, Lerp4(a, b, e));
+            Vec4 v;
+            if (offset == 0) {
+                LerpInto(v, d.start, d.end, e);
+            } else {
+                Vec4 change = d.end - d.start;
+                LerpInto(v, d.start + change * offset, d.end + change * offset, e);
+            }
+            d.set(d.ctx, d.channel, v);
             return;
         }
         case Kind::By: {
@@ -408,7 +420,8 @@ void Apply(Data& d, float p, float e, float offset) {
             if (!d.set) return;
             Vec4 change = d.end - d.start;
             change.w = 0;
-            Vec4 v = Lerp4(d.start + change * offset, d.end + change * offset, e);
+            Vec4 v;
+            LerpInto(v, d.start + change * offset, d.end + change * offset, e);
             float q = p * static_cast<float>(d.jumps);
             float f = q - std::floor(q);
             if (p < 1) v.y += d.power * 4 * f * (1 - f);
