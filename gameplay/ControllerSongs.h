@@ -69,6 +69,7 @@ public:
     bool IsLoading() const { return loading_; }
 
 private:
+    void Begin();
     void OnLocation(bool present, const std::string& path);
     void LoadAudio(const std::string& location);
     void OnAudio();
@@ -83,5 +84,6 @@ private:
     int32_t lastTraced_ = 0;                       // last whole 10 % traced
     bool loading_ = false;
     bool retried_ = false;                         // a damaged cached copy was fetched again
+    int32_t generation_ = 0;                       // callbacks of a superseded load are ignored
     engine::Tween fade_;
 };

@@ -1,0 +1,319 @@
+#include "gameplay/ControllerSongs.h"
+
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+#include "application/Controller.h"
+#include "application/Environment.h"
+#include "engine/Audio.h"
+#include "engine/Log.h"
+#include "engine/Resources.h"
+#include "engine/Web.h"
+#include "framework/Music.h"
+#include "framework/Tweens.h"
+#include "gameplay/ResouceDownloadWithCache.h"
+#include "platform/RemoteConfig.h"
+#include "platform/Settings.h"
+#include "screens/Process.h"
+
+namespace {
+
+constexpr const char* kPackaged = "packaged";
+constexpr const char* kCache = "cache";
+constexpr const char* kDownload = "download";
+
+using CachingType = ResouceDownloadWithCache::CachingType;
+
+bool IsFile(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+// "file:///" + path, without doubling the slash of an absolute path. An empty path stays
+// "file:///", which names a folder and fails.
+std::string FileUrl(const std::string& path) {
+    return "file:///" + (path.empty() || path[0] != '/' ? path : path.substr(1));
+}
+
+}  // namespace
+
+ControllerSongs* ControllerSongs::Build(engine::Scene& scene, engine::GameObject* parent) {
+    engine::GameObject* go = scene.CreateObject("ControllerSongs", parent);
+    auto* songs = go->AddComponent<ControllerSongs>();
+    songs->autocreate = true;
+    engine::GameObject* music = scene.CreateObject("Music", go);
+    auto* source = music->AddComponent<engine::AudioSource>();
+    source->music = true;
+    songs->source = source;
+    return songs;
+}
+
+bool ControllerSongs::IsPlainFileName(const std::string& path) {
+    if (path.empty() || path == "." || path == "..") return false;
+    for (char c : path)
+        if (c == '/' || c == '\\' || c == '\0') return false;
+    return true;
+}
+
+SongData ControllerSongs::ToSongData(const SongInfo& row, const std::string& cdnBase) {
+    SongData d;
+    d.id = row.ID;
+    d.title = row.Name;
+    std::string base = cdnBase;
+    if (!base.empty() && base.back() != '/') base += '/';
+    d.url = base + "Songs/" + row.Path;
+    d.filename = row.Path;
+    d.bpm = static_cast<float>(row.BMP);
+    d.start = row.Starttime;
+    d.duration = static_cast<float>(row.Duration);
+    d.unlockType = row.UnlockType;
+    return d;
+}
+
+int32_t ControllerSongs::WrapIndex(int32_t index, size_t count) {
+    if (count == 0) return 0;
+    const auto n = static_cast<int64_t>(count);
+    return static_cast<int32_t>(((static_cast<int64_t>(index) % n) + n) % n);
+}
+
+std::string ControllerSongs::PackagedPath(const std::string& filename) {
+    return "file://" + engine::Resources::StreamingAssetsPath() + "/" + filename;
+}
+
+bool ControllerSongs::PackagedExists(const std::string& filename) {
+    return IsPlainFileName(filename) && IsFile(engine::Resources::StreamingAssetsPath() + "/" + filename);
+}
+
+SongList ControllerSongs::LoadSongFromText(const std::string& text) {
+    return Json::FromText<SongList>("{ \"data\": " + text + "}", "remote songs");
+}
+
+void ControllerSongs::SetList(SongList list) {
+    const std::string cdn = Settings::GetCdnBaseUrl();
+    songList.data.clear();
+    leves.clear();
+    songList.data.reserve(list.data.size());
+    leves.reserve(list.data.size());
+    for (auto& row : list.data) {
+        if (!IsPlainFileName(row.Path)) {
+            engine::Log::Warning("SONGS: [" + row.Path + "] refused: not a plain file name");
+            continue;
+        }
+        leves.push_back(ToSongData(row, cdn));
+        songList.data.push_back(std::move(row));
+    }
+}
+
+void ControllerSongs::LoadListSong() {
+    const std::string key = Settings::GetSongConfig();
+    const std::string text = key.empty() ? std::string() : RemoteConfig::Parameters::GetString(key, "");
+    if (!text.empty()) {
+        std::string reason;
+        try {
+            SetList(LoadSongFromText(text));
+            if (!leves.empty()) return;
+            reason = "no songs";
+        } catch (const std::exception& e) {
+            reason = e.what();
+        }
+        engine::Log::Warning("SONGS: remote catalogue [" + key + "] unusable (" + reason +
+                             "), using the packaged catalogue");
+    }
+    try {
+        SetList(Json::Get<SongList>(std::string(kCatalogue)));
+    } catch (const std::exception& e) {
+        engine::Log::Error(std::string("SONGS: ") + e.what());
+        SetList({});
+    }
+    if (leves.empty()) engine::Log::Error("SONGS: [" + std::string(kCatalogue) + "] holds no songs");
+}
+
+void ControllerSongs::Swap() {
+    const int32_t index = RemoteConfig::Parameters::GetInt(std::string(kSwapKey), 0);
+    if (index <= 0 || static_cast<size_t>(index) >= leves.size()) return;
+    std::swap(leves[0], leves[static_cast<size_t>(index)]);
+    leves[static_cast<size_t>(index)].unlockType = std::string(kFreeUnlock);
+}
+
+const SongData& ControllerSongs::GetCurrentLevel() const {
+    static const SongData none;
+    if (leves.empty()) return none;
+    const int32_t index = controller && controller->environment ? controller->environment->index.song : 0;
+    return leves[static_cast<size_t>(WrapIndex(index, leves.size()))];
+}
+
+void ControllerSongs::DownloadSong(engine::Action a, engine::Action a2) {
+    action = std::move(a);
+    action2 = std::move(a2);
+    LoadSong();
+}
+
+void ControllerSongs::LoadSong() {
+    retried_ = false;
+    Begin();
+}
+
+void ControllerSongs::Begin() {
+    const int32_t gen = ++generation_;
+    request_.reset();
+    lastTraced_ = 0;
+    if (leves.empty()) {
+        // Nothing to load; the flow that waits on the load still goes on.
+        engine::Log::Error("SONGS: no songs to load");
+        loading_ = false;
+        OnLoadSongFinish();
+        return;
+    }
+    const SongData& song = GetCurrentLevel();
+    loading_ = true;
+    loadId_ = song.id;
+    loadTitle_ = song.title;
+    Popups::Process* process = controller ? controller->popups.process : nullptr;
+    auto located = [this, gen](bool present, const std::string& path) {
+        if (gen == generation_) OnLocation(present, path);
+    };
+
+    if (PackagedExists(song.filename)) {
+        loadSource_ = kPackaged;
+        cachePath_.clear();
+        TraceLoad(0, false, true);
+        const std::string path = PackagedPath(song.filename);
+        if (process) process->Show(Popups::Process::Type::LOADING, located, song.id, path);
+        else located(true, path);
+        return;
+    }
+
+    cachePath_ = ResouceDownloadWithCache::CachePath(song.url, song.id, CachingType::AUDIO);
+    loadSource_ = song.id > 0 && IsFile(cachePath_) ? kCache : kDownload;
+    TraceLoad(0, false, true);
+    auto progress = [this, gen](float p) {
+        if (gen == generation_) OnDownloadProgress(p);
+    };
+    if (process) {
+        process->Show(Popups::Process::Type::DOWNLOAD, located, song.id, song.url, progress);
+    } else if (auto* cache = ResouceDownloadWithCache::Instance()) {
+        cache->CoroutineLoadFromCacheOrDownload(
+            song.url, song.id, CachingType::AUDIO, progress,
+            [located](std::shared_ptr<engine::WebRequest>, const std::string& path) { located(true, path); });
+    } else {
+        located(true, "");
+    }
+}
+
+void ControllerSongs::OnLocation(bool present, const std::string& path) {
+    if (loadSource_ == kPackaged) LoadAudio(path);
+    else LoadAudio(present ? FileUrl(path) : FileUrl(""));
+}
+
+void ControllerSongs::LoadAudio(const std::string& location) {
+    request_ = engine::WebRequest::Get(location);
+}
+
+void ControllerSongs::Update() {
+    if (request_ && request_->IsDone()) OnAudio();
+}
+
+void ControllerSongs::OnAudio() {
+    std::shared_ptr<engine::WebRequest> request = std::move(request_);
+    request_.reset();
+    const SongData& song = GetCurrentLevel();
+    std::shared_ptr<engine::AudioClip> clip;
+    if (!request->Failed()) clip = engine::AudioClip::FromBytes(request->Bytes(), song.filename);
+
+    if (!clip) {
+        std::error_code ec;
+        if (loadSource_ == kCache && !retried_) {
+            // A cached copy that no longer decodes is damaged: fetch it once more.
+            engine::Log::Warning("SONGS: [" + song.filename + "] cached copy " + cachePath_ +
+                                 " is damaged, removing it and downloading again");
+            std::filesystem::remove(cachePath_, ec);
+            retried_ = true;
+            Begin();
+            return;
+        }
+        // A download that is not audio must not be read back as the song's copy next time.
+        if (loadSource_ != kPackaged && !cachePath_.empty()) std::filesystem::remove(cachePath_, ec);
+        engine::Log::Warning("SONGS: [" + song.filename + "] could not be loaded (" +
+                             (request->Failed() ? request->Error() : std::string("not audio")) +
+                             "), playing silence");
+    }
+    if (source) {
+        source->Stop();
+        source->clip = clip;
+        if (source->gameObject) source->gameObject->tag = std::string(kMusicTag);
+    }
+    loading_ = false;
+    TraceLoad(100, true, clip != nullptr);
+    OnLoadSongFinish();
+}
+
+void ControllerSongs::OnLoadSongFinish() {
+    Popups::Process* process = controller ? controller->popups.process : nullptr;
+    if (!process || process->IsCreated()) {
+        // One-shot: a later LoadSong must not run the start-up steps again.
+        engine::Action a2 = std::move(action2);
+        engine::Action a = std::move(action);
+        action2 = nullptr;
+        action = nullptr;
+        if (a2) a2();
+        if (a) {
+            Delay(this, kFinishDelay);
+            Finish(this, std::move(a));
+            Sequence(this);
+        }
+    }
+    timeLast = GetCurrentLevel().start;
+}
+
+void ControllerSongs::OnDownloadProgress(float p) {
+    if (loadSource_ != kDownload) return;
+    const int32_t reached = static_cast<int32_t>(std::floor(p * 100.0f + 1e-4f)) / 10 * 10;
+    while (lastTraced_ + 10 <= reached && lastTraced_ + 10 < 100) {
+        lastTraced_ += 10;
+        TraceLoad(lastTraced_, false, true);
+    }
+}
+
+void ControllerSongs::TraceLoad(int32_t progress, bool end, bool ok) {
+    if (!engine::Trace::Enabled()) return;
+    nlohmann::json fields = {{"id", loadId_}, {"title", loadTitle_}, {"source", loadSource_}, {"progress", progress}};
+    fields["phase"] = end ? "end" : (progress == 0 ? "start" : "progress");
+    if (end) fields["ok"] = ok;
+    engine::Trace::Event("song", std::move(fields));
+}
+
+void ControllerSongs::Play() {
+    try {
+        if (!source) return;
+        const SongData& song = GetCurrentLevel();
+        if (source->GetTime() > song.duration) timeLast = song.start;
+        source->SetTime(timeLast);
+        fade_.Kill();
+        fade_ = Music::Fade(source, kFade, 0, 1);
+    } catch (const std::exception& e) {
+        engine::Log::Error(std::string("SONGS: play failed: ") + e.what());
+    }
+}
+
+void ControllerSongs::Pause() {
+    try {
+        if (!source) return;
+        timeLast = static_cast<float>(source->GetTime());
+        // A fade still running (a pause right after a start) must not finish over this one.
+        fade_.Kill();
+        fade_ = Music::Fade(source, kFade, 1, 0, [](engine::AudioSource* s) { s->Pause(); });
+    } catch (const std::exception& e) {
+        engine::Log::Error(std::string("SONGS: pause failed: ") + e.what());
+    }
+}
+
+void ControllerSongs::Resume() {
+    try {
+        if (!source) return;
+        fade_.Kill();
+        fade_ = Music::Fade(source, kFade, 0, 1);
+    } catch (const std::exception& e) {
+        engine::Log::Error(std::string("SONGS: resume failed: ") + e.what());
+    }
+}

@@ -1,0 +1,258 @@
+#include "screens/Process.h"
+
+#include <cmath>
+
+#include "engine/Clock.h"
+#include "engine/Components.h"
+#include "engine/Log.h"
+#include "framework/NodeAccess.h"
+#include "framework/Pause.h"
+#include "framework/Text.h"
+#include "framework/Tweens.h"
+#include "gameplay/ResouceDownloadWithCache.h"
+
+namespace Popups {
+
+namespace {
+
+engine::RectTransform* Rect(engine::GameObject* go, engine::Vec2 anchorMin, engine::Vec2 anchorMax,
+                            engine::Vec2 position, engine::Vec2 size) {
+    auto* rt = go->AddComponent<engine::RectTransform>();
+    rt->anchorMin = anchorMin;
+    rt->anchorMax = anchorMax;
+    rt->anchoredPosition = position;
+    rt->sizeDelta = size;
+    return rt;
+}
+
+engine::Image* Picture(engine::GameObject* go, engine::Color color, bool rounded) {
+    auto* img = go->AddComponent<engine::Image>();
+    img->color = color;
+    img->rounded = rounded;
+    img->raycastTarget = false;
+    return img;
+}
+
+constexpr engine::Vec2 kCentre{0.5f, 0.5f};
+
+}  // namespace
+
+Process* Process::Build(engine::Scene& scene, engine::GameObject* parent) {
+    engine::GameObject* root = scene.CreateObject("Process", parent);
+    Rect(root, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    auto* process = root->AddComponent<Process>();
+
+    // The dim swallows taps so nothing underneath reacts while the game waits.
+    engine::GameObject* bg = scene.CreateObject("Background", root);
+    Rect(bg, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    Picture(bg, {0.02f, 0.02f, 0.06f, 0}, false)->raycastTarget = true;
+    process->background = bg->AddComponent<Node>();
+    process->background->autocreate = true;
+
+    engine::GameObject* panel = scene.CreateObject("Panel", root);
+    Rect(panel, kCentre, kCentre, {0, 0}, {560, 560});
+    panel->AddComponent<engine::CanvasGroup>();
+    process->panel = panel->AddComponent<Node>();
+    process->panel->autocreate = true;
+    engine::GameObject* shadow = scene.CreateObject("Shadow", panel);
+    Rect(shadow, {0, 0}, {1, 1}, {0, -14}, {0, 0});
+    Picture(shadow, {0.05f, 0.03f, 0.12f, 0.55f}, true);
+    engine::GameObject* face = scene.CreateObject("Face", panel);
+    Rect(face, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    Picture(face, {0.22f, 0.16f, 0.42f, 0.96f}, true);
+    engine::GameObject* rim = scene.CreateObject("Rim", panel);
+    Rect(rim, {0, 0}, {1, 1}, {0, 0}, {-24, -24});
+    Picture(rim, {0.29f, 0.22f, 0.54f, 1}, true);
+
+    // Spinner: a ring of dots fading round, turned as a whole.
+    engine::GameObject* spinner = scene.CreateObject("Decoration", panel);
+    Rect(spinner, kCentre, kCentre, {0, 70}, {240, 240});
+    spinner->AddComponent<engine::CanvasGroup>();
+    constexpr int kDots = 10;
+    for (int i = 0; i < kDots; ++i) {
+        const float a = static_cast<float>(i) / kDots * 6.2831853f;
+        engine::GameObject* dot = scene.CreateObject("Dot", spinner);
+        const float size = 22.0f + 18.0f * static_cast<float>(i) / (kDots - 1);
+        Rect(dot, kCentre, kCentre, {std::cos(a) * 92.0f, std::sin(a) * 92.0f}, {size, size});
+        const float t = static_cast<float>(i) / (kDots - 1);
+        Picture(dot, {1.0f, 0.55f + 0.35f * t, 0.25f + 0.2f * t, 0.25f + 0.75f * t}, true);
+    }
+    process->decoration = spinner->AddComponent<Node>();
+    process->decoration->autocreate = true;
+
+    engine::GameObject* label = scene.CreateObject("Progress", panel);
+    Rect(label, kCentre, kCentre, {0, -150}, {520, 140});
+    auto* ui = label->AddComponent<engine::UIText>();
+    ui->fontSize = 110;
+    ui->color = {1, 1, 1, 1};
+    process->texts.process = label->AddComponent<Text>();
+    return process;
+}
+
+Process::~Process() { Pause::Stop(kTimer); }
+
+std::string Process::ProgressText(float p) {
+    if (p >= 1.0f) return std::string(kDone);
+    if (!(p > 0.0f)) p = 0.0f;
+    return std::to_string(static_cast<int>(std::floor(p * 100.0f))) + "%";
+}
+
+void Process::Show(engine::Action action) {
+    if (hiding_) {
+        reshow_ = true;
+        reshowAction_ = std::move(action);
+        return;
+    }
+    Popup::Show(std::move(action));
+}
+
+void Process::Hide(engine::Action action) {
+    if (hiding_) {
+        if (action) moreHides_.push_back(std::move(action));
+        return;
+    }
+    Popup::Hide(std::move(action));
+}
+
+void Process::Show(Type type, ActionState action, int32_t parameter) {
+    // The promotion, sign-in and share flows are not in this build: they report "no" at once.
+    engine::Log::Debug("PROCESS: flow " + std::to_string(static_cast<int32_t>(type)) + " not available");
+    if (action) action(false);
+}
+
+void Process::Show(Type type, ActionPath action, int32_t id, const std::string& link, ActionProgress progress) {
+    if (type != Type::DOWNLOAD && type != Type::LOADING) {
+        if (action) action(false, "");
+        return;
+    }
+    song = id;
+    textWanted_ = true;
+    if (states.create && !hiding_) ShowProgressText(true);
+    Show();
+    if (texts.process) texts.process->SetValue(type == Type::DOWNLOAD ? ProgressText(0) : std::string());
+
+    // The flow's timers are global: a hide in between must not swallow the caller's answer.
+    if (type == Type::LOADING) {
+        Pause::Delay(kLoadingDelay, kTimer, [action = std::move(action), link] {
+            if (action) action(true, link);
+        });
+        return;
+    }
+    auto* cache = ResouceDownloadWithCache::Instance();
+    if (!cache) {
+        if (action) action(true, "");
+        return;
+    }
+    cache->CoroutineLoadFromCacheOrDownload(
+        link, id, ResouceDownloadWithCache::CachingType::AUDIO,
+        [this, progress = std::move(progress)](float p) {
+            if (texts.process) texts.process->SetValue(ProgressText(p));
+            if (progress) progress(p);
+        },
+        [action = std::move(action)](std::shared_ptr<engine::WebRequest>, const std::string& path) {
+            Pause::Delay(kDownloadDelay, kTimer, [action, path] {
+                if (action) action(true, path);
+            });
+        });
+}
+
+void Process::Hide(float pause, engine::Action action) {
+    Pause::Delay(pause, kTimer, [this, action = std::move(action)]() mutable {
+        if (states.create) Hide(std::move(action));
+        else if (action) action();  // already gone: the caller's flow still goes on
+    });
+}
+
+bool Process::CustomShow() {
+    Create(true);
+    // The very first show (start-up) keeps the scene visible behind the spinner.
+    const bool dim = isLoaded;
+    isLoaded = true;
+    Enter(dim);
+    OnShow();
+    return true;
+}
+
+void Process::Enter(bool dim) {
+    if (background) {
+        background->Create(true);
+        background->StopTweens(false);
+        Node_Color::SetFade(background, 0);
+        if (dim) {
+            Fade(background, 0.2f, kDim);
+            Sequence(background);
+        }
+    }
+    if (panel) {
+        panel->Create(true);
+        panel->StopTweens(false);
+        Node_Color::SetFade(panel, 1);
+        Node_Scale::SetScale(panel, 1);
+    }
+    if (decoration) {
+        decoration->Create(true);
+        decoration->StopTweens(false);
+        Node_Color::SetFade(decoration, 1);
+        Node_Scale::SetScale(decoration, 1.2f);
+        Scale(decoration, 0.2f, 1.0f).SetEase(engine::Ease::InOutSine);
+        Sequence(decoration);
+    }
+    ShowProgressText(textWanted_);
+}
+
+bool Process::CustomHide() {
+    hiding_ = true;
+    textWanted_ = false;
+    if (background) {
+        background->StopTweens(false);
+        Fade(background, 0.2f, 0);
+        Sequence(background);
+    }
+    if (panel) {
+        panel->StopTweens(false);
+        Fade(panel, 0.2f, 0);
+        Sequence(panel);
+    }
+    if (decoration) {
+        decoration->StopTweens(false);
+        Scale(decoration, 0.2f, 0);
+        Sequence(decoration);
+    }
+    ShowProgressText(false);
+    Delay(this, kRemoveDelay);
+    Finish(this, [this] { OnRemoved(); });
+    Sequence(this);
+    return true;
+}
+
+void Process::OnRemoved() {
+    hiding_ = false;
+    Destroy(true);
+    OnHide();
+    // Actions asked for during the exit, in order; they may show or hide again.
+    std::vector<engine::Action> more;
+    more.swap(moreHides_);
+    for (auto& a : more)
+        if (a) a();
+    if (reshow_ && !states.create) {
+        reshow_ = false;
+        engine::Action a = std::move(reshowAction_);
+        reshowAction_ = nullptr;
+        Popup::Show(std::move(a));
+    }
+    reshow_ = false;
+}
+
+void Process::ShowProgressText(bool on) {
+    if (!texts.process) return;
+    if (on) texts.process->Create(true);
+    else texts.process->Destroy(true);
+}
+
+void Process::Update() {
+    Popup::Update();
+    if (decoration && decoration->gameObject)
+        decoration->gameObject->transform.localEulerAngles.z += kSpin * engine::Clock::unscaledDeltaTime;
+}
+
+}  // namespace Popups
