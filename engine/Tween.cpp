@@ -4,9 +4,11 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/App.h"
+#include "engine/Log.h"
 
 namespace engine {
 
@@ -688,10 +690,15 @@ void AddItem(uint32_t seq, double start, uint32_t child, bool callback) {
 bool CanNest(uint32_t seq, uint32_t seqGen, const Tween& t) {
     Data* sd = Get(seq, seqGen);
     Data* c = Get(t.Slot(), t.Generation());
-    if (!sd || !c || sd->kind != Kind::Sequence || c->parent != kNone) return false;
-    for (uint32_t p = seq; p != kNone; p = At(p).parent)
-        if (p == t.Slot()) return false;
-    return true;
+    if (!sd || !c || sd->kind != Kind::Sequence) return false;
+    bool ok = c->parent == kNone;
+    for (uint32_t p = seq; ok && p != kNone; p = At(p).parent)
+        if (p == t.Slot()) ok = false;
+    if (!ok) {
+        Log::Warning("TWEEN: [tween " + std::to_string(t.Slot()) + "] not added to sequence " + std::to_string(seq) +
+                     ": it already belongs to a sequence or would contain itself");
+    }
+    return ok;
 }
 
 Tween HandleOf(uint32_t s) { return Tween(s, At(s).gen); }

@@ -231,13 +231,18 @@ TEST_F(TweenTest, TweensInASequenceReadTheirStartWhenTheSequenceReachesThem) {
 }
 
 TEST_F(TweenTest, JoinRunsAlongsideThePreviousTweenAndAppendWaitsForBoth) {
-    float x = 0, y = 0, z = 0;
+    float x = 0, y = 0, z = 0, w = 0;
     Tween s = Tweens::Sequence();
     s.Append(Linear(&x, 1, 1));
     s.Join(Linear(&y, 2, 2));
     s.Append(Linear(&z, 1, 1));
-    Run(1);
+    s.Insert(0.5f, Linear(&w, 1, 0.5f));  // placed back in time, between the others
+    EXPECT_FLOAT_EQ(s.Duration(), 3);
+    Run(0.75f);
+    EXPECT_FLOAT_EQ(w, 0.5f);
+    Run(0.25f);
     EXPECT_EQ(x, 1);
+    EXPECT_EQ(w, 1);
     EXPECT_FLOAT_EQ(y, 1);
     EXPECT_EQ(z, 0);
     Run(1.5f);
