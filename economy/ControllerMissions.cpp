@@ -1,0 +1,63 @@
+#include "economy/ControllerMissions.h"
+
+#include "application/Controller.h"
+#include "framework/Storage.h"
+
+ControllerMissions* ControllerMissions::Build(engine::Scene& scene, engine::GameObject* parent) {
+    engine::GameObject* go = scene.CreateObject("ControllerMissions", parent);
+    return go->AddComponent<ControllerMissions>();
+}
+
+Controller* ControllerMissions::GetController() const { return controller ? controller : Controller::Instance; }
+
+bool ControllerMissions::InGame() const {
+    const Controller* c = GetController();
+    return c && c->state == Controller::State::GAME;
+}
+
+void ControllerMissions::OnStart() {
+    skipped = Storage::GetInt(kSkippedKey);
+    mission = std::make_shared<Mission>(GetController(), Storage::GetInt(kIndexKey) + 1);
+}
+
+void ControllerMissions::OnMenu() { if (mission) mission->OnMenu(); }
+void ControllerMissions::OnGame() { if (mission) mission->OnGame(); }
+void ControllerMissions::OnRevive() { if (mission) mission->OnRevive(); }
+void ControllerMissions::OnStore() { if (mission) mission->OnStore(); }
+void ControllerMissions::OnRent() { if (mission) mission->OnRent(); }
+void ControllerMissions::OnMore() { if (mission) mission->OnMore(); }
+void ControllerMissions::OnWheel() { if (mission) mission->OnWheel(); }
+void ControllerMissions::OnCapture() { if (mission) mission->OnCapture(); }
+void ControllerMissions::OnPromotion() { if (mission) mission->OnPromotion(); }
+
+void ControllerMissions::OnFinish() {
+    if (!mission) return;
+    mission->OnFinish();
+    if (mission->state == Mission::State::COMPLETE) NextMission();
+}
+
+void ControllerMissions::OnCurrency(int32_t value) { if (mission && InGame()) mission->OnCurrency(value); }
+void ControllerMissions::OnScore(int32_t value) { if (mission && InGame()) mission->OnScore(value); }
+void ControllerMissions::OnJump(int32_t value) { if (mission && InGame()) mission->OnJump(value); }
+void ControllerMissions::OnBoost(int32_t value) { if (mission && InGame()) mission->OnBoost(value); }
+
+void ControllerMissions::NextMission() {
+    mission = std::make_shared<Mission>(GetController(), GetCurrentMissionIndex() + 1);
+    Save();
+}
+
+void ControllerMissions::SkipMission() {
+    skipped += 1;
+    NextMission();
+}
+
+void ControllerMissions::Save() {
+    Storage::SetInt(kIndexKey, GetCurrentMissionIndex() - 1);
+    Storage::SetInt(kSkippedKey, skipped);
+    Storage::Save();
+}
+
+bool ControllerMissions::CanSkip() const {
+    const Controller* c = GetController();
+    return mission && c && c->state == Controller::State::FINISH && mission->values.attempts >= kSkipAttempts;
+}

@@ -1,0 +1,59 @@
+#pragma once
+// Owns the one current mission: forwards the state hooks and (only during a run) the game
+// events to it, moves on to the next mission when the finish screen opens on a completed one,
+// skips missions, and counts the missions actually completed (which gate MISSION store items).
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "economy/Mission.h"
+#include "engine/Scene.h"
+#include "framework/Entity.h"
+
+class ControllerMissions : public Entity {
+public:
+    static constexpr const char* kIndexKey = "missions.index";      // missions passed
+    static constexpr const char* kSkippedKey = "missions.skipped";
+    static constexpr int32_t kSkipAttempts = 5;  // tries before a mission may be skipped
+
+    std::shared_ptr<Mission> mission;
+    int32_t skipped = 0;
+
+    // An object "ControllerMissions" with the missions controller.
+    static ControllerMissions* Build(engine::Scene& scene, engine::GameObject* parent);
+
+    // Reads "missions.skipped" and makes mission "missions.index" + 1.
+    void OnStart() override;
+
+    void OnMenu();
+    void OnGame();
+    void OnFinish();  // then NextMission() when the mission is COMPLETE
+    void OnRevive();
+    void OnStore();
+    void OnRent();
+    void OnMore();
+    void OnWheel();
+    void OnCapture();
+    void OnPromotion();
+
+    // Game events; counted only while the application is in GAME.
+    void OnCurrency(int32_t value);
+    void OnScore(int32_t value);
+    void OnJump(int32_t value);
+    void OnBoost(int32_t value);
+
+    void NextMission();
+    void SkipMission();
+    void Save();
+
+    Mission* GetCurrentMission() { return mission.get(); }
+    int32_t GetCurrentMissionIndex() const { return mission ? mission->GetIndex() : 1; }
+    std::string GetCurrentMissionDescription() const { return mission ? mission->GetDescription() : std::string(); }
+    int32_t GetCompleteMissions() const { return GetCurrentMissionIndex() - skipped - 1; }
+    // The skip offer's rule: in FINISH, after kSkipAttempts finished games of the mission.
+    bool CanSkip() const;
+
+private:
+    Controller* GetController() const;
+    bool InGame() const;
+};

@@ -1,0 +1,209 @@
+#include "economy/Mission.h"
+
+#include "application/Controller.h"
+#include "application/Environment.h"
+#include "engine/Log.h"
+#include "framework/Math.h"
+#include "framework/Storage.h"
+#include "framework/Tweens.h"
+
+namespace {
+constexpr const char* kBehaviour = "behaviour";
+constexpr const char* kState = "state";
+constexpr const char* kType = "type";
+constexpr const char* kComplete = "values.complete";
+constexpr const char* kStart = "values.start";
+constexpr const char* kGames = "values.games";
+constexpr const char* kPlays = "values.plays";
+constexpr const char* kAttempts = "values.attempts";
+constexpr const char* kCurrency = "values.currency";
+constexpr int32_t kEarlyMissions = 6;  // missions up to this number stay short and progressive
+
+std::string Format(std::string text, const std::string& a) { return text.replace(text.find("{0}"), 3, a); }
+}  // namespace
+
+Mission::Mission(Controller* controller, int32_t index) : index(index), controller(controller) { Load(); }
+
+std::string Mission::Key(int32_t index) { return "missions." + std::to_string(index); }
+std::string Mission::Key(int32_t index, const char* member) { return Key(index) + "." + member; }
+
+bool Mission::Create() {
+    if (Storage::GetInt(Key(index)) != 0) return false;
+
+    auto storedType = [](int32_t n) { return n >= 1 ? Storage::GetInt(Key(n, kType)) : 0; };
+    const int32_t before2 = storedType(index - 2), before1 = storedType(index - 1);
+    int32_t drawn = 0;
+    do {
+        drawn = Math::Random(1, 3);
+    } while (drawn == before2 || drawn == before1);
+    type = static_cast<Type>(drawn);
+
+    values = Values{};
+    values.currency = 10 * Math::Random(3, 8);
+    behaviour = Behaviour::PROGRESSIVE;
+    const bool early = index <= kEarlyMissions;
+    switch (type) {
+        case Type::GAMES:
+            values.complete = early ? 2 : Math::Random(3, 7);
+            break;
+        case Type::CURRENCY:
+            if (early) {
+                values.complete = 10 * Math::Random(1, 2);
+            } else if (Math::Probably(50)) {
+                values.complete = 10 * Math::Random(1, 20);
+            } else {
+                const int32_t g = Math::Random(1, 5);
+                values.complete = g * Math::Random(1, 5) * 5;
+                values.games = g;
+                behaviour = Behaviour::GAMES;
+            }
+            break;
+        case Type::SCORE:
+            if (early) {
+                values.complete = 1000 * Math::Random(1, 2);
+            } else if (Math::Probably(50)) {
+                values.complete = 1000 * Math::Random(2, 50);
+            } else {
+                const int32_t g = Math::Random(1, 5);
+                values.complete = g * Math::Random(2, 8) * 1000;
+                values.games = g;
+                behaviour = Behaviour::GAMES;
+            }
+            break;
+        default: break;
+    }
+    state = State::NORMAL;
+    reset = false;
+    engine::Log::Info("MISSIONS: mission " + std::to_string(index) + " generated: " + GetDescription() + ", reward " +
+                      std::to_string(values.currency));
+    return true;
+}
+
+void Mission::Load() {
+    if (Create()) {
+        Save();
+        return;
+    }
+    reset = false;
+    behaviour = static_cast<Behaviour>(Storage::GetInt(Key(index, kBehaviour)));
+    state = static_cast<State>(Storage::GetInt(Key(index, kState)));
+    type = static_cast<Type>(Storage::GetInt(Key(index, kType)));
+    values.complete = Storage::GetInt(Key(index, kComplete));
+    values.start = Storage::GetInt(Key(index, kStart));
+    values.games = Storage::GetInt(Key(index, kGames));
+    values.plays = Storage::GetInt(Key(index, kPlays));
+    values.attempts = Storage::GetInt(Key(index, kAttempts));
+    values.currency = Storage::GetInt(Key(index, kCurrency));
+    values.current = 0;
+}
+
+void Mission::Save() {
+    Storage::SetInt(Key(index), 1);
+    Storage::SetInt(Key(index, kBehaviour), static_cast<int32_t>(behaviour));
+    Storage::SetInt(Key(index, kState), static_cast<int32_t>(state));
+    Storage::SetInt(Key(index, kType), static_cast<int32_t>(type));
+    Storage::SetInt(Key(index, kComplete), values.complete);
+    Storage::SetInt(Key(index, kStart), values.start);
+    Storage::SetInt(Key(index, kGames), values.games);
+    Storage::SetInt(Key(index, kPlays), values.plays);
+    Storage::SetInt(Key(index, kAttempts), values.attempts);
+    Storage::SetInt(Key(index, kCurrency), values.currency);
+    Storage::Save();
+}
+
+void Mission::ChangeState(State newState) {
+    if (newState == state) return;
+    state = newState;
+    if (state == State::COMPLETE) OnComplete();
+    else if (state == State::NORMAL) OnNormal();
+}
+
+void Mission::OnComplete() {
+    if (controller && controller->environment) controller->environment->OnMissionComplete();
+    Fix();
+}
+
+void Mission::Update(int32_t value) {
+    if (state != State::NORMAL) return;
+    values.current += value;
+    if (values.start + values.current >= values.complete) ChangeState(State::COMPLETE);
+}
+
+void Mission::Fix() {
+    values.start += values.current;
+    values.current = 0;
+    Save();
+}
+
+void Mission::Reset() {
+    reset = false;
+    values.start = values.current = values.plays = 0;
+    Save();
+}
+
+void Mission::OnGame() {
+    values.start += values.current;
+    values.current = 0;
+    if (type == Type::GAMES) Update(1);
+}
+
+void Mission::OnCurrency(int32_t value) {
+    if (type == Type::CURRENCY) Update(value);
+}
+
+void Mission::OnScore(int32_t value) {
+    if (type == Type::SCORE) Update(value);
+}
+
+void Mission::Later(void (*step)(Mission&)) {
+    if (!controller) {
+        step(*this);
+        return;
+    }
+    std::shared_ptr<Mission> self = weak_from_this().lock();
+    Mission* raw = this;
+    Delay(controller, kFinishDelay);
+    Finish(controller, [self, raw, step] { step(self ? *self : *raw); });
+    Sequence(controller);
+}
+
+void Mission::OnFinish() {
+    if (!controller) return;
+    using S = Controller::State;
+    const S p = controller->p;
+    if (p != S::LOSE && p != S::GAME && p != S::REVIVE && p != S::PROMOTION) return;
+    if (state == State::COMPLETE) {
+        Later([](Mission& m) { m.Fix(); });
+    } else if (state == State::NORMAL) {
+        values.plays += 1;
+        values.attempts += 1;
+        Later([](Mission& m) {
+            if (m.reset) m.Reset();
+            else m.Fix();
+        });
+        if (behaviour == Behaviour::GAMES && values.plays >= values.games) {
+            reset = true;
+            Fix();
+        }
+        Save();
+    }
+}
+
+std::string Mission::GetDescription() const {
+    const std::string s1 = values.games == 1 ? "" : "S";
+    const int32_t left = values.games - values.plays;
+    const std::string s2 = left == 1 ? "" : "S";
+    const std::string target = std::to_string(values.complete);
+
+    if (type == Type::GAMES) return Format("PLAY {0} GAMES", target);
+    const char* verb = nullptr;
+    if (type == Type::CURRENCY) verb = "COLLECT {0} GEMS";
+    else if (type == Type::SCORE) verb = "GET {0} POINTS";
+    else return std::string();
+
+    if (behaviour == Behaviour::PROGRESSIVE) return Format(verb, target);
+    if (behaviour != Behaviour::GAMES) return std::string();
+    if (!reset && state != State::COMPLETE && values.plays > 0)
+        return Format(verb, target) + " (" + std::to_string(left) + " GAME" + s2 + " LEFT)";
+    return Format(verb, target) + " IN " + std::to_string(values.games) + " GAME" + s1;
+}
