@@ -2,9 +2,9 @@
 // The headers of the scene's classes that the application flow calls. A part whose class is not
 // in this build yet stays 0 here and every flow skips it, as it skips a null registry entry.
 #define TAPPORI_HAS_CHARACTER 0
-#define TAPPORI_HAS_CONTROL 0
+#define TAPPORI_HAS_CONTROL 1
 #define TAPPORI_HAS_GENERATOR 0
-#define TAPPORI_HAS_CAMERA 0
+#define TAPPORI_HAS_CAMERA 1
 #define TAPPORI_HAS_ELEMENTS 0
 #define TAPPORI_HAS_SONGS 0
 #define TAPPORI_HAS_STORE 0

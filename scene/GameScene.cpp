@@ -11,7 +11,35 @@
 #include "engine/Components.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
+#include "framework/PopupsPopup.h"
+#include "framework/ScreensScreen.h"
 #include "gameplay/ControllerChallenges.h"
+#include "platform/Settings.h"
+
+#if TAPPORI_HAS_CHARACTER
+#include "gameplay/Character.h"
+#endif
+#if TAPPORI_HAS_CONTROL
+#include "gameplay/Control.h"
+#endif
+#if TAPPORI_HAS_GENERATOR
+#include "gameplay/Generator.h"
+#endif
+#if TAPPORI_HAS_CAMERA
+#include "gameplay/MainCamera.h"
+#endif
+#if TAPPORI_HAS_ELEMENTS
+#include "gameplay/Elements.h"
+#endif
+#if TAPPORI_HAS_SONGS
+#include "gameplay/ControllerSongs.h"
+#endif
+#if TAPPORI_HAS_NOTIFICATIONS
+#include "platform/ControllerNotifications.h"
+#endif
+#if TAPPORI_HAS_PROCESS
+#include "screens/Process.h"
+#endif
 #include "platform/Settings.h"
 
 namespace {
@@ -63,32 +91,64 @@ bool BuildGameScene(engine::Scene& scene, std::string& error) {
         engine::GameObject* controllerGo = scene.CreateObject("Controller");
         auto* controller = controllerGo->AddComponent<Controller>();
         controller->autocreate = true;
-        settings->controller = controller;
 
-        // World: camera, track root, pools, ball, steering (landing with the gameplay classes).
-        engine::GameObject* track = scene.CreateObject("Track");
-        (void)track;
+        // World: camera, track root, pools, track builder, ball.
+#if TAPPORI_HAS_CAMERA
+        controller->cameras.main = MainCamera::Build(scene, nullptr);
+#endif
+        engine::GameObject* trackGo = scene.CreateObject("Track");
+        auto* track = trackGo->AddComponent<Node>();
+        track->autocreate = true;
+#if TAPPORI_HAS_ELEMENTS
+        controller->elements = Elements::Build(scene, trackGo);
+#endif
+#if TAPPORI_HAS_GENERATOR
+        controller->generator = Generator::Build(scene, nullptr);
+#endif
+#if TAPPORI_HAS_CHARACTER
+        controller->character = Character::Build(scene, nullptr);
+#endif
 
+        // Logic: level layouts and songs.
         engine::GameObject* challengesGo = scene.CreateObject("ControllerChallenges");
         auto* challenges = challengesGo->AddComponent<ControllerChallenges>();
         challenges->autocreate = true;
         controller->controllers.challenges = challenges;
+#if TAPPORI_HAS_SONGS
+        controller->controllers.songs = ControllerSongs::Build(scene, nullptr);
+#endif
 
-        // Interface.
+        // Interface, back to front: play area, shades, counter, notices, screens, popups.
         engine::GameObject* canvas = BuildCanvas(scene);
-
+#if TAPPORI_HAS_CONTROL
+        controller->control = Control::Build(scene, nullptr);
+        Control::BuildPlayArea(scene, canvas, controller->control);
+#endif
         Environment* environment = Environment::Build(scene, nullptr);
         auto shades = Environment::BuildShades(scene, canvas);
         environment->background = shades.first;
         environment->foreground = shades.second;
-        Counter* counter = Counter::Build(scene, canvas);
-
+        environment->parent = track;
+#if TAPPORI_HAS_CONTROL
+        environment->control = controller->control;
+#endif
         controller->environment = environment;
-        controller->counter = counter;
-        environment->controller = controller;
-        counter->controller = controller;
-        challenges->controller = controller;
-        if (counter->displayLevelProgress) counter->displayLevelProgress->controller = controller;
+        controller->counter = Counter::Build(scene, canvas);
+#if TAPPORI_HAS_NOTIFICATIONS
+        controller->controllers.notifications = ControllerNotifications::Build(scene, canvas);
+#endif
+        // Screens (menu, game, prepare, finish, revive) land here with the screen classes.
+#if TAPPORI_HAS_PROCESS
+        controller->popups.process = Popups::Process::Build(scene, canvas);
+#endif
+
+        // Every scene class reaches the others through the one controller.
+        for (engine::Behaviour* b : scene.Behaviours()) {
+            if (auto* e = dynamic_cast<Entity*>(b)) e->controller = controller;
+            else if (auto* sc = dynamic_cast<Screens::Screen*>(b)) sc->controller = controller;
+            else if (auto* pp = dynamic_cast<Popups::Popup*>(b)) pp->controller = controller;
+        }
+        settings->controller = controller;
     } catch (const std::exception& e) {
         error = e.what();
         return false;
