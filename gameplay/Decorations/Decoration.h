@@ -1,0 +1,30 @@
+#pragma once
+// An effect the ball spawns where it takes a pickup: a glow the ball scales and fades, a
+// coloured `element` that follows the input entity's colour, and a particle burst.
+#include "engine/Particles.h"
+#include "engine/Scene.h"
+#include "engine/Types.h"
+#include "gameplay/Decorations/Element.h"
+
+class Decoration : public Element {
+public:
+    Node* element = nullptr;                    // the visible part that takes the colour
+    engine::ParticleSystem* particle = nullptr;  // burst played on creation (may be absent)
+    int burst = 14;                             // particles per creation
+
+    // The look of one kind of pickup effect.
+    struct Look {
+        engine::Color glow;      // the glow sphere the ball fades
+        engine::Color sparkle;   // particle colour
+        engine::MeshKind shape;  // the element's mesh
+    };
+    static Look PointLook();
+    static Look ColorLook();
+    static Look CoinLook();
+
+    static Decoration* Build(engine::Scene& scene, engine::GameObject* parent, const Look& look);
+
+    void OnCreate() override;
+    void Update() override;  // clean-up, then UpdateColor
+    void UpdateColor() override;
+};

@@ -1,0 +1,77 @@
+#include "gameplay/Effects/Burst.h"
+
+#include <algorithm>
+
+#include "engine/App.h"
+#include "engine/Clock.h"
+#include "engine/Physics.h"
+
+namespace Effects {
+
+Burst* Burst::Build(engine::Scene& scene, engine::GameObject* parent, const char* name, engine::Color color, int count) {
+    engine::GameObject* go = scene.CreateObject(name, parent);
+    auto* b = go->AddComponent<Burst>();
+    b->startColor = color;
+    b->endColor = {color.r, color.g, color.b, 0};
+    b->burstCount = count;
+    return b;
+}
+
+void Burst::Paint(int first) {
+    for (int i = first; i < alive; ++i) {
+        Particle& p = particles[static_cast<size_t>(i)];
+        if (paletteCount > 0) {
+            const engine::Color c = palette[static_cast<size_t>(engine::Random::Range(0, paletteCount))];
+            p.color = {c.r, c.g, c.b, startColor.a};
+        }
+        if (area.x > 0 || area.y > 0 || area.z > 0)
+            p.position += engine::Vec3{engine::Random::Range(-area.x, area.x), engine::Random::Range(-area.y, area.y),
+                                       engine::Random::Range(-area.z, area.z)};
+    }
+}
+
+void Burst::Update() {
+    const float dt = engine::Clock::deltaTime;
+    if (playing && !wasPlaying_) {
+        elapsed_ = 0;
+        if (burstCount > 0) emissionRate = static_cast<float>(burstCount) / std::max(burstTime, 1e-3f);
+    }
+    wasPlaying_ = playing;
+
+    const engine::Vec3 g = engine::Physics::gravity * gravityModifier;
+    const float keep = std::max(0.0f, 1.0f - drag * dt);
+    for (int i = 0; i < alive;) {
+        Particle& p = particles[static_cast<size_t>(i)];
+        p.life += dt;
+        if (p.life >= p.maxLife) {
+            particles[static_cast<size_t>(i)] = particles[static_cast<size_t>(--alive)];
+            continue;
+        }
+        p.velocity += g * dt;
+        p.velocity *= keep;
+        p.position += p.velocity * dt;
+        const float t = p.life / p.maxLife;
+        p.color.a = startColor.a + (endColor.a - startColor.a) * t;
+        p.size = p.startSize * (1 + (endSizeFactor - 1) * t);
+        ++i;
+    }
+
+    if (playing && emissionRate > 0) {
+        emitAccumulator += emissionRate * dt;
+        const int n = static_cast<int>(emitAccumulator);
+        emitAccumulator -= static_cast<float>(n);
+        const int first = alive;
+        Emit(n);
+        Paint(first);
+    }
+    if (playing && burstCount > 0) {
+        elapsed_ += dt;
+        if (elapsed_ >= burstTime) {
+            Stop();
+            emissionRate = 0;
+            emitAccumulator = 0;
+        }
+    }
+}
+
+}  // namespace Effects
