@@ -45,6 +45,9 @@ public:
     engine::ParticleSystem* confettiRain = nullptr;
     engine::ParticleSystem* confettiExplosion = nullptr;
     Node* content = nullptr;  // moved to the ball by UpdateContent
+    engine::MeshRenderer* mesh = nullptr;  // the rolling sphere (a child, so the confetti do not roll)
+    int32_t landings = 0;     // plates landed on since the application started
+    const char* result = "";  // how the last run ended: "fall", "spike" or "complete"
 
     // Beat grid of the run: landings are kept on it so the hops stay on the music's beat.
     struct Beat {
@@ -121,6 +124,8 @@ public:
 
     // Current time on the beat clock: the song position while the music plays, else game time.
     static double BeatClock(bool& music);
+    // A song position moved to the nearest kick of a song whose first beat is at `start`.
+    static double SnapToBeat(double position, double start, double beatTime);
 
 private:
     void ShowText(Plate* plate, float x, const std::string& text);

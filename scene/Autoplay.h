@@ -39,17 +39,21 @@ private:
     void StartRun();
     void Steer();
     void EndRun(const std::string& result);
+    void Restart();
+    void Press(engine::Vec2 pixels);
+    void ReleasePointer();
     float AimX();  // world x to aim for
     Phase phase_ = Phase::WAIT;
-    int32_t startState_ = 0;
     float timer_ = 0;
     float reaction_ = 0;
     float noise_ = 0;
     float aimX_ = 0;
     float heldX_ = 0;  // pixel x of the held pointer
     bool held_ = false;
-    int32_t platesAtStart_ = 0;
-    int32_t platesLanded_ = 0;
+    float lastPlateX_ = 0;
+    bool tapUp_ = false;  // release the tap made last frame
+    engine::Vec2 tapAt_{0, 0};
+    int32_t landingsAtStart_ = 0;
     int32_t gemsAtStart_ = 0;
     int32_t lastPlateIndex_ = -1;
 };

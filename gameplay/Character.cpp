@@ -1,0 +1,569 @@
+#include "gameplay/Character.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "application/Controller.h"
+#include "application/Counter.h"
+#include "application/Environment.h"
+#include "engine/Audio.h"
+#include "engine/Clock.h"
+#include "engine/Log.h"
+#include "engine/Physics.h"
+#include "engine/Resources.h"
+#include "engine/Tween.h"
+#include "framework/NodeAccess.h"
+#include "framework/Pool.h"
+#include "framework/Text.h"
+#include "framework/Tweens.h"
+#include "framework/Vibration.h"
+#include "gameplay/CharacterDecoration1.h"
+#include "gameplay/Challenges/ChallengeStageData.h"
+#include "gameplay/ControllerSongs.h"
+#include "gameplay/Decorations/Obstacle.h"
+#include "gameplay/Effects/Confetti.h"
+#include "gameplay/Elements.h"
+#include "gameplay/Generator.h"
+#include "gameplay/Generators/Plate.h"
+#include "gameplay/MainCamera.h"
+#include "gameplay/Plate.h"
+#include "platform/TrackCounter.h"
+#include "platform/Tracker.h"
+#if __has_include("economy/ControllerMissions.h")
+#include "economy/ControllerMissions.h"
+#define TAPPORI_BALL_MISSIONS 1
+#endif
+
+namespace {
+using State = Controller::State;
+
+// The ball is a root object, so its local position is its world position.
+engine::Vec4 GetY(void* ctx, int) { return {static_cast<engine::Transform*>(ctx)->Position().y, 0, 0, 0}; }
+void SetY(void* ctx, int, const engine::Vec4& v) {
+    auto* t = static_cast<engine::Transform*>(ctx);
+    engine::Vec3 p = t->Position();
+    p.y = v.x;
+    t->SetPosition(p);
+}
+engine::Vec4 GetLocal(void* ctx, int) {
+    const engine::Vec3 p = static_cast<engine::Transform*>(ctx)->localPosition;
+    return {p.x, p.y, p.z, 0};
+}
+void SetLocal(void* ctx, int, const engine::Vec4& v) { static_cast<engine::Transform*>(ctx)->localPosition = {v.x, v.y, v.z}; }
+
+template <class T>
+T* FindUp(engine::GameObject* go) {
+    for (engine::GameObject* g = go; g; g = g->Parent())
+        if (auto* t = g->GetComponent<T>()) return t;
+    return nullptr;
+}
+
+Generators::Plate* Builder(Controller* c) {
+    return c && c->generator ? c->generator->components.plate : nullptr;
+}
+
+ControllerSongs* Songs(Controller* c) { return c ? c->controllers.songs : nullptr; }
+
+int32_t Level(Controller* c) { return c && c->counter ? c->counter->values.level : 0; }
+
+Node* Take(Pool* pool) { return pool ? pool->Create() : nullptr; }
+
+void Pickup(const char* kind) {
+    if (engine::Trace::Enabled()) engine::Trace::Event("pickup", {{"kind", kind}});
+}
+
+// "+5", or "great\n+5".
+std::string ScoreText(int32_t s) { return "+" + std::to_string(s); }
+}  // namespace
+
+// ---- building -------------------------------------------------------------------------------
+
+Character* Character::Build(engine::Scene& scene, engine::GameObject* parent) {
+    engine::GameObject* go = scene.CreateObject("Ball", parent);
+    go->tag = kTag;
+    go->transform.localPosition = {0, kFloatHeight, 0};
+    auto* body = go->AddComponent<engine::RigidBody>();
+    body->useGravity = false;
+    auto* sphere = go->AddComponent<engine::Collider>();
+    sphere->shape = engine::ColliderShape::SPHERE;
+    sphere->radius = 0.5f;
+    auto* node = go->AddComponent<Character>();
+    node->collider = sphere;
+
+    engine::GameObject* look = scene.CreateObject("Sphere", go);
+    auto* mr = look->AddComponent<engine::MeshRenderer>();
+    mr->mesh = engine::MeshKind::SPHERE;
+    mr->material.mainTexture = engine::Resources::LoadTexture("Balls/2002");
+    node->mesh = mr;
+
+    node->confettiExplosion = Effects::Confetti::BuildExplosion(scene, go);
+    // The rain falls over the track ahead of the ball, in front of the camera.
+    node->confettiRain = Effects::Confetti::BuildRain(scene, go);
+    node->confettiRain->gameObject->transform.localPosition = {0, 8, 6};
+    return node;
+}
+
+void Character::OnStart() {
+    if (!collider) collider = gameObject->GetComponent<engine::Collider>();
+    if (!mesh) mesh = gameObject->GetComponentInChildren<engine::MeshRenderer>();
+}
+
+// ---- per frame ------------------------------------------------------------------------------
+
+void Character::Update() {
+    if (!controller || controller->state != State::GAME) return;
+    // Collisions must not slow the hop.
+    if (auto* body = components.rigidBody; body && !body->isKinematic) body->velocity.z = velocityZ;
+}
+
+void Character::LateUpdate() {
+    if (!controller) return;
+    if (gameObject->transform.Position().y < kFallHeight && !gameOver && !levelComplete) {
+        gameOver = true;
+        result = "fall";
+        StopTweens(false);
+        KillPlacementTweens();
+        // The frame is over for the ball; the state switch closes it.
+        controller->ChangeState(State::LOSE);
+    }
+    if (!controller->IsPause()) UpdateRotation();
+}
+
+void Character::UpdateRotation() {
+    if (!mesh) return;
+    mesh->gameObject->transform.localEulerAngles.x += static_cast<float>(std::max(0.0, rotation));
+}
+
+void Character::UpdateContent() {
+    if (content) Node_Position::SetPosition(content, gameObject->transform.Position());
+}
+
+// ---- contacts -------------------------------------------------------------------------------
+
+void Character::OnCollisionEnter(const engine::Collision& collision) {
+    if (!collision.gameObject || !collision.gameObject->CompareTag(kTagPlate)) return;
+    if (Plate* plate = FindUp<Plate>(collision.gameObject)) OnCollisionPlate(plate);
+}
+
+void Character::OnTriggerEnter(engine::Collider& other) {
+    if (gameOver) return;
+    isTriggerEnter = false;
+    engine::GameObject* go = other.gameObject;
+    Node* node = FindUp<Node>(go);
+    if (!node) return;
+    if (go->CompareTag(kTagSpike)) {
+        OnSpike(node);
+        isTriggerEnter = true;
+    } else if (go->CompareTag(kTagCoin)) {
+        OnCoin(node);
+    } else if (go->CompareTag(kTagPoint)) {
+        OnPoint(node);
+        isTriggerEnter = true;
+    } else if (go->CompareTag(kTagColor)) {
+        OnColor(node);
+    }
+}
+
+void Character::OnCollisionPlate(Plate* plate) {
+    if (!plate || pause.state || gameOver) return;
+    currentPlate = plate;
+    if (auto* builder = Builder(controller)) builder->currentPosition = plate->platePosition;
+    pos = gameObject->transform.Position();
+    ++landings;
+
+    if (controller && controller->counter) controller->counter->OnProgress(1);
+    rotation = 5;
+
+    const PlateType type = plate->platePosition.plateType;
+    const float beatTime = plate->duration > 0 ? plate->duration : 0.5f;
+    if (ControllerSongs* songs = Songs(controller)) {
+        if (plate->isRevive || type == PlateType::BEGIN_STAGE) {
+            // Start the song on a kick, so the landing and the beat coincide from the first hop.
+            const SongData& song = songs->GetCurrentLevel();
+            if (song.duration <= 0 || songs->timeLast <= song.duration)
+                songs->timeLast = static_cast<float>(SnapToBeat(songs->timeLast, song.start, beatTime));
+            songs->Play();
+        } else if (type == PlateType::END_STAGE) {
+            songs->Pause();
+        }
+    }
+    if (engine::Trace::Enabled())
+        engine::Trace::Event("landing", {{"plate", plate->index}, {"beat", beatTime}});
+
+    auto* body = components.rigidBody;
+    if (type == PlateType::END_STAGE) {
+        if (collider) collider->enabled = false;
+        if (body) {
+            body->isKinematic = true;
+            body->velocity = {0, 0, 0};
+        }
+        gameOver = true;
+        levelComplete = true;
+        result = "complete";
+        velocityZ = 0;
+        KillPlacementTweens();
+        if (controller && controller->state == State::GAME) {
+            const float j = CompleteHeight(plate->platePosition.distance);
+            engine::Tweens::Jump(&gameObject->transform, 0, GetLocal, SetLocal, pos, 2 * j, 1, 2 * beatTime)
+                .SetTarget(&gameObject->transform);
+            rotation = 0;
+            Controller* c = controller;
+            c->ChangeState(State::COMPLETE);
+            engine::ParticleSystem* rain = confettiRain;
+            engine::ParticleSystem* burst = confettiExplosion;
+            Delay(c, 2 * beatTime);
+            Finish(c, [rain, burst] {
+                if (burst) burst->Play();
+                if (rain) rain->Play();
+            });
+            Sequence(c);
+        }
+    } else {
+        KillPlacementTweens();
+        PlatePosition next;
+        if (auto* builder = Builder(controller))
+            if (ChallengeStageData* stage = builder->GetCurrentStage()) next = stage->GetPlatePosition(plate->index + 1);
+        if (body) body->useGravity = false;
+        if (collider) collider->enabled = true;
+        StartHop(plate, next);
+        plate->StopTweens(false);
+        if (!isTriggerEnter) OnSplash(plate);
+        isTriggerEnter = false;
+    }
+    OnPlate(plate);
+}
+
+void Character::StartHop(Plate* plate, const PlatePosition& next) {
+    const float beatTime = plate->duration > 0 ? plate->duration : 0.5f;
+    bool music = false;
+    const double now = BeatClock(music);
+    if (!beat.valid || beat.music != music) {
+        beat.valid = true;
+        beat.music = music;
+        beat.anchor = now;
+    }
+    if (music) {
+        ControllerSongs* songs = Songs(controller);
+        beat.anchor = songs ? songs->GetCurrentLevel().start : 0;
+    }
+    // Time until the landing on the grid; the contact is seen one physics step after the arc
+    // ends, so the arc ends half a frame early to put that step on the beat.
+    const float hop = HopDuration(now, beat.anchor, beatTime);
+    const float frame = engine::Clock::deltaTime > 0 ? engine::Clock::deltaTime : 1.0f / 60.0f;
+    const float arc = std::max(hop - 0.5f * frame, 0.5f * hop);
+    beat.lastLanding = now;
+    beat.lastDuration = hop;
+
+    engine::Transform& t = gameObject->transform;
+    const float z = t.Position().z;
+    // The record's z is local to the track root; the ball's is world.
+    float rootZ = 0;
+    if (controller && controller->environment && controller->environment->parent)
+        rootZ = controller->environment->parent->gameObject->transform.Position().z;
+    velocityZ = (next.position.z + rootZ - z) / hop;
+    if (auto* body = components.rigidBody) body->velocity = {body->velocity.x, 0, velocityZ};
+
+    const float h = HopHeight(plate->platePosition.distance);
+    auto* body = components.rigidBody;
+    arc_ = engine::Tweens::To(&t, 0, GetY, SetY, {h, 0, 0, 0}, arc * 0.5f)
+               .SetEase(engine::Ease::OutQuad)
+               .SetLoops(2, engine::LoopType::Yoyo)
+               .SetTarget(&t)
+               .OnComplete([body] {
+                   if (!body) return;
+                   body->useGravity = true;
+                   body->velocity.y = kFallSpeed;
+               });
+}
+
+void Character::KillPlacementTweens() {
+    engine::Tweens::KillByTarget(&gameObject->transform);
+    arc_ = engine::Tween();
+}
+
+// ---- scoring --------------------------------------------------------------------------------
+
+void Character::OnSplash(Plate* plate) {
+    if (!plate) return;
+    const int32_t s = Level(controller) + 1;
+    const float localX = gameObject->transform.Position().x - plate->gameObject->transform.Position().x;
+    if (controller && controller->elements) {
+        if (Node* splash = Take(controller->elements->characterDecoration1)) {
+            Node_Misc::SetParent(splash, plate, false);
+            Node_Position::SetPosition(splash, localX, 0, 0);
+            if (auto* d = dynamic_cast<CharacterDecoration1*>(splash)) d->OnSplash();
+        }
+    }
+    if (controller && controller->counter) controller->counter->OnScore(s);
+    ShowText(plate, localX, ScoreText(s));
+    perfectCount = 1;
+}
+
+void Character::OnPoint(Node* point) {
+    if (!point) return;
+    Pickup("point");
+    perfectCount += 1;
+    const int32_t s = perfectCount * (Level(controller) + 1);
+    if (controller && controller->counter) controller->counter->OnScore(s);
+    Plate* plate = FindUp<Plate>(point->gameObject->Parent());
+    if (plate && controller && controller->elements) {
+        if (Node* effect = Take(controller->elements->pointDecoration)) {
+            Node_Misc::SetParent(effect, plate, false);
+            Node_Position::SetPosition(effect, point->gameObject->transform.localPosition);
+            Node_Scale::SetScale(effect, 0);
+            Node_Color::SetFade(effect, 1);
+            Fade(effect, 0.5f, 0);
+            Sequence(effect);
+            Scale(effect, 0.5f, 0.5f).SetEase(engine::Ease::OutCubic);
+            Sequence(effect);
+        }
+    }
+    if (plate) {
+        const float localX = gameObject->transform.Position().x - plate->gameObject->transform.Position().x;
+        ShowText(plate, localX, GetPerfectMessage() + "\n" + ScoreText(s));
+    }
+    Node_Misc::SetParent(point, static_cast<engine::Transform*>(nullptr));
+    point->Destroy(true);
+}
+
+void Character::OnColor(Node* changer) {
+    if (!changer) return;
+    Pickup("color");
+    Plate* plate = FindUp<Plate>(changer->gameObject->Parent());
+    if (plate && controller && controller->elements) {
+        if (Node* effect = Take(controller->elements->colorDecoration)) {
+            Node_Misc::SetParent(effect, plate, false);
+            Node_Position::SetPosition(effect, changer->gameObject->transform.localPosition);
+        }
+    }
+    changer->Destroy(true);
+    const int32_t s = Level(controller) + 1;
+    if (controller && controller->counter) controller->counter->OnScore(s);
+    if (plate) {
+        Delay(this, 0.05f);
+        Finish(this, [this, plate, s] {
+            if (plate->IsCreated()) ShowText(plate, 0, GetPerfectMessage() + "\n" + ScoreText(s));
+        });
+        Sequence(this);
+    }
+    perfectCount = 1;
+}
+
+void Character::OnCoin(Node* coin) {
+    if (!coin) return;
+    Pickup("coin");
+    if (controller && controller->counter) controller->counter->OnCurrency(1);
+#ifdef TAPPORI_BALL_MISSIONS
+    if (controller && controller->controllers.mission) controller->controllers.mission->OnCurrency(1);
+#endif
+    if (controller && controller->elements) {
+        if (Node* effect = Take(controller->elements->coinDecoration)) {
+            engine::Transform* parent = coin->gameObject->transform.parent;
+            const engine::Vec3 p = coin->gameObject->transform.localPosition;
+            Node_Misc::SetParent(effect, parent, false);
+            effect->gameObject->transform.localPosition = p;
+        }
+    }
+    Node_Misc::SetParent(coin, static_cast<engine::Transform*>(nullptr));
+    coin->Destroy(true);
+    perfectCount = 1;
+}
+
+void Character::ShowText(Plate* plate, float x, const std::string& text) {
+    if (!plate || !controller || !controller->elements) return;
+    Node* node = Take(controller->elements->plateDecoration);
+    if (!node) return;
+    Node_Misc::SetParent(node, plate, false);
+    Node_Position::SetPosition(node, 0, 0, 0);
+    Node_Position::SetPositionX(node, x);
+    if (auto* t = dynamic_cast<Text*>(node)) t->SetValue(text);
+    Move(node, 0.3f, x, 2, 0);
+    Sequence(node);
+    Scale(node, 0.3f, 1).SetEase(engine::Ease::InCubic);
+    Sequence(node);
+    Delay(node, 2);
+    Finish(node, [node] { node->Destroy(true); });
+    Sequence(node);
+}
+
+std::string Character::GetPerfectMessage() {
+    if (perfectString.empty()) return {};
+    std::string word = perfectString.front();
+    std::rotate(perfectString.begin(), perfectString.begin() + 1, perfectString.end());
+    return word;
+}
+
+// ---- failure --------------------------------------------------------------------------------
+
+void Character::OnSpike(Node* spike) {
+    if (gameOver || !spike || !spike->IsCreated()) return;
+    Pickup("spike");
+    gameOver = true;
+    result = "spike";
+    Vibration::Vibrate(Vibration::Style::MEDIUM);
+    if (controller && controller->cameras.main) {
+        MainCamera* cam = controller->cameras.main;
+        Shake(cam, 0.5f, 0.5f, 10, 10, true);
+        Delay(cam, 0.5f);
+        Name(cam, "shake");
+        Sequence(cam);
+    }
+    if (controller) {
+        Controller* c = controller;
+        c->StopTweens(false);
+        Delay(c, 1);
+        Finish(c, [c, spike] {
+            Node_Misc::SetParent(spike, static_cast<engine::Transform*>(nullptr));
+            spike->Destroy(true);
+            c->ChangeState(State::LOSE);
+        });
+        Sequence(c);
+    }
+    rotation = 0;
+    if (Plate* plate = FindUp<Plate>(spike->gameObject->Parent())) {
+        currentPlate = plate;
+        plate->StopTweens(false);
+        if (auto* builder = Builder(controller)) builder->currentPosition = plate->platePosition;
+    }
+    perfectCount = 1;
+}
+
+// ---- state hooks ----------------------------------------------------------------------------
+
+void Character::OnMenu() {
+    Create(true);
+    Reset();
+}
+
+void Character::OnPrepare() {
+    Create(true);
+    Reset();
+}
+
+void Character::OnGame() {
+    if (auto* body = components.rigidBody) {
+        body->useGravity = true;
+        body->isKinematic = false;
+    }
+    if (ControllerSongs* songs = Songs(controller)) {
+        const SongData& song = songs->GetCurrentLevel();
+        Tracker::SongEvents::Send(Tracker::SongFireEvent::song_start, song.id, song.filename, song.unlockType, "");
+    }
+    TrackCounter::OnCounter(TrackCounter::CountType::pro_song_start);
+}
+
+void Character::OnPause() {
+    engine::Tweens::PauseByTarget(&gameObject->transform);
+    if (auto* body = components.rigidBody) body->useGravity = false;
+}
+
+void Character::OnResume() {
+    engine::Tweens::PlayByTarget(&gameObject->transform);
+    if (auto* body = components.rigidBody) body->useGravity = true;
+    if (collider) collider->enabled = true;
+}
+
+void Character::Reset() {
+    if (controller && controller->environment) controller->environment->UpdateIndexes();
+    Node_Physics::ResetVelocity(this);
+    gameOver = false;
+    UpdateTexture();
+    engine::Vec3 start{0, kFloatHeight, 0};
+    if (auto* builder = Builder(controller)) {
+        start.x = builder->currentPosition.position.x;
+        start.z = builder->currentPosition.position.z;
+    }
+    gameObject->transform.SetPosition(start);
+    if (controller && controller->cameras.main) controller->cameras.main->ResetToZero();
+    levelComplete = false;
+    if (auto* body = components.rigidBody) {
+        body->useGravity = false;
+        body->velocity = {0, 0, 0};
+    }
+    engine::Physics::gravity = {0, kGravity, 0};
+    if (collider) collider->enabled = true;
+    rotation = 0;
+    velocityZ = 0;
+    UpdateColor();
+    for (engine::ParticleSystem* p : {confettiRain, confettiExplosion})
+        if (p) {
+            p->Stop();
+            p->Clear();
+        }
+    beat = Beat{};
+}
+
+void Character::UpdateTexture() {
+    if (!mesh) return;
+    Environment* env = controller ? controller->environment : nullptr;
+    std::string path = "Balls/2002";
+    if (env && !env->IsColorSkin()) path = "Balls/" + std::to_string(env->index.ball);
+    mesh->material.mainTexture = engine::Resources::LoadTexture(path);
+}
+
+void Character::UpdateColor() {
+    if (!mesh) return;
+    Environment* env = controller ? controller->environment : nullptr;
+    mesh->material.color = env && env->IsColorSkin() ? env->GetColorScheme().ball : engine::Color::White();
+}
+
+void Character::ResetCurrentPlate() {
+    Plate* plate = currentPlate;
+    if (!plate) return;
+    // Destroying detaches, so collect the spikes first.
+    std::vector<Obstacle*> spikes;
+    for (engine::Transform* child : plate->gameObject->transform.children)
+        if (auto* o = child->gameObject->GetComponent<Obstacle>()) spikes.push_back(o);
+    for (Obstacle* o : spikes) o->Destroy(true);
+    Reset();
+    const float ballX = gameObject->transform.Position().x;
+    engine::Transform& pt = plate->gameObject->transform;
+    engine::Vec3 p = pt.Position();
+    p.x = ballX;
+    pt.SetPosition(p);
+    plate->isRevive = true;
+    if (!controller || !controller->elements || !controller->elements->plate) return;
+    for (Node* n : controller->elements->plate->GetElements()) {
+        auto* next = dynamic_cast<Plate*>(n);
+        if (!next || next->index != plate->index + 1) continue;
+        next->StopTweens(false);
+        engine::Transform& nt = next->gameObject->transform;
+        engine::Vec3 np = nt.Position();
+        if (std::fabs(np.x - p.x) > 4) {
+            np.x = p.x + 2;
+            nt.SetPosition(np);
+        }
+        break;
+    }
+}
+
+// ---- arithmetic -----------------------------------------------------------------------------
+
+float Character::HopHeight(float distance) { return std::clamp(distance * 0.25f, 3.5f, 4.0f); }
+
+float Character::CompleteHeight(float distance) { return std::clamp(distance * 0.25f, 3.25f, 3.75f); }
+
+float Character::HopDuration(double now, double anchor, float beatTime) {
+    if (!(beatTime > 0)) return 0.5f;
+    const double beats = (now - anchor) / beatTime;
+    double error = (beats - std::round(beats)) * beatTime;  // + : late, - : early
+    error = std::clamp(error, -0.25 * beatTime, 0.25 * beatTime);
+    return static_cast<float>(beatTime - error);
+}
+
+double Character::SnapToBeat(double position, double start, double beatTime) {
+    if (!(beatTime > 0)) return position;
+    const double k = std::max(0.0, std::round((position - start) / beatTime));
+    return start + k * beatTime;
+}
+
+double Character::BeatClock(bool& music) {
+    Controller* c = Controller::Instance;
+    ControllerSongs* songs = c ? c->controllers.songs : nullptr;
+    if (songs && songs->source && songs->source->IsPlaying()) {
+        music = true;
+        return songs->source->GetTime();
+    }
+    music = false;
+    return engine::Clock::time;
+}
