@@ -644,7 +644,7 @@ void Environment::OnCompleteProcess() {
     }
 #if TAPPORI_HAS_MISSIONS
     if (auto* missions = controller->controllers.mission) {
-        if (auto* mission = missions->GetCurrentMission(); mission && mission->state == 2) {
+        if (auto* mission = missions->GetCurrentMission(); mission && mission->state == Mission::State::COMPLETE) {
             if (auto* popup = controller->popups.currency.mission) {
                 popup->Show();
                 return;

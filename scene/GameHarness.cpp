@@ -118,6 +118,7 @@ void GameHarness::RunFrames(int n) {
     for (int i = 0; i < n; ++i) {
         wall_ += kFrame;
         engine::App::Frame(*scene_, kFrame);
+        WaitForPendingRequests();
     }
 }
 

@@ -1,5 +1,8 @@
 #include "scene/GameScene.h"
 
+#include <chrono>
+#include <thread>
+
 #include <nlohmann/json.hpp>
 
 #include "application/Controller.h"
@@ -11,6 +14,7 @@
 #include "engine/Components.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
+#include "engine/Web.h"
 #include "framework/PopupsPopup.h"
 #include "framework/ScreensScreen.h"
 #include "gameplay/ControllerChallenges.h"
@@ -36,6 +40,12 @@
 #endif
 #if TAPPORI_HAS_NOTIFICATIONS
 #include "platform/ControllerNotifications.h"
+#endif
+#if TAPPORI_HAS_STORE
+#include "economy/ControllerStore.h"
+#endif
+#if TAPPORI_HAS_MISSIONS
+#include "economy/ControllerMissions.h"
 #endif
 #if TAPPORI_HAS_PROCESS
 #include "screens/Process.h"
@@ -72,6 +82,18 @@ engine::GameObject* BuildCanvas(engine::Scene& scene) {
 }
 
 }  // namespace
+
+void WaitForPendingRequests(double maxSeconds) {
+    const auto start = std::chrono::steady_clock::now();
+    while (engine::Web::Pending() > 0) {
+        if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > maxSeconds) {
+            engine::Log::Warning("SCENE: web requests still pending after " + std::to_string(maxSeconds) +
+                                 " s, running on");
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
 
 bool LoadGameData(std::string& error) {
     if (!SceneData::Load(error)) return false;
@@ -116,6 +138,12 @@ bool BuildGameScene(engine::Scene& scene, std::string& error) {
         controller->controllers.challenges = challenges;
 #if TAPPORI_HAS_SONGS
         controller->controllers.songs = ControllerSongs::Build(scene, nullptr);
+#endif
+#if TAPPORI_HAS_STORE
+        controller->controllers.store = ControllerStore::Build(scene, nullptr);
+#endif
+#if TAPPORI_HAS_MISSIONS
+        controller->controllers.mission = ControllerMissions::Build(scene, nullptr);
 #endif
 
         // Interface, back to front: play area, shades, counter, notices, screens, popups.

@@ -11,3 +11,7 @@
 bool BuildGameScene(engine::Scene& scene, std::string& error);
 // The packaged data the scene needs: scene.json and the catalogues. Called by BuildGameScene.
 bool LoadGameData(std::string& error);
+// Fixed-step runs advance game time far faster than the clock on the wall, so a file read on the
+// web worker would finish at a different game time on every run. Called once per frame there, it
+// waits for the requests in flight (up to maxSeconds), so their answers land in the next frame.
+void WaitForPendingRequests(double maxSeconds = 10);

@@ -39,7 +39,9 @@ int main(int argc, char** argv) {
             engine::App::Shutdown();
             return 1;
         }
+        if (options.app.fixedStep) engine::App::SetFrameHook([] { WaitForPendingRequests(); });
         rc = engine::App::Run(scene);
+        engine::App::SetFrameHook(nullptr);
         engine::Prefs::Save();
     }
     engine::App::Shutdown();

@@ -28,11 +28,11 @@ TEST(Startup, ReachesMenuAfterTheStartSequence) {
     EXPECT_EQ(game.State(), State::NONE);
     EXPECT_EQ(game.GetController()->GetScreenName(), "loading");
 
-    // 0.5 s before the song load, the load itself, 2 s to the loading popup's hide, which waits
-    // 1 s: never before 3.5 s, and the packaged song loads within a second.
+    // 0.5 s before the song load; the packaged song calls back 0.15 s after the loading popup
+    // shows and its audio is read within the frame; 2 s later the popup hides after a 1 s pause
+    // and is gone 0.3 s after that: MENU at 3.95 s.
     ASSERT_TRUE(game.RunUntilState(State::MENU, 10));
-    EXPECT_GE(game.GameTime(), 3.5 - 1e-3);
-    EXPECT_LT(game.GameTime(), 4.5);
+    EXPECT_NEAR(game.GameTime(), 3.95, 0.03);
 
     auto states = game.Events("state");
     ASSERT_EQ(states.size(), 1u);
