@@ -1,0 +1,130 @@
+// The catalogue: packaged or remote rows, mapping to the runtime records, refused paths, the
+// remote swap and the current song.
+#include "SongsFixture.h"
+
+namespace {
+
+std::vector<std::string> Titles(const ControllerSongs& songs) {
+    std::vector<std::string> out;
+    for (const auto& s : songs.leves) out.push_back(s.title);
+    return out;
+}
+
+}  // namespace
+
+TEST_F(SongsTest, CatalogueComesFromTheRemoteValueWhenItHoldsSongsElseFromThePackage) {
+    struct Case {
+        const char* remote;
+        std::vector<std::string> titles;
+        bool fallbackLogged;
+    };
+    const std::vector<std::string> packaged = {"Packaged", "Second", "Third", "Fourth", "Fifth"};
+    const std::vector<Case> cases = {
+        {"", packaged, false},
+        {R"([{"ID": 9, "Name": "Remote A", "Path": "a.ogg", "BMP": 100},
+             {"ID": 8, "Name": "Remote B", "Path": "b.ogg", "BMP": 90}])",
+         {"Remote A", "Remote B"}, false},
+        {"[{\"ID\": 9, \"Name\": ", packaged, true},            // does not parse
+        {"[]", packaged, true},                                  // parses to no songs
+        {R"([{"ID": "nine", "Name": "X", "Path": "x.ogg"}])", packaged, true},  // wrong member type
+        {R"({"data": []})", packaged, true},                     // not the bare array
+    };
+    BuildScene();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.remote);
+        RemoteConfig::Reset();
+        if (*c.remote) RemoteConfig::Parameters::Default("config_songs", std::string(c.remote));
+        engine::Log::ClearRecent();
+        songs_->LoadListSong();
+        EXPECT_EQ(Titles(*songs_), c.titles);
+        EXPECT_EQ(songs_->songList.data.size(), songs_->leves.size());
+        EXPECT_EQ(engine::Log::Contains("SONGS: remote catalogue [config_songs] unusable"), c.fallbackLogged);
+    }
+}
+
+TEST_F(SongsTest, RowsMapOntoRuntimeRecordsWithTheCdnAddress) {
+    SongInfo row{7, "Title", "file.ogg", 128, 1.25f, 95, 300, "CURRENCY"};
+    for (const std::string base : {"http://cdn.example/base/", "http://cdn.example/base"}) {
+        const SongData d = ControllerSongs::ToSongData(row, base);
+        EXPECT_EQ(d.id, 7);
+        EXPECT_EQ(d.title, "Title");
+        EXPECT_EQ(d.url, "http://cdn.example/base/Songs/file.ogg");
+        EXPECT_EQ(d.filename, "file.ogg");
+        EXPECT_FLOAT_EQ(d.bpm, 128);
+        EXPECT_FLOAT_EQ(d.start, 1.25f);
+        EXPECT_FLOAT_EQ(d.duration, 95);
+        EXPECT_EQ(d.unlockType, "CURRENCY");
+    }
+    BuildScene();
+    songs_->LoadListSong();
+    ASSERT_EQ(songs_->leves.size(), 5u);
+    EXPECT_EQ(songs_->leves[1].url, server_.Url("/Songs/second.ogg"));
+}
+
+TEST_F(SongsTest, PathsThatCouldLeaveTheFolderAreRefused) {
+    struct Case {
+        std::string path;
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {"../escape.ogg", false}, {"/etc/passwd", false}, {"sub/dir.ogg", false}, {"sub\\dir.ogg", false},
+        {"..", false},           {".", false},           {"", false},            {"song..ogg", true},
+        {"song 1.ogg", true},
+    };
+    nlohmann::json rows = nlohmann::json::array();
+    for (const auto& c : cases) rows.push_back({{"ID", 1}, {"Name", "n"}, {"Path", c.path}, {"BMP", 100}});
+    RemoteConfig::Parameters::Default("config_songs", rows.dump());
+    BuildScene();
+    songs_->LoadListSong();
+
+    std::vector<std::string> kept;
+    for (const auto& s : songs_->leves) kept.push_back(s.filename);
+    EXPECT_EQ(kept, (std::vector<std::string>{"song..ogg", "song 1.ogg"}));
+    ASSERT_EQ(songs_->songList.data.size(), 2u);  // the held rows stay aligned with the list
+    EXPECT_EQ(songs_->songList.data[0].Path, "song..ogg");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(ControllerSongs::IsPlainFileName(c.path), c.kept);
+        EXPECT_EQ(engine::Log::Contains("SONGS: [" + c.path + "] refused: not a plain file name"), !c.kept);
+    }
+}
+
+TEST_F(SongsTest, SwapExchangesTheFirstSongWithTheRemoteIndexAndFreesIt) {
+    struct Case {
+        int index;
+        std::vector<std::string> titles;
+        std::vector<std::string> unlocks;
+    };
+    const std::vector<std::string> order = {"Packaged", "Second", "Third", "Fourth", "Fifth"};
+    const std::vector<std::string> unlocks = {"DEFAULT", "CURRENCY", "VIDEO", "CURRENCY", "VIDEO"};
+    const std::vector<Case> cases = {
+        {0, order, unlocks},
+        {-1, order, unlocks},
+        {5, order, unlocks},
+        {3, {"Fourth", "Second", "Third", "Packaged", "Fifth"}, {"CURRENCY", "CURRENCY", "VIDEO", "DEFAULT", "VIDEO"}},
+        {4, {"Fifth", "Second", "Third", "Fourth", "Packaged"}, {"VIDEO", "CURRENCY", "VIDEO", "CURRENCY", "DEFAULT"}},
+    };
+    BuildScene();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        RemoteConfig::Reset();
+        RemoteConfig::Parameters::Default("swap_song_index", c.index);
+        songs_->LoadListSong();
+        songs_->Swap();
+        EXPECT_EQ(Titles(*songs_), c.titles);
+        std::vector<std::string> got;
+        for (const auto& s : songs_->leves) got.push_back(s.unlockType);
+        EXPECT_EQ(got, c.unlocks);
+    }
+}
+
+TEST_F(SongsTest, CurrentSongIsTheEnvironmentIndexModuloTheCount) {
+    BuildScene();
+    songs_->LoadListSong();
+    for (auto [index, title] : std::vector<std::pair<int, std::string>>{{0, "Packaged"}, {7, "Third"}, {4, "Fifth"}, {-1, "Fifth"}}) {
+        environment_->index.song = index;
+        EXPECT_EQ(songs_->GetCurrentLevel().title, title) << index;
+    }
+    songs_->SetList({});
+    EXPECT_EQ(songs_->GetCurrentLevel().title, "");  // no songs: an empty record, no crash
+}
