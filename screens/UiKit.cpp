@@ -5,7 +5,9 @@
 #include "engine/Resources.h"
 #include "framework/Button.h"
 #include "framework/Node.h"
+#include "framework/NodeAccess.h"
 #include "framework/Text.h"
+#include "framework/Tweens.h"
 
 namespace UiKit {
 
@@ -47,6 +49,23 @@ void Stretch(GameObject* go) {
         rt->anchoredPosition = {0, 0};
         rt->sizeDelta = {0, 0};
     }
+}
+
+void Anchor(GameObject* go, Vec2 anchor) {
+    if (!go) return;
+    if (auto* rt = go->GetComponent<engine::RectTransform>()) {
+        rt->anchorMin = anchor;
+        rt->anchorMax = anchor;
+    }
+}
+
+void FadeShade(Node* shade, float time, float alpha) {
+    if (!shade) return;
+    shade->Create(true);
+    shade->StopTween("environment.shade");
+    Fade(shade, time, alpha);
+    Name(shade, "environment.shade");
+    Sequence(shade);
 }
 
 engine::Image* MakeImage(engine::Scene& scene, GameObject* parent, const std::string& name, Vec2 position, Vec2 size,
@@ -156,6 +175,52 @@ Node* MakeRing(engine::Scene& scene, GameObject* parent, const std::string& name
     const float hole = std::max(0.0f, diameter - 2 * thickness);
     MakeImage(scene, go, "hole", {0, 0}, {hole, hole}, holeColor, "", true);
     return go->AddComponent<Node>();
+}
+
+void SetInteractions(Node* node, bool on) {
+    if (auto* button = dynamic_cast<Button*>(node)) button->SetInteractions(on);
+}
+
+void Entrance(Node* node, Vec2 start, float delay, Vec2 offset) {
+    if (!node) return;
+    node->Create(true);
+    node->StopTweens(false);
+    Node_Color::SetFade(node, 0);
+    Node_Position::SetPosition(node, start.x, start.y);
+    SetInteractions(node, true);
+    Delay(node, delay);
+    MoveBy(node, 0.6f, offset.x, offset.y).SetEase(engine::Ease::OutElastic, 0, kElasticPeriod);
+    Sequence(node);
+    Delay(node, delay);
+    Fade(node, 0.6f, 1).SetEase(engine::Ease::OutElastic, 0, kElasticPeriod);
+    Sequence(node);
+    Spawn(node);
+}
+
+void Exit(Node* node, float delay, Vec2 offset) {
+    if (!node || !node->IsCreated()) return;
+    SetInteractions(node, false);
+    node->StopTweens(false);
+    Delay(node, delay);
+    MoveBy(node, 0.2f, offset.x, offset.y).SetEase(engine::Ease::InElastic, 0, kElasticPeriod);
+    Sequence(node);
+    Delay(node, delay);
+    Fade(node, 0.2f, 0).SetEase(engine::Ease::InElastic, 0, kElasticPeriod);
+    Sequence(node);
+    Spawn(node);
+}
+
+void Refuse(Node* node, engine::Action then) {
+    if (!node) {
+        if (then) then();
+        return;
+    }
+    MoveBy(node, 0.1f, 10, 0).SetEase(engine::Ease::InSine);
+    MoveBy(node, 0.1f, -20, 0).SetEase(engine::Ease::InSine);
+    MoveBy(node, 0.1f, 20, 0).SetEase(engine::Ease::InSine);
+    MoveBy(node, 0.1f, -10, 0).SetEase(engine::Ease::InSine);
+    if (then) Finish(node, std::move(then));
+    Sequence(node);
 }
 
 void SetLive(Node* node) {

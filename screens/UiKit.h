@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/Components.h"
+#include "engine/Function.h"
 #include "engine/Scene.h"
 #include "engine/Types.h"
 
@@ -49,6 +50,18 @@ engine::GameObject* MakeRect(engine::Scene& scene, engine::GameObject* parent, c
                              engine::Vec2 position, engine::Vec2 size);
 // Stretches a rectangle over its whole parent.
 void Stretch(engine::GameObject* go);
+// Anchors a rectangle at a point of its parent (0..1 each; (0.5, 1) is the top centre).
+void Anchor(engine::GameObject* go, engine::Vec2 anchor);
+template <class T>
+T* Anchored(T* part, engine::Vec2 anchor) {
+    if (part) Anchor(part->gameObject, anchor);
+    return part;
+}
+constexpr engine::Vec2 kTop{0.5f, 1}, kBottom{0.5f, 0}, kCenter{0.5f, 0.5f}, kTopLeft{0, 1}, kTopRight{1, 1};
+
+// Fades the environment's dim shade (making it live first); named so the environment's own
+// fades and ours replace each other.
+void FadeShade(Node* shade, float time, float alpha);
 
 // An image; `texture` is a resource path ("UI/gem") or empty for a plain (rounded) rectangle.
 engine::Image* MakeImage(engine::Scene& scene, engine::GameObject* parent, const std::string& name,
@@ -91,6 +104,19 @@ Text* MakeText(engine::Scene& scene, engine::GameObject* parent, const std::stri
 // Progress(node, ...) and its alpha with Fade(node, ...).
 Node* MakeRing(engine::Scene& scene, engine::GameObject* parent, const std::string& name, engine::Vec2 position,
                float diameter, engine::Color color, engine::Color holeColor, float thickness = 36);
+
+// The shared animations of the screens (OutElastic / InElastic with amplitude 0, period 0.6).
+constexpr float kElasticPeriod = 0.6f;
+// Create(true), alpha 0 at `start`, interactions on for buttons; after `delay` move by `offset`
+// and fade to 1, 0.6 s each, side by side.
+void Entrance(Node* node, engine::Vec2 start, float delay, engine::Vec2 offset);
+// Interactions off for buttons, StopTweens(false); after `delay` move by `offset` and fade to 0,
+// 0.2 s each, side by side.
+void Exit(Node* node, float delay, engine::Vec2 offset);
+// The refusal shake: (10, 0), (-20, 0), (20, 0), (-10, 0), 0.1 s each, InSine; then `then`.
+void Refuse(Node* node, engine::Action then = nullptr);
+// Interactions of a button node, when it is one.
+void SetInteractions(Node* node, bool on);
 
 // Makes a node come up live at its start (for elements that are always on with their parent).
 void SetLive(Node* node);

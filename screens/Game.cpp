@@ -1,0 +1,107 @@
+#include "screens/Game.h"
+
+#include "application/Controller.h"
+#include "application/Counter.h"
+#include "application/DisplayLevelProgress.h"
+#include "framework/Button.h"
+#include "framework/NodeAccess.h"
+#include "framework/Text.h"
+#include "framework/Tweens.h"
+#include "screens/Pause.h"
+#include "screens/UiKit.h"
+
+namespace Screens {
+
+using State = ::Controller::State;
+
+Game* Game::Build(engine::Scene& scene, engine::GameObject* parent) {
+    engine::GameObject* root = UiKit::MakeRect(scene, parent, "Game", {0, 0}, {1080, 1920});
+    UiKit::Stretch(root);
+    auto* game = root->AddComponent<Game>();
+
+    game->texts.score = UiKit::Anchored(
+        UiKit::MakeText(scene, root, "score", {0, -330}, {900, 240}, "^1", 210, UiKit::Colors::kWhite), UiKit::kTop);
+    game->texts.score->SetData(0);
+    game->texts.time = UiKit::Anchored(
+        UiKit::MakeText(scene, root, "time", {0, -480}, {900, 70}, "BEST ^1", 50, {1, 1, 1, 0.7f}), UiKit::kTop);
+
+    UiKit::ButtonStyle style;
+    style.face = UiKit::Colors::kPurple;
+    style.iconSize = 70;
+    game->buttons.pause = UiKit::Anchored(
+        UiKit::MakeButton(scene, root, "pause", {100, -100}, {120, 120}, "", "pause", style), UiKit::kTopLeft);
+    game->buttons.pause->autocreate = true;
+    game->buttons.pause->pointerClick.push_back([game] { game->OnPauseButton(); });
+    return game;
+}
+
+bool Game::CustomShow() {
+    if (Text* score = texts.score) {
+        score->Create(true);
+        score->StopTweens(false);
+        Node_Scale::SetScale(score, 0);
+        Scale(score, 0.2f, 1);
+        Sequence(score);
+        Fade(score, 0.2f, 1);
+        Sequence(score);
+        Spawn(score);
+    }
+    UpdateData();
+    return false;
+}
+
+void Game::OnShow() {
+    Screen::OnShow();
+    if (!controller) return;
+    if (auto* pause = controller->popups.pause; pause && pause->IsCreated()) {
+        Node_Misc::SetParent(pause, static_cast<engine::Transform*>(nullptr), false);
+        pause->Destroy(true);
+    }
+}
+
+void Game::OnHide() {
+    Screen::OnHide();
+    if (texts.time) texts.time->Destroy(true);
+    if (controller && controller->counter && controller->counter->displayLevelProgress)
+        controller->counter->displayLevelProgress->Hide();
+}
+
+void Game::OnTimeStart() {
+    Text* time = texts.time;
+    if (!time) return;
+    time->Create(true);
+    time->StopTweens(false);
+    if (controller && controller->counter) time->SetData(controller->counter->values.score.best);
+    Node_Color::SetFade(time, 0);
+    Fade(time, 0.2f, 1);
+    Sequence(time);
+}
+
+void Game::OnPause(bool action) {
+    if (action && controller) controller->Pause();
+    for (Text* t : {texts.score, texts.time}) {
+        if (!t || !t->IsCreated()) continue;
+        Fade(t, 0.2f, 0);
+        Sequence(t);
+    }
+}
+
+void Game::OnResume() {
+    for (Text* t : {texts.score, texts.time}) {
+        if (!t || !t->IsCreated()) continue;
+        Fade(t, 0.2f, 1);
+        Sequence(t);
+    }
+}
+
+void Game::UpdateData() {
+    if (texts.score && controller && controller->counter) texts.score->SetData(controller->counter->values.score.current);
+}
+
+void Game::OnPauseButton() {
+    if (!controller || controller->state != State::GAME || controller->IsPause()) return;
+    OnPause(true);
+    if (auto* pause = controller->popups.pause) pause->Show();
+}
+
+}  // namespace Screens

@@ -1,0 +1,190 @@
+#include "screens/Menu.h"
+
+#include <string>
+
+#include "application/Controller.h"
+#include "application/Counter.h"
+#include "application/Environment.h"
+#include "engine/Log.h"
+#include "framework/Button.h"
+#include "framework/NodeAccess.h"
+#include "framework/Storage.h"
+#include "framework/Text.h"
+#include "framework/Tweens.h"
+#include "screens/ScreenServices.h"
+#include "screens/UiKit.h"
+
+namespace Screens {
+
+using State = ::Controller::State;
+using UiKit::Colors::kWhite;
+
+namespace {
+constexpr engine::Color kBadgeRed{1, 0, 0, 1};
+
+Button* SocialButton(engine::Scene& scene, engine::GameObject* parent, const char* name, engine::Vec2 pos,
+                     const char* label, engine::Color face) {
+    UiKit::ButtonStyle style;
+    style.face = face;
+    style.fontSize = 56;
+    Button* b = UiKit::MakeButton(scene, parent, name, pos, {130, 130}, label, "", style);
+    b->autocreate = true;
+    return b;
+}
+}  // namespace
+
+Menu* Menu::Build(engine::Scene& scene, engine::GameObject* parent) {
+    engine::GameObject* root = UiKit::MakeRect(scene, parent, "Menu", {0, 0}, {1080, 1920});
+    UiKit::Stretch(root);
+    auto* menu = root->AddComponent<Menu>();
+
+    // Title: the game's name over a small strap line, dropped in from the top.
+    Node* name = UiKit::Anchored(UiKit::MakeNode(scene, root, "name", {0, 0}, {1000, 320}), UiKit::kTop);
+    UiKit::MakeText(scene, name->gameObject, "shadow", {6, 30}, {1000, 220}, "TAPPORI", 190, {0.1f, 0.05f, 0.25f, 0.45f})
+        ->autocreate = true;
+    UiKit::MakeText(scene, name->gameObject, "title", {0, 40}, {1000, 220}, "TAPPORI", 190, kWhite)->autocreate = true;
+    UiKit::MakeText(scene, name->gameObject, "strap", {0, -80}, {1000, 70}, "HOP TO THE BEAT", 52,
+                    {1, 0.86f, 0.35f, 1})
+        ->autocreate = true;
+    menu->name = name;
+
+    // Best score: a crown and the number on a dark pill under the top edge.
+    Node* score = UiKit::Anchored(UiKit::MakePanel(scene, root, "score", {50, 0}, {380, 110}, {0, 0, 0, 0.3f}, true,
+                                                   false),
+                                  UiKit::kTop);
+    UiKit::MakeImage(scene, score->gameObject, "crown", {-125, 4}, {84, 84}, UiKit::Colors::kGold, "UI/crown");
+    menu->bestText = UiKit::MakeText(scene, score->gameObject, "best", {40, 0}, {260, 100}, "^1", 72,
+                                     UiKit::Colors::kGold, engine::TextAlign::LEFT);
+    menu->bestText->autocreate = true;
+    menu->score = score;
+
+    // Play: the big green button in the middle, with the hint under it.
+    UiKit::ButtonStyle play;
+    play.face = UiKit::Colors::kGreen;
+    play.fontSize = 96;
+    menu->playButton = UiKit::MakeButton(scene, root, "play", {0, -120}, {560, 200}, "PLAY", "play", play);
+    menu->playButton->autocreate = true;
+    menu->playButton->pointerClick.push_back([menu] { menu->OnStartButton(); });
+    UiKit::MakeText(scene, root, "hint", {0, -290}, {900, 70}, "OR TAP ANYWHERE", 44, {1, 1, 1, 0.75f})->autocreate =
+        true;
+
+    // Store, settings and rate in a row; the store carries the badge.
+    auto square = [&](const char* n, float x, const char* icon, engine::Color face) {
+        UiKit::ButtonStyle st;
+        st.face = face;
+        st.iconSize = 110;
+        Button* b = UiKit::MakeButton(scene, root, n, {x, -500}, {180, 180}, "", icon, st);
+        b->autocreate = true;
+        return b;
+    };
+    menu->storeButton = square("store", -260, "store", UiKit::Colors::kBlue);
+    menu->storeButton->pointerClick.push_back([menu] { menu->OnStore(0); });
+    menu->moreButton = square("more", 0, "settings", UiKit::Colors::kPurple);
+    menu->moreButton->pointerClick.push_back([menu] { menu->OnMore(); });
+    menu->rateButton = square("rate", 260, "star", UiKit::Colors::kPink);
+    menu->rateButton->pointerClick.push_back([menu] { menu->OnRate(); });
+
+    Node* update = UiKit::MakeNode(scene, menu->storeButton->gameObject, "update", {70, 70}, {64, 64});
+    auto* badge = update->gameObject->AddComponent<engine::Image>();
+    badge->color = kBadgeRed;
+    badge->rounded = true;
+    badge->raycastTarget = false;
+    UiKit::MakeText(scene, update->gameObject, "mark", {0, 0}, {64, 64}, "!", 50, kWhite)->autocreate = true;
+    menu->update = update;
+
+    menu->facebookButton = SocialButton(scene, root, "facebook", {-200, -730}, "f", UiKit::Colors::kFacebook);
+    menu->facebookButton->pointerClick.push_back([menu] { menu->OnFacebook(); });
+    menu->twitterButton = SocialButton(scene, root, "twitter", {0, -730}, "t", UiKit::Colors::kTwitter);
+    menu->twitterButton->pointerClick.push_back([menu] { menu->OnTwitter(); });
+    menu->instagramButton = SocialButton(scene, root, "instagram", {200, -730}, "ig", UiKit::Colors::kInstagram);
+    menu->instagramButton->pointerClick.push_back([menu] { menu->OnInstagram(); });
+    return menu;
+}
+
+bool Menu::CustomShow() {
+    if (controller && controller->environment) UiKit::FadeShade(controller->environment->background, 0.5f, 0.8f);
+    Create(true);
+    OnShow();
+    if (bestText) bestText->SetData(controller && controller->counter ? controller->counter->values.score.best : 0);
+    UiKit::Entrance(name, {0, 0}, 0.1f, {0, -300});
+    UiKit::Entrance(score, {50, 0}, 0, {0, -100});
+    if (song) song->Create(true);
+    return true;
+}
+
+void Menu::OnShow() {
+    Screen::OnShow();
+    if (!Storage::GetBool(std::string(kUpdateStoreKey))) ShowUpdateBadge(update);
+}
+
+void Menu::ShowUpdateBadge(Node* update) {
+    if (!update) return;
+    update->Create(true);
+    update->StopTweens(false);
+    Node_Scale::SetScale(update, 0);
+    Node_Color::SetColor(update, kBadgeRed);
+    Delay(update, 0.5f);
+    Scale(update, 0.2f, 1);
+    ::Finish(update, [update] {
+        // Two endless loops side by side: a triple pulse and a triple flash, then a rest.
+        for (int i = 0; i < 3; ++i) {
+            Scale(update, 0.1f, 1.1f);
+            Scale(update, 0.1f, 1);
+        }
+        Delay(update, 2);
+        Loops(update);
+        Sequence(update);
+        for (int i = 0; i < 3; ++i) {
+            Color(update, 0.1f, engine::Color::White());
+            Color(update, 0.1f, kBadgeRed);
+        }
+        Delay(update, 2);
+        Loops(update);
+        Sequence(update);
+    });
+    Sequence(update);
+}
+
+void Menu::OnHide() {
+    Screen::OnHide();
+    if (score) score->Destroy(true);
+    if (song) song->Destroy(true);
+    if (update) update->Destroy(true);
+}
+
+void Menu::OnStartButton() {
+    Hide([this] {
+        if (controller) controller->ChangeState(State::PREPARE);
+    });
+}
+
+void Menu::OnStore(int32_t index) {
+    if (!controller || !controller->screens.store) {
+        engine::Log::Info("SCREENS: [menu] no store screen in this build");
+        return;
+    }
+    Hide([this, index] {
+        if (index != 0) {
+            Storage::SetInt(std::string(kTabIndexKey), index);
+            Storage::Save();
+        }
+        controller->ChangeState(State::STORE);
+    });
+}
+
+void Menu::OnSong() { OnStore(2); }
+
+void Menu::OnMore() {
+    if (!controller || !controller->screens.more) {
+        engine::Log::Info("SCREENS: [menu] no settings screen in this build");
+        return;
+    }
+    Hide([this] { controller->ChangeState(State::MORE); });
+}
+
+void Menu::OnRate() { ScreenServices::OpenPage(ScreenServices::Network::REVIEW); }
+void Menu::OnFacebook() { ScreenServices::OpenPage(ScreenServices::Network::FACEBOOK); }
+void Menu::OnTwitter() { ScreenServices::OpenPage(ScreenServices::Network::TWITTER); }
+void Menu::OnInstagram() { ScreenServices::OpenPage(ScreenServices::Network::INSTAGRAM); }
+
+}  // namespace Screens

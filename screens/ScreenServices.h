@@ -1,0 +1,53 @@
+#pragma once
+// What the screens ask of the rest of the game that may not be part of every build: rewarded
+// videos, the square advertisement, the network status, the publisher's pages, the share flow,
+// the current mission and the store's song offers. Each call degrades to "not available" when
+// the part is missing, so the screens' fallback branches run.
+#include <cstdint>
+
+#include "engine/Function.h"
+
+class Controller;
+
+namespace ScreenServices {
+
+// Why a rewarded video is watched (the ad policy's reward kinds).
+enum class Reward : int32_t { CURRENCY = 0, SONG = 1, REVIVE = 2, NEXT_LEVEL = 8 };
+enum class Network : int32_t { FACEBOOK, TWITTER, INSTAGRAM, REVIEW };
+
+using Result = engine::Function<void(bool)>;
+
+// A rewarded video: `done(true)` when it was watched to the end. The waiting popup follows the
+// progress reports; `progress` (optional) hears them too.
+void ShowRewarded(Controller* controller, Reward reward, Result done, Result progress = nullptr);
+void DisplaySquare();
+void HideSquare();
+bool Online();
+void OpenPage(Network network);
+// The share flow with its waiting popup; done(true) on success.
+void Share(Controller* controller, Result done);
+void ReportShareIncome(int32_t amount);
+// The current mission is complete and waits for its reward popup.
+bool MissionComplete(Controller* controller);
+// Songs a video unlocks / that the player's gems unlock now.
+bool VideoSongsAvailable(Controller* controller);
+bool CurrencySongsAvailable(Controller* controller);
+
+// Pieces of the run that the screens reset; each is skipped when the scene lacks it.
+void ReleaseBall(Controller* controller);      // lift the ball's physics pause, then destroy it
+void ResetBallPlate(Controller* controller);   // the ball back on its failure plate
+void ResetGenerator(Controller* controller);   // the track builder to the level's first record
+void ActivateGenerator(Controller* controller);
+void ResetSongs(Controller* controller);
+void ResetCamera(Controller* controller);      // the camera back to its start placement
+
+// Tests script the answers of the parts a headless build lacks. Unset: the real part decides
+// (or, without it, "not available").
+struct Script {
+    int video = -1;   // -1: ask the ad policy; 0: not completed; 1: completed
+    int online = -1;  // -1: ask the network status; 0/1: forced
+    int share = -1;
+};
+Script& Scripted();
+
+}  // namespace ScreenServices
