@@ -187,8 +187,16 @@ void Character::OnCollisionPlate(Plate* plate) {
             songs->Pause();
         }
     }
-    if (engine::Trace::Enabled())
-        engine::Trace::Event("landing", {{"plate", plate->index}, {"beat", beatTime}});
+    if (engine::Trace::Enabled()) {
+        nlohmann::json fields{{"plate", plate->index}, {"beat", beatTime}};
+        bool music = false;
+        const double songTime = BeatClock(music);
+        if (music) {
+            fields["music"] = songTime;
+            if (ControllerSongs* songs = Songs(controller)) fields["songStart"] = songs->GetCurrentLevel().start;
+        }
+        engine::Trace::Event("landing", std::move(fields));
+    }
 
     auto* body = components.rigidBody;
     if (type == PlateType::END_STAGE) {
