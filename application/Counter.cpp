@@ -28,7 +28,7 @@
 #if TAPPORI_HAS_MISSIONS
 #include "economy/ControllerMissions.h"
 #endif
-#if TAPPORI_HAS_SCREENS
+#if TAPPORI_HAS_GAME
 #include "screens/Game.h"
 #endif
 #if TAPPORI_HAS_SERVICES
@@ -372,7 +372,7 @@ int32_t Counter::GetRandomPlateUnlock() {
 
 void Counter::UpdateData() {
     if (texts.currency) texts.currency->SetData(values.currency);
-#if TAPPORI_HAS_SCREENS
+#if TAPPORI_HAS_GAME
     if (controller && controller->screens.game) controller->screens.game->UpdateData();
 #endif
     if (displayLevelProgress) displayLevelProgress->OnUpdateProgress();
@@ -382,7 +382,7 @@ void Counter::UpdateData() {
 
 void Counter::OnTimeStart() {
     values.time = Times::Now();
-#if TAPPORI_HAS_SCREENS
+#if TAPPORI_HAS_GAME
     if (controller && controller->screens.game) controller->screens.game->OnTimeStart();
 #endif
     currency_start = values.currency;

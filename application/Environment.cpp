@@ -49,18 +49,26 @@
 #if TAPPORI_HAS_AD
 #include "platform/Ad.h"
 #endif
-#if TAPPORI_HAS_SCREENS
-#include "screens/Finish.h"
-#include "screens/Game.h"
+#if TAPPORI_HAS_MENU
 #include "screens/Menu.h"
+#endif
+#if TAPPORI_HAS_GAME
+#include "screens/Game.h"
+#endif
+#if TAPPORI_HAS_PREPARE
 #include "screens/Prepare.h"
+#endif
+#if TAPPORI_HAS_FINISH
+#include "screens/Finish.h"
+#endif
+#if TAPPORI_HAS_REVIVE
 #include "screens/Revive.h"
 #endif
 #if TAPPORI_HAS_PROCESS
 #include "screens/Process.h"
 #endif
 #if TAPPORI_HAS_PAUSE_POPUP
-#include "screens/PausePopup.h"
+#include "screens/Pause.h"
 #endif
 
 using State = Controller::State;
@@ -358,7 +366,7 @@ void Environment::OnMenu(bool showMenu) {
     COUNTER(OnMenu());
     GENERATOR(OnMenu());
     INPUT(OnMenu());
-#if TAPPORI_HAS_SCREENS
+#if TAPPORI_HAS_MENU
     if (showMenu)
         ShowScreen(controller->screens.menu, [] {
 #if TAPPORI_HAS_AD
@@ -380,7 +388,7 @@ void Environment::OnPrepare() {
     BALL(OnPrepare());
     if (parent) Node_Position::SetPosition(parent, 0, 0, 0);
     CAMERA(OnPrepare());
-#if TAPPORI_HAS_SCREENS
+#if TAPPORI_HAS_PREPARE
     ShowScreen(controller->screens.prepare);
 #endif
     GENERATOR(OnPrepare());
@@ -418,7 +426,7 @@ void Environment::OnGame() {
         UpdateIndexes();
         if (p == State::FINISH) BALL(Reset());
     }
-#if TAPPORI_HAS_SCREENS
+#if TAPPORI_HAS_GAME
     ShowScreen(controller->screens.game, [] {
 #if TAPPORI_HAS_AD
         Ad::OnGame();
@@ -443,7 +451,7 @@ void Environment::OnFinish() {
     const State p = controller->p;
     Controller* c = controller;
     auto showFinish = [c] {
-#if TAPPORI_HAS_SCREENS
+#if TAPPORI_HAS_FINISH
         ShowScreen(c->screens.finish);
 #else
         (void)c;
@@ -477,7 +485,7 @@ void Environment::OnFinish() {
 
 void Environment::OnRevive() {
     if (!controller) return;
-#if TAPPORI_HAS_SCREENS
+#if TAPPORI_HAS_REVIVE
     ShowScreen(controller->screens.revive, [] {
 #if TAPPORI_HAS_AD
         Ad::Display(Ad::Type::BANNER);
@@ -546,7 +554,7 @@ void Environment::OnPause(bool /*showPause*/) {
 #endif
     INPUT(UpdateGame());
     BALL(OnPause());
-#if TAPPORI_HAS_SCREENS
+#if TAPPORI_HAS_GAME
     if (controller->state == State::GAME && controller->screens.game) controller->screens.game->OnPause();
 #endif
 }
@@ -564,7 +572,7 @@ void Environment::OnResume() {
     if (controller->elements) controller->elements->Resume();
 #endif
     SONGS(Resume());
-#if TAPPORI_HAS_SCREENS
+#if TAPPORI_HAS_GAME
     const State s = controller->state;
     if ((s == State::PREPARE || s == State::GAME || s == State::COMPLETE) && controller->screens.game)
         controller->screens.game->OnResume();
@@ -581,7 +589,7 @@ void Environment::OnLose() {
     }
     INPUT(OnLose());
     COUNTER(OnLose());
-#if TAPPORI_HAS_SCREENS
+#if TAPPORI_HAS_GAME
     if (controller->screens.game) controller->screens.game->OnLose();
 #endif
     SONGS(Pause());
@@ -598,7 +606,7 @@ void Environment::OnLose() {
             else if (PromotionCanShow(c)) c->ChangeState(State::PROMOTION);
             else c->ChangeState(State::FINISH);
         };
-#if TAPPORI_HAS_SCREENS
+#if TAPPORI_HAS_GAME
         if (c->screens.game) {
             c->screens.game->Hide(next);
             return;
@@ -623,7 +631,7 @@ void Environment::OnComplete() {
         (void)stage;
         OnCompleteProcess();
     };
-#if TAPPORI_HAS_SCREENS
+#if TAPPORI_HAS_GAME
     if (c->screens.game) {
         c->screens.game->Hide(4.0f, step);
         return;

@@ -10,6 +10,7 @@
 #include "engine/Physics.h"
 #include "engine/Prefs.h"
 #include "engine/Tween.h"
+#include "platform/Internet.h"
 #include "platform/RemoteConfig.h"
 #include "platform/Tracker.h"
 #include "scene/GameScene.h"
@@ -64,7 +65,7 @@ bool GameHarness::Boot(const Options& options) {
     app.seedGiven = true;
     app.profileDir = profile_;
     app.trace = true;
-    app.offline = !options.online;
+    app.offline = false;  // the network status is forced through Internet instead
     app.width = kWidth;
     app.height = kHeight;
 
@@ -98,6 +99,7 @@ void GameHarness::Shutdown() {
     scene_.reset();
     engine::App::Shutdown();
     engine::Prefs::Close();
+    Internet::ClearForcedStatus();
     RemoteConfig::Reset();
     Tracker::ResetSinks();
     engine::Trace::SetSink(nullptr);
@@ -109,9 +111,7 @@ void GameHarness::Shutdown() {
     }
 }
 
-void GameHarness::SetOnline(bool online) {
-    (void)online;  // the network status follows AppOptions::offline until the platform adds a switch
-}
+void GameHarness::SetOnline(bool online) { Internet::ForceStatus(online ? Internet::Type::WIFI : Internet::Type::NONE); }
 
 void GameHarness::RunFrames(int n) {
     if (!scene_) return;

@@ -50,6 +50,24 @@
 #if TAPPORI_HAS_PROCESS
 #include "screens/Process.h"
 #endif
+#if TAPPORI_HAS_MENU
+#include "screens/Menu.h"
+#endif
+#if TAPPORI_HAS_GAME
+#include "screens/Game.h"
+#endif
+#if TAPPORI_HAS_PREPARE
+#include "screens/Prepare.h"
+#endif
+#if TAPPORI_HAS_FINISH
+#include "screens/Finish.h"
+#endif
+#if TAPPORI_HAS_REVIVE
+#include "screens/Revive.h"
+#endif
+#if TAPPORI_HAS_PAUSE_POPUP
+#include "screens/Pause.h"
+#endif
 #include "platform/Settings.h"
 
 namespace {
@@ -165,7 +183,24 @@ bool BuildGameScene(engine::Scene& scene, std::string& error) {
 #if TAPPORI_HAS_NOTIFICATIONS
         controller->controllers.notifications = ControllerNotifications::Build(scene, canvas);
 #endif
-        // Screens (menu, game, prepare, finish, revive) land here with the screen classes.
+#if TAPPORI_HAS_MENU
+        controller->screens.menu = Screens::Menu::Build(scene, canvas);
+#endif
+#if TAPPORI_HAS_PREPARE
+        controller->screens.prepare = Screens::Prepare::Build(scene, canvas);
+#endif
+#if TAPPORI_HAS_GAME
+        controller->screens.game = Screens::Game::Build(scene, canvas);
+#endif
+#if TAPPORI_HAS_FINISH
+        controller->screens.finish = Screens::Finish::Build(scene, canvas);
+#endif
+#if TAPPORI_HAS_REVIVE
+        controller->screens.revive = Screens::Revive::Build(scene, canvas);
+#endif
+#if TAPPORI_HAS_PAUSE_POPUP
+        controller->popups.pause = Popups::Pause::Build(scene, canvas);
+#endif
 #if TAPPORI_HAS_PROCESS
         controller->popups.process = Popups::Process::Build(scene, canvas);
 #endif

@@ -7,7 +7,9 @@
 #include "engine/Prefs.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
+#include "platform/Internet.h"
 #include "platform/Settings.h"
+#include "scene/Autoplay.h"
 #include "scene/CommandLine.h"
 #include "scene/DemoScene.h"
 #include "scene/GameScene.h"
@@ -32,12 +34,19 @@ int main(int argc, char** argv) {
     } else {
         engine::Prefs::Open(engine::Resources::PersistentDataPath() + "/prefs.db");
         if (!options.remoteConfig.empty()) Settings::SetRemoteConfigUrl(options.remoteConfig);
+        if (options.app.offline) Internet::ForceOffline(true);
         engine::Scene scene;
         std::string error;
         if (!BuildGameScene(scene, error)) {
             std::fprintf(stderr, "tappori: %s\n", error.c_str());
             engine::App::Shutdown();
             return 1;
+        }
+        if (options.autoplay) {
+            Autoplay::Options autoplay;
+            autoplay.skill = options.skill;
+            autoplay.runs = options.runs;
+            Autoplay::Create(scene, autoplay);
         }
         if (options.app.fixedStep) engine::App::SetFrameHook([] { WaitForPendingRequests(); });
         rc = engine::App::Run(scene);
