@@ -14,6 +14,8 @@ Burst* Burst::Build(engine::Scene& scene, engine::GameObject* parent, const char
     b->startColor = color;
     b->endColor = {color.r, color.g, color.b, 0};
     b->burstCount = count;
+    // Kept while stopped, so a system reads alive from the moment it is played.
+    if (count > 0) b->emissionRate = static_cast<float>(count) / b->burstTime;
     return b;
 }
 
@@ -30,10 +32,19 @@ void Burst::Paint(int first) {
     }
 }
 
+void Burst::EmitPainted(int n) {
+    if (n <= 0) return;
+    const int first = alive;
+    Emit(n);
+    emitted_ += n;
+    Paint(first);
+}
+
 void Burst::Update() {
     const float dt = engine::Clock::deltaTime;
     if (playing && !wasPlaying_) {
         elapsed_ = 0;
+        emitted_ = 0;
         if (burstCount > 0) emissionRate = static_cast<float>(burstCount) / std::max(burstTime, 1e-3f);
     }
     wasPlaying_ = playing;
@@ -58,17 +69,16 @@ void Burst::Update() {
 
     if (playing && emissionRate > 0) {
         emitAccumulator += emissionRate * dt;
-        const int n = static_cast<int>(emitAccumulator);
+        int n = static_cast<int>(emitAccumulator);
         emitAccumulator -= static_cast<float>(n);
-        const int first = alive;
-        Emit(n);
-        Paint(first);
+        if (burstCount > 0) n = std::min(n, burstCount - emitted_);
+        EmitPainted(n);
     }
     if (playing && burstCount > 0) {
         elapsed_ += dt;
         if (elapsed_ >= burstTime) {
+            EmitPainted(burstCount - emitted_);  // whatever rounding held back
             Stop();
-            emissionRate = 0;
             emitAccumulator = 0;
         }
     }

@@ -32,6 +32,8 @@ public:
 
 private:
     void Paint(int first);
+    void EmitPainted(int n);
+    int emitted_ = 0;
     bool wasPlaying_ = false;
     float elapsed_ = 0;
 };
