@@ -55,7 +55,7 @@ class SongsTest : public ::testing::Test {
 protected:
     // Five rows: "packaged.ogg" lives in the streaming assets, the others on the server.
     static constexpr const char* kCatalogue = R"({"data": [
-      {"ID": 1, "Name": "Packaged", "Path": "packaged.ogg", "BMP": 100, "Starttime": 1.5, "Duration": 90, "Value": 0, "UnlockType": "DEFAULT"},
+      {"ID": 1, "Name": "Packaged", "Path": "packaged.ogg", "BMP": 100, "Starttime": 1.5, "Duration": 60, "Value": 0, "UnlockType": "DEFAULT"},
       {"ID": 2, "Name": "Second", "Path": "second.ogg", "BMP": 120, "Starttime": 1.0, "Duration": 80, "Value": 200, "UnlockType": "CURRENCY"},
       {"ID": 3, "Name": "Third", "Path": "third.ogg", "BMP": 90, "Starttime": 2.0, "Duration": 70, "Value": 1, "UnlockType": "VIDEO"},
       {"ID": 4, "Name": "Fourth", "Path": "fourth.ogg", "BMP": 128, "Starttime": 0.5, "Duration": 75, "Value": 300, "UnlockType": "CURRENCY"},

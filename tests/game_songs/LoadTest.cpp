@@ -1,0 +1,201 @@
+// Loading the current song's audio: packaged, downloaded, from the cache, failures, a damaged
+// cached copy; then the music's position rules and fades.
+#include <set>
+
+#include "SongsFixture.h"
+#include "engine/Components.h"
+#include "framework/Text.h"
+
+namespace {
+
+bool IsCacheEmpty() {
+    std::error_code ec;
+    const std::string dir = engine::Resources::TemporaryCachePath();
+    return !std::filesystem::exists(dir, ec) || std::filesystem::is_empty(dir, ec);
+}
+
+}  // namespace
+
+TEST_F(SongsTest, PackagedSongLoadsWithoutNetworkOrCacheAndRunsTheCallbacks) {
+    BuildScene();
+    songs_->LoadListSong();
+    double builtAt = -1, finishedAt = -1;
+    environment_->index.song = 0;
+    songs_->action = [&] { finishedAt = engine::Clock::time; };
+    songs_->action2 = [&] { builtAt = engine::Clock::time; };
+    songs_->LoadSong();
+    EXPECT_TRUE(process_->IsCreated());
+    ASSERT_TRUE(RunUntil([&] { return finishedAt >= 0; }));
+
+    EXPECT_EQ(server_.TotalRequests(), 0);
+    EXPECT_TRUE(IsCacheEmpty());
+    ASSERT_NE(songs_->source->clip, nullptr);
+    EXPECT_EQ(songs_->source->gameObject->tag, "music");
+    EXPECT_TRUE(songs_->source->music);
+    EXPECT_FLOAT_EQ(songs_->timeLast, 1.5f);
+    EXPECT_NEAR(finishedAt - builtAt, 2.0, 0.05);
+    EXPECT_FALSE(songs_->IsLoading());
+
+    const auto events = SongEvents();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0]["source"], "packaged");
+    EXPECT_EQ(events[0]["progress"], 0);
+    EXPECT_EQ(events[0]["title"], "Packaged");
+    EXPECT_EQ(events[1]["progress"], 100);
+    EXPECT_EQ(events[1]["ok"], true);
+
+    // One-shot: a later load does not run the start-up steps again.
+    builtAt = finishedAt = -1;
+    songs_->LoadSong();
+    RunUntil([&] { return !songs_->IsLoading(); });
+    Frames(150);
+    EXPECT_LT(builtAt, 0);
+    EXPECT_LT(finishedAt, 0);
+}
+
+TEST_F(SongsTest, DownloadedSongShowsItsPercentageAndIsReadFromTheCacheNextTime) {
+    BuildScene();
+    songs_->LoadListSong();
+    environment_->index.song = 1;
+    bool finished = false;
+    songs_->DownloadSong([&] { finished = true; });
+    std::set<std::string> texts;
+    auto* label = process_->texts.process->gameObject->GetComponent<engine::UIText>();
+    ASSERT_TRUE(RunUntil([&] {
+        texts.insert(label->text);
+        return finished;
+    }));
+    EXPECT_TRUE(texts.count("Done!"));
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& t) { return t != "0%" && t.back() == '%'; }));
+    ASSERT_NE(songs_->source->clip, nullptr);
+    EXPECT_EQ(ReadBytes(CacheFile("second.ogg", 2)), OggBytes());
+    EXPECT_EQ(server_.Requests("/Songs/second.ogg"), 1);
+    EXPECT_FLOAT_EQ(songs_->timeLast, 1.0f);
+
+    auto events = SongEvents();
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events.front()["source"], "download");
+    EXPECT_EQ(events.back()["progress"], 100);
+    int last = 0;
+    for (size_t i = 1; i + 1 < events.size(); ++i) {  // whole tens, rising
+        const int p = events[i]["progress"];
+        EXPECT_EQ(p % 10, 0);
+        EXPECT_GT(p, last);
+        last = p;
+    }
+
+    Events().clear();
+    finished = false;
+    songs_->DownloadSong([&] { finished = true; });
+    ASSERT_TRUE(RunUntil([&] { return finished; }));
+    EXPECT_EQ(server_.Requests("/Songs/second.ogg"), 1);
+    EXPECT_NE(songs_->source->clip, nullptr);
+    EXPECT_EQ(SongEvents().front()["source"], "cache");
+}
+
+TEST_F(SongsTest, FailedDownloadEndsTheLoadingFlowWithSilence) {
+    for (const std::string base : {"/nowhere/", "/drop/"}) {
+        SCOPED_TRACE(base);
+        settings_->cdnBaseUrl = server_.Url(base);
+        engine::Log::ClearRecent();
+        Events().clear();
+        BuildScene();
+        songs_->LoadListSong();
+        ASSERT_TRUE(LoadAndWait(3));
+        EXPECT_TRUE(built_);
+        EXPECT_EQ(songs_->source->clip, nullptr);
+        EXPECT_TRUE(engine::Log::Contains("Error downloading file :: "));
+        EXPECT_TRUE(engine::Log::Contains("SONGS: [fourth.ogg] could not be loaded"));
+        EXPECT_EQ(SongEvents().back()["ok"], false);
+        engine::Tweens::KillAll();
+    }
+}
+
+TEST_F(SongsTest, LoadsEndWithoutAProcessPopupToo) {
+    BuildScene(false);
+    songs_->LoadListSong();
+    for (int index : {0, 2}) {
+        SCOPED_TRACE(index);
+        ASSERT_TRUE(LoadAndWait(index));
+        EXPECT_TRUE(built_);
+        EXPECT_NE(songs_->source->clip, nullptr);
+    }
+}
+
+TEST_F(SongsTest, DamagedCachedCopyIsRemovedAndDownloadedAgain) {
+    BuildScene();
+    songs_->LoadListSong();
+    const std::string cached = CacheFile("third.ogg", 3);
+    WriteBytes(cached, {'n', 'o', 't', ' ', 'a', 'u', 'd', 'i', 'o'});
+    ASSERT_TRUE(LoadAndWait(2));
+    EXPECT_NE(songs_->source->clip, nullptr);
+    EXPECT_EQ(server_.Requests("/Songs/third.ogg"), 1);
+    EXPECT_EQ(ReadBytes(cached), OggBytes());
+    EXPECT_TRUE(engine::Log::Contains("is damaged, removing it and downloading again"));
+
+    // A download that is not audio is not kept as the song's copy.
+    server_.Put("/Songs/fourth.ogg", {'<', 'h', 't', 'm', 'l', '>'});
+    ASSERT_TRUE(LoadAndWait(3));
+    EXPECT_EQ(songs_->source->clip, nullptr);
+    EXPECT_FALSE(std::filesystem::exists(CacheFile("fourth.ogg", 4)));
+    ASSERT_TRUE(LoadAndWait(3));
+    EXPECT_EQ(server_.Requests("/Songs/fourth.ogg"), 2);
+}
+
+TEST_F(SongsTest, PlayWrapsToTheStartOncePastTheDurationElseContinues) {
+    BuildScene();
+    songs_->LoadListSong();
+    ASSERT_TRUE(LoadAndWait(0));  // start 1.5, duration 60 (the clip runs 86 s)
+    auto* source = songs_->source;
+    struct Case {
+        double pausedAt, playsFrom;
+    };
+    for (const auto& c : std::vector<Case>{{70, 1.5}, {40, 40}}) {
+        SCOPED_TRACE(c.pausedAt);
+        songs_->Play();
+        Frames(10);
+        source->SetTime(c.pausedAt);
+        songs_->Pause();
+        EXPECT_NEAR(songs_->timeLast, c.pausedAt, 1e-3);
+        Frames(130);
+        EXPECT_FALSE(source->IsPlaying());
+        songs_->Play();
+        EXPECT_NEAR(source->GetTime(), c.playsFrom, 1e-3);
+        Frames(130);
+        EXPECT_TRUE(source->IsPlaying());
+        EXPECT_NEAR(source->volume, 1.0f, 1e-3);
+    }
+}
+
+TEST_F(SongsTest, FadesDoNotUndoEachOther) {
+    BuildScene();
+    songs_->LoadListSong();
+    ASSERT_TRUE(LoadAndWait(0));
+    auto* source = songs_->source;
+    // A stage ends and the next begins within the 2-second fade-out: the music keeps playing.
+    songs_->Play();
+    Frames(30);
+    songs_->Pause();
+    Frames(20);
+    songs_->Play();
+    Frames(180);
+    EXPECT_TRUE(source->IsPlaying());
+    EXPECT_NEAR(source->volume, 1.0f, 1e-3);
+
+    // Resume fades in where the music stands.
+    songs_->Pause();
+    Frames(130);
+    const double at = source->GetTime();
+    songs_->Resume();
+    EXPECT_NEAR(source->GetTime(), at, 1e-3);
+    Frames(130);
+    EXPECT_TRUE(source->IsPlaying());
+
+    // Music switched off: nothing starts.
+    songs_->Pause();
+    Frames(130);
+    Music::ChangeState();
+    songs_->Play();
+    Frames(130);
+    EXPECT_FALSE(source->IsPlaying());
+}
