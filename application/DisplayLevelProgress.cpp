@@ -19,7 +19,7 @@ engine::RectTransform* AddRect(engine::GameObject* go, engine::Vec2 anchor, engi
 engine::UIText* LevelBadge(engine::Scene& scene, engine::GameObject* parent, const char* name, float x,
                            engine::Color color) {
     engine::GameObject* badge = scene.CreateObject(name, parent);
-    AddRect(badge, {0.5f, 0.5f}, {x, 0}, {120, 120});
+    AddRect(badge, {0.5f, 0.5f}, {x, 0}, {84, 84});
     auto* img = badge->AddComponent<engine::Image>();
     img->color = color;
     img->rounded = true;
@@ -38,7 +38,8 @@ engine::UIText* LevelBadge(engine::Scene& scene, engine::GameObject* parent, con
 
 DisplayLevelProgress* DisplayLevelProgress::Build(engine::Scene& scene, engine::GameObject* parent) {
     engine::GameObject* root = scene.CreateObject("DisplayLevelProgress", parent);
-    AddRect(root, {0.5f, 1}, {0, -120}, {kBarWidth + 280, 130});
+    // Below the pause button and the gem counter, above the score.
+    AddRect(root, {0.5f, 1}, {0, -212}, {kBarWidth + 200, 100});
     root->AddComponent<engine::CanvasGroup>();
     auto* display = root->AddComponent<DisplayLevelProgress>();
     display->autocreate = true;
@@ -75,8 +76,8 @@ DisplayLevelProgress* DisplayLevelProgress::Build(engine::Scene& scene, engine::
     auto* marker = markerGo->AddComponent<Node>();
     marker->autocreate = true;
 
-    display->beginText = LevelBadge(scene, root, "Begin", -(kBarWidth / 2 + 80), {1, 0.55f, 0.25f, 1});
-    display->endText = LevelBadge(scene, root, "End", kBarWidth / 2 + 80, {0.3f, 0.3f, 0.45f, 0.9f});
+    display->beginText = LevelBadge(scene, root, "Begin", -(kBarWidth / 2 + 50), {1, 0.55f, 0.25f, 1});
+    display->endText = LevelBadge(scene, root, "End", kBarWidth / 2 + 50, {0.3f, 0.3f, 0.45f, 0.9f});
     display->bar = bar;
     display->marker = marker;
     return display;
