@@ -37,10 +37,6 @@ public:
     void OnMenu();
     void OnMore();
 
-    // Set by OnMenu: the run that follows must start with the controller resumed, whichever way
-    // the player leaves the menu.
-    bool resumeOnMenu = false;
-
 private:
     void WhiteOut(engine::Action next);
     void WhiteOutAway();

@@ -52,6 +52,8 @@ public:
 
 private:
     void OnRevived();
+    Text* bestText_ = nullptr;
+    bool waitingVideo_ = false;
 };
 
 }  // namespace Screens

@@ -1,0 +1,470 @@
+#include "screens/Finish.h"
+
+#include <string>
+
+#include "application/Controller.h"
+#include "application/Counter.h"
+#include "application/Environment.h"
+#include "application/SceneData.h"
+#include "engine/Log.h"
+#include "framework/Button.h"
+#include "framework/Math.h"
+#include "framework/NodeAccess.h"
+#include "framework/PopupsPopup.h"
+#include "framework/Storage.h"
+#include "framework/Text.h"
+#include "framework/Times.h"
+#include "framework/Tweens.h"
+#include "platform/RemoteConfig.h"
+#include "screens/DisplayScore.h"
+#include "screens/Menu.h"
+#include "screens/ScreenServices.h"
+#include "screens/UiKit.h"
+
+namespace Screens {
+
+using State = ::Controller::State;
+using engine::Ease;
+using UiKit::Colors::kWhite;
+
+namespace {
+constexpr int32_t kVideoReward = 50;
+constexpr int32_t kShareReward = 150;
+
+Button* OfferFace(engine::Scene& scene, engine::GameObject* root, const char* name, const char* label, const char* icon,
+              engine::Color face) {
+    UiKit::ButtonStyle style;
+    style.face = face;
+    style.fontSize = 62;
+    return UiKit::MakeButton(scene, root, name, {0, -350}, {500, 150}, label, icon, style);
+}
+
+Button* Square(engine::Scene& scene, engine::GameObject* root, const char* name, const char* label, const char* icon,
+               engine::Color face, engine::Vec2 pos) {
+    UiKit::ButtonStyle style;
+    style.face = face;
+    style.fontSize = 60;
+    style.iconSize = 96;
+    return UiKit::MakeButton(scene, root, name, pos, {150, 150}, label, icon, style);
+}
+
+// A rewarded gem payment: the gems are credited and saved at once, so a watched video is never
+// lost for want of the gem popup.
+void Credit(Controller* c, int32_t amount) {
+    if (!c || !c->counter) return;
+    c->counter->OnCurrency(amount);
+    c->counter->Save();
+}
+}  // namespace
+
+Finish* Finish::Build(engine::Scene& scene, engine::GameObject* parent) {
+    engine::GameObject* root = UiKit::MakeRect(scene, parent, "Finish", {0, 0}, {1080, 1920});
+    UiKit::Stretch(root);
+    auto* finish = root->AddComponent<Finish>();
+    finish->counterVideoButton = SceneData::Value<int32_t>("finish", "counterVideoButton", 3);
+
+    finish->texts.score = UiKit::Anchored(
+        UiKit::MakeText(scene, root, "score", {0, -300}, {1000, 260}, "^1", 230, kWhite), UiKit::kTop);
+    finish->score = UiKit::Anchored(DisplayScore::Build(scene, root), UiKit::kTop);
+
+    Button*& present = finish->buttons.present;
+    present = UiKit::Anchored(UiKit::MakeButton(scene, root, "present", {120, 180}, {150, 150}, "", "",
+                                                {UiKit::Colors::kPink, kWhite, 60, true, 0}),
+                              UiKit::kTopLeft);
+    UiKit::MakeImage(scene, present->gameObject, "box", {0, 6}, {116, 116}, kWhite, "present.1");
+    present->pointerClick.push_back([finish] { finish->OnPresent(); });
+
+    UiKit::ButtonStyle restart;
+    restart.face = UiKit::Colors::kGreen;
+    restart.fontSize = 70;
+    finish->buttons.restart = UiKit::MakeButton(scene, root, "restart", {0, -450}, {500, 170}, std::string(kRestart),
+                                                "restart", restart);
+    finish->buttons.restart->pointerClick.push_back([finish] { finish->OnRestart(); });
+    finish->texts.buttonRestart = UiKit::ButtonLabel(finish->buttons.restart);
+
+    auto& b = finish->buttons;
+    b.nextlevel = OfferFace(scene, root, "nextlevel", "SKIP LEVEL", "video", UiKit::Colors::kOrange);
+    b.nextlevel->pointerClick.push_back([finish] { finish->OnNextLevel(); });
+    b.video = OfferFace(scene, root, "video", "+50 GEMS", "video", UiKit::Colors::kOrange);
+    b.video->pointerClick.push_back([finish] { finish->OnVideo(); });
+    b.unlock1 = OfferFace(scene, root, "unlock1", "NEW SONG", "video", UiKit::Colors::kOrange);
+    b.unlock1->pointerClick.push_back([finish] { finish->OnUnlock1(); });
+    b.unlock2 = OfferFace(scene, root, "unlock2", "NEW SONG", "music", UiKit::Colors::kBlue);
+    b.unlock2->pointerClick.push_back([finish] { finish->OnUnlock2(); });
+    b.wheel = OfferFace(scene, root, "wheel", "FREE SPIN", "wheel", UiKit::Colors::kPink);
+    b.wheel->pointerClick.push_back([finish] { finish->OnWheel(); });
+    b.rate = OfferFace(scene, root, "rate", "RATE US", "star", UiKit::Colors::kPink);
+    b.rate->pointerClick.push_back([finish] { finish->OnRate(); });
+    b.share = OfferFace(scene, root, "share", "SHARE", "", UiKit::Colors::kBlue);
+    b.share->pointerClick.push_back([finish] { finish->OnShare(); });
+
+    b.facebook = Square(scene, root, "facebook", "f", "", UiKit::Colors::kFacebook, {-750, -150});
+    b.facebook->pointerClick.push_back([finish] { finish->OnFacebook(); });
+    b.twitter = Square(scene, root, "twitter", "t", "", UiKit::Colors::kTwitter, {750, -150});
+    b.twitter->pointerClick.push_back([finish] { finish->OnTwitter(); });
+    b.instagram = Square(scene, root, "instagram", "ig", "", UiKit::Colors::kInstagram, {750, -150});
+    b.instagram->pointerClick.push_back([finish] { finish->OnInstagram(); });
+    b.store = Square(scene, root, "store", "", "store", UiKit::Colors::kBlue, {-750, -340});
+    b.store->pointerClick.push_back([finish] { finish->OnStore(0); });
+    b.more = Square(scene, root, "more", "", "settings", UiKit::Colors::kPurple, {750, -340});
+    b.more->pointerClick.push_back([finish] { finish->OnMore(); });
+
+    Node* update = UiKit::MakeNode(scene, b.store->gameObject, "update", {60, 60}, {56, 56});
+    auto* badge = update->gameObject->AddComponent<engine::Image>();
+    badge->color = {1, 0, 0, 1};
+    badge->rounded = true;
+    badge->raycastTarget = false;
+    UiKit::MakeText(scene, update->gameObject, "mark", {0, 0}, {56, 56}, "!", 44, kWhite)->autocreate = true;
+    finish->update = update;
+    return finish;
+}
+
+Finish::OfferInputs Finish::GatherOfferInputs() const {
+    OfferInputs in;
+    Controller* c = controller;
+    if (c && c->counter) {
+        in.levelComplete = c->counter->values.levelProgress.complete;
+        in.levelProgress = c->counter->GetLevelProgress();
+    }
+    in.showNextLevel = RemoteConfig::Parameters::GetInt(std::string(kShowNextLevelKey), 0);
+    in.progressLevel = RemoteConfig::Parameters::GetInt(std::string(kProgressLevelKey), 50);
+    in.counterVideoButton = counterVideoButton;
+    in.counterVideoButtonElapsed = counterVideoButtonElapsed;
+    // Offers that lead to a popup or screen this scene lacks are not made.
+    const bool unlockPopup = c && c->popups.unlock.random;
+    in.videoSongs = unlockPopup && ScreenServices::VideoSongsAvailable(c);
+    in.currencySongs = unlockPopup && ScreenServices::CurrencySongsAvailable(c);
+    in.online = ScreenServices::Online();
+    in.wheelTimeLeft = (c && c->screens.wheel) ? Storage::GetInt(std::string(kWheelTimeKey)) - Times::Now() : 1;
+    return in;
+}
+
+Finish::Offer Finish::ChooseOffer(const OfferInputs& in) {
+    if (!in.levelComplete && in.showNextLevel == 1 && in.levelProgress * 100.0f > static_cast<float>(in.progressLevel))
+        return Offer::NEXTLEVEL;
+    if (in.counterVideoButtonElapsed >= in.counterVideoButton) {
+        counterVideoButtonElapsed = 0;
+        return Offer::VIDEO;
+    }
+    if (Math::Probably(50) && in.videoSongs) return Offer::UNLOCK1;
+    if (Math::Probably(50) && in.online && in.currencySongs) return Offer::UNLOCK2;
+    if (in.wheelTimeLeft < 1) return Offer::WHEEL;
+    return Offer::RATE;
+}
+
+Button* Finish::OfferButton(Offer offer) const {
+    switch (offer) {
+        case Offer::NEXTLEVEL: return buttons.nextlevel;
+        case Offer::VIDEO: return buttons.video;
+        case Offer::UNLOCK1: return buttons.unlock1;
+        case Offer::UNLOCK2: return buttons.unlock2;
+        case Offer::WHEEL: return buttons.wheel;
+        case Offer::RATE: return buttons.rate;
+    }
+    return buttons.rate;
+}
+
+bool Finish::CustomShow() {
+    Controller* c = controller;
+    if (c && c->environment) UiKit::FadeShade(c->environment->background, 0.25f, 0.8f);
+    const State p = c ? c->p : State::NONE;
+    if (p == State::LOSE || p == State::GAME || p == State::REVIVE || p == State::CAPTURE) ++counterVideoButtonElapsed;
+    Create(true);
+    OnShow();
+    ScreenServices::DisplaySquare();
+    if (displaySong) displaySong->Create(true);
+
+    if (missions) {
+        missions->Create(true);
+        missions->StopTweens(false);
+        Node_Position::SetPosition(missions, 0, -550);
+        Delay(missions, 0.5f);
+        Move(missions, 0.6f, 0, -60, 0).SetEase(Ease::OutElastic, 0, UiKit::kElasticPeriod);
+        Sequence(missions);
+    }
+
+    if (Text* t = texts.score) {
+        t->Create(true);
+        t->StopTweens(false);
+        t->SetData(c && c->counter ? c->counter->values.score.current : 0);
+        Node_Color::SetFade(t, 1);
+        if (p == State::REVIVE) {
+            Node_Position::SetPosition(t, 0, -550);
+        } else {
+            Node_Position::SetPosition(t, 0, -300);
+            MoveBy(t, 0.6f, 0, -250).SetEase(Ease::OutElastic, 0, UiKit::kElasticPeriod);
+            Sequence(t);
+        }
+    }
+
+    if (score) {
+        if (p == State::REVIVE) {
+            score->Create(true);
+            Node_Color::SetFade(score, 1);
+            Node_Position::SetPosition(score, 0, -400);
+        } else {
+            UiKit::Entrance(score, {0, -500}, 0.5f, {0, 100});
+        }
+    }
+
+    if (Button* present = buttons.present) {
+        present->Create(true);
+        present->StopTweens(false);
+        Node_Color::SetFade(present, 1);
+        Node_Position::SetPosition(present, 120, 180);
+        present->EnableInteractions();
+        Delay(present, 1);
+        MoveBy(present, 0.8f, 0, -300).SetEase(Ease::OutElastic, 0, UiKit::kElasticPeriod);
+        Sequence(present);
+    }
+
+    UiKit::Entrance(buttons.restart, {0, -450}, 0, {0, 100});
+    shownOffer = ChooseOffer(GatherOfferInputs());
+    UiKit::Entrance(OfferButton(shownOffer), {0, -350}, 0.1f, {0, 200});
+
+    UiKit::Entrance(buttons.facebook, {-750, -150}, 0.2f, {400, 0});
+    Button* side = Math::Random(0, 1) == 0 ? buttons.instagram : buttons.twitter;
+    UiKit::Entrance(side, {750, -150}, 0.2f, {-400, 0});
+    UiKit::Entrance(buttons.store, {-750, -340}, 0.3f, {400, 0});
+    UiKit::Entrance(buttons.more, {750, -340}, 0.4f, {-400, 0});
+
+    const bool complete = c && c->counter && c->counter->values.levelProgress.complete;
+    if (texts.buttonRestart) texts.buttonRestart->SetText(std::string(complete ? kNextLevel : kRestart));
+    return true;
+}
+
+void Finish::OnShow() {
+    Screen::OnShow();
+    if (!Storage::GetBool(std::string(Menu::kUpdateStoreKey))) Menu::ShowUpdateBadge(update);
+}
+
+bool Finish::CustomHide() {
+    ScreenServices::HideSquare();
+    if (Node* app = application; app && app->IsCreated()) {
+        app->StopTweens(false);
+        Fade(app, 0.2f, 0);
+        Sequence(app);
+        Rotate(app, 0.2f, 0).SetEase(Ease::InElastic, 0, UiKit::kElasticPeriod);
+        Sequence(app);
+        MoveBy(app, 0.2f, 200, 0).SetEase(Ease::InElastic, 0, UiKit::kElasticPeriod);
+        Sequence(app);
+    }
+    if (missions && missions->IsCreated()) {
+        missions->StopTweens(false);
+        Move(missions, 0.3f, 0, -550, 0).SetEase(Ease::InElastic, 0, UiKit::kElasticPeriod);
+        Sequence(missions);
+    }
+    UiKit::Exit(texts.score, 0, {0, 100});
+    UiKit::Exit(score, 0.1f, {0, 100});  // destroyed with the other parts when the screen goes
+    if (Button* present = buttons.present; present && present->IsCreated()) {
+        present->DisableInteractions();
+        present->StopTweens(false);
+        MoveBy(present, 0.3f, 0, 300).SetEase(Ease::InElastic, 0, UiKit::kElasticPeriod);
+        Sequence(present);
+    }
+    UiKit::Exit(buttons.restart, 0.2f, {0, -200});
+    for (Button* btn : {buttons.rate, buttons.share, buttons.video}) UiKit::Exit(btn, 0.1f, {0, -200});
+    for (Button* btn : {buttons.unlock1, buttons.unlock2, buttons.wheel, buttons.nextlevel})
+        UiKit::Exit(btn, 0.1f, {0, -100});
+    UiKit::Exit(buttons.facebook, 0, {-400, 0});
+    UiKit::Exit(buttons.twitter, 0, {400, 0});
+    UiKit::Exit(buttons.instagram, 0, {400, 0});
+    UiKit::Exit(buttons.store, 0, {-400, 0});
+    UiKit::Exit(buttons.more, 0, {0, -100});
+    StopTweens(false);
+    Delay(this, 0.3f);
+    ::Finish(this, [this] {
+        OnHide();
+        Destroy(true);
+    });
+    Sequence(this);
+    return true;
+}
+
+void Finish::OnHide() {
+    Screen::OnHide();
+    for (Node* n : {application, update, missions, static_cast<Node*>(score)})
+        if (n) n->Destroy(true);
+    auto& b = buttons;
+    for (Button* btn : {b.restart, b.store, b.more, b.facebook, b.twitter, b.instagram, b.rate, b.video, b.share,
+                        b.present, b.unlock1, b.unlock2, b.wheel, b.nextlevel})
+        if (btn) btn->Destroy(true);
+}
+
+void Finish::RestartFlash(engine::Action action) {
+    Node* fg = controller && controller->environment ? controller->environment->foreground : nullptr;
+    if (!fg) {
+        if (action) action();
+        return;
+    }
+    fg->Create(true);
+    fg->StopTweens(false);
+    engine::Color white = engine::Color::White();
+    white.a = Node_Color::GetFade(fg);
+    Node_Color::SetColor(fg, white);
+    Fade(fg, 0.2f, 1);
+    ::Finish(fg, std::move(action));
+    Fade(fg, 0.01f, 0);
+    ::Finish(fg, [fg] { fg->Destroy(true); });
+    Sequence(fg);
+}
+
+void Finish::ResetForPrepare(bool resetCamera) {
+    Controller* c = controller;
+    if (!c) return;
+    ScreenServices::ResetGenerator(c);
+    if (c->environment) c->environment->Reset();
+    if (c->counter) c->counter->Reset();
+    if (resetCamera) ScreenServices::ResetCamera(c);
+    c->ChangeState(State::PREPARE);
+}
+
+void Finish::OnRestart() {
+    Controller* c = controller;
+    if (c && c->counter) {
+        if (c->counter->values.levelProgress.complete) {
+            ScreenServices::ActivateGenerator(c);
+            c->counter->OnLevel();
+        } else {
+            c->counter->nextLevel = false;
+        }
+    }
+    Hide([this] { RestartFlash([this] { ResetForPrepare(false); }); });
+}
+
+void Finish::GotoPrePare() {
+    Hide([this] { RestartFlash([this] { ResetForPrepare(true); }); });
+}
+
+void Finish::OnNextLevel() {
+    ScreenServices::ShowRewarded(controller, ScreenServices::Reward::NEXT_LEVEL, [this](bool completed) {
+        if (!completed || !controller || !controller->counter) return;
+        controller->counter->OnLevel();
+        if (controller->counter->OnStageCounter() != 0) {
+            GotoPrePare();
+        } else if (auto* skin = controller->popups.unlock.skin) {
+            skin->Show([this] { GotoPrePare(); });
+        } else {
+            GotoPrePare();
+        }
+    });
+    ScreenServices::HideSquare();
+}
+
+void Finish::ReplaceWithRate(Button* leaving, float y) {
+    if (leaving && leaving->IsCreated()) {
+        leaving->DisableInteractions();
+        leaving->StopTweens(false);
+        MoveBy(leaving, 0.2f, 0, -100).SetEase(Ease::InElastic, 0, UiKit::kElasticPeriod);
+        Sequence(leaving);
+        Fade(leaving, 0.2f, 0).SetEase(Ease::InElastic, 0, UiKit::kElasticPeriod);
+        ::Finish(leaving, [leaving] { leaving->Destroy(true); });
+        Sequence(leaving);
+    }
+    if (buttons.rate && !buttons.rate->IsCreated()) UiKit::Entrance(buttons.rate, {0, y - 200}, 0.5f, {0, 200});
+}
+
+void Finish::OnVideo() {
+    ScreenServices::ShowRewarded(controller, ScreenServices::Reward::CURRENCY, [this](bool completed) {
+        if (!completed) {
+            UiKit::Refuse(buttons.video);
+            return;
+        }
+        Credit(controller, kVideoReward);
+        ReplaceWithRate(buttons.video, buttons.video ? Node_Position::GetPositionY(buttons.video) : 0);
+    });
+    ScreenServices::HideSquare();
+}
+
+void Finish::OnShare() {
+    ScreenServices::Share(controller, [this](bool ok) {
+        if (!ok) {
+            UiKit::Refuse(buttons.share);
+            return;
+        }
+        Credit(controller, kShareReward);
+        ScreenServices::ReportShareIncome(kShareReward);
+        ReplaceWithRate(buttons.share, buttons.share ? Node_Position::GetPositionY(buttons.share) : 0);
+    });
+    ScreenServices::HideSquare();
+}
+
+void Finish::OnSmallShare() {
+    ScreenServices::Share(controller, [this](bool ok) {
+        if (!ok) UiKit::Refuse(buttons.share);
+    });
+}
+
+void Finish::OnUnlock1() {
+    if (!controller || !controller->popups.unlock.random)
+        engine::Log::Info("SCREENS: [finish] no unlock popup in this build");
+}
+
+void Finish::OnUnlock2() {
+    if (!controller || !controller->popups.unlock.random)
+        engine::Log::Info("SCREENS: [finish] no unlock popup in this build");
+    ScreenServices::HideSquare();
+}
+
+void Finish::OnWheel() {
+    if (controller && controller->screens.wheel)
+        controller->ChangeState(State::WHEEL);
+    else
+        engine::Log::Info("SCREENS: [finish] no wheel screen in this build");
+    ScreenServices::HideSquare();
+}
+
+void Finish::OnRate() {
+    if (controller && controller->popups.rate)
+        controller->popups.rate->Show();
+    else
+        ScreenServices::OpenPage(ScreenServices::Network::REVIEW);
+}
+
+void Finish::OnStore(int32_t index) {
+    if (!controller || !controller->screens.store) {
+        engine::Log::Info("SCREENS: [finish] no store screen in this build");
+        return;
+    }
+    Hide([this, index] {
+        if (index != 0) {
+            Storage::SetInt(std::string(Menu::kTabIndexKey), index);
+            Storage::Save();
+        }
+        controller->ChangeState(State::STORE);
+    });
+}
+
+void Finish::OnSong() { OnStore(2); }
+
+void Finish::OnMore() {
+    if (!controller || !controller->screens.more) {
+        engine::Log::Info("SCREENS: [finish] no settings screen in this build");
+        return;
+    }
+    Hide([this] { controller->ChangeState(State::MORE); });
+}
+
+void Finish::OnFacebook() { ScreenServices::OpenPage(ScreenServices::Network::FACEBOOK); }
+void Finish::OnTwitter() { ScreenServices::OpenPage(ScreenServices::Network::TWITTER); }
+void Finish::OnInstagram() { ScreenServices::OpenPage(ScreenServices::Network::INSTAGRAM); }
+
+void Finish::OnPresent() {
+    if (controller && controller->popups.currency.present)
+        controller->popups.currency.present->Show();
+    else
+        engine::Log::Info("SCREENS: [finish] no present popup in this build");
+}
+
+void Finish::OnUpdateData() {
+    Button* u1 = buttons.unlock1;
+    Button* u2 = buttons.unlock2;
+    const bool live1 = u1 && u1->IsCreated();
+    const bool live2 = u2 && u2->IsCreated();
+    if (!live1 && !live2) return;
+    const float y = live2 ? Node_Position::GetPositionY(u2) : Node_Position::GetPositionY(u1);
+    if (live1) ReplaceWithRate(u1, y);
+    if (live2) ReplaceWithRate(u2, y);
+}
+
+}  // namespace Screens
