@@ -171,6 +171,12 @@ void Mission::OnFinish() {
     if (!controller) return;
     using S = Controller::State;
     const S p = controller->p;
+    if (p == S::COMPLETE && state == State::NORMAL) {
+        // A completed level counts no game for the mission, but what it collected is kept:
+        // otherwise it lived only in memory until the next lost run.
+        Later([](Mission& m) { m.Fix(); });
+        return;
+    }
     if (p != S::LOSE && p != S::GAME && p != S::REVIVE && p != S::PROMOTION) return;
     if (state == State::COMPLETE) {
         Later([](Mission& m) { m.Fix(); });

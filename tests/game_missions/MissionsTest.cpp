@@ -235,13 +235,25 @@ TEST_F(MissionsFixture, GamesLimitedMissionResetsAfterItsLastGame) {
     EXPECT_EQ(M().state, MS::COMPLETE);
 }
 
-TEST_F(MissionsFixture, FinishAfterANonRunStateCountsNoGame) {
+TEST_F(MissionsFixture, FinishAfterANonLosingStateCountsNoGame) {
     StoreCurrent(3, MT::SCORE, MB::PROGRESSIVE, 1000);
     Enter(State::STORE);
     Enter(State::FINISH);
     missions->OnFinish();
     EXPECT_EQ(M().values.plays, 0);
     EXPECT_EQ(M().values.attempts, 0);
+
+    // A completed level counts no game either, but its points are banked and saved.
+    Enter(State::GAME);
+    missions->OnGame();
+    missions->OnScore(400);
+    Enter(State::COMPLETE);
+    Enter(State::FINISH);
+    missions->OnFinish();
+    Wait(0.2f);
+    EXPECT_EQ(M().values.plays, 0);
+    EXPECT_EQ(M().values.attempts, 0);
+    EXPECT_EQ(Storage::GetInt(Mission::Key(3, "values.start")), 400);
 
     // A completed mission is replaced whatever the previous state was.
     M().state = MS::COMPLETE;
