@@ -95,8 +95,9 @@ public:
     // Tests: drops pending callbacks, timers and counters and unsubscribes from the provider.
     static void Reset();
 
+    class Handlers;  // the provider event handlers
+
 private:
     static void ShowInterstitial(Callback action, Callback proccess);
     static void ShowIncentivized(Callback action, Callback proccess);
-    class Handlers;
 };

@@ -1,0 +1,524 @@
+#include "platform/Ad.h"
+
+#include <charconv>
+
+#include "engine/Audio.h"
+#include "engine/Clock.h"
+#include "engine/Log.h"
+#include "framework/ControllersController.h"
+#include "framework/Music.h"
+#include "framework/Pause.h"
+#include "framework/Storage.h"
+#include "platform/Internet.h"
+#include "platform/RemoteConfig.h"
+#include "platform/TrackAttribution.h"
+#include "platform/TrackCounter.h"
+#include "platform/Tracker.h"
+#include "platform/providers/AdProvider.h"
+
+Ad::Counters Ad::counters;
+Ad::Actions Ad::actions;
+Ad::Proccess Ad::proccess;
+RewardType Ad::rewardType = RewardType::currency;
+
+namespace {
+
+using AdsEvent = Tracker::AdsEvent;
+using Count = TrackCounter::CountType;
+
+AdProvider* gProvider = nullptr;
+Controllers::Controller* gController = nullptr;
+bool gConnected = false;  // provider initialised and subscribed
+
+// What this layer has done to the game, so a resume undoes exactly that and no more.
+bool gTimeFrozen = false;
+bool gAudioPaused = false;
+bool gControllerPaused = false;
+
+// The full-screen ad this layer asked the provider to show and has not seen closed yet. Opening
+// events without one in flight must not freeze the game: nothing would ever unfreeze it.
+Ad::Type gShowing = Ad::Type::NONE;
+
+bool LogsOn() { return !::Settings::IsApplicationLogsDisabled(); }
+void AdLog(const std::string& line) {
+    if (LogsOn()) engine::Log::Info("ADS: " + line);
+}
+
+bool Iron() { return ::Settings::GetVendor() == ::Settings::Vendor::IRON && gProvider; }
+
+std::string FloatText(float v) {
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+const char* TraceType(Ad::Type t) {
+    switch (t) {
+        case Ad::Type::BANNER: return "banner";
+        case Ad::Type::INTERSTITIAL: return "interstitial";
+        case Ad::Type::INCENTIVIZED: return "incentivized";
+        default: return nullptr;
+    }
+}
+
+void Trace(Ad::Type t, const char* event) {
+    const char* type = TraceType(t);
+    if (!type || !engine::Trace::Enabled()) return;
+    engine::Trace::Event("ad", {{"type", type}, {"event", event}});
+}
+
+void SendAd(AdsEvent e) { Tracker::AdsEvents::Send(e, ""); }
+void SendVideo(AdsEvent e) { Tracker::AdsEvents::Send(e, std::string(Ad::Name(Ad::rewardType))); }
+
+// Invokes and clears a pending callback; the callee may store a new one meanwhile.
+void Complete(Ad::Callback& slot, bool value) {
+    if (!slot) return;
+    Ad::Callback cb = std::move(slot);
+    slot = nullptr;
+    cb(value);
+}
+
+Controllers::Controller* PausedController() {
+    return gController ? gController : ::Settings::GetController();
+}
+
+}  // namespace
+
+// ---- provider events --------------------------------------------------------------------------
+
+class Ad::Handlers : public AdProvider::Listener {
+public:
+    void OnBannerAdClicked() override {
+        SendAd(AdsEvent::bannerads_click);
+        TrackCounter::OnCounter(Count::pro_bad_click);
+        TrackAttribution::Events::AdView();
+    }
+    void OnBannerAdLoaded() override {
+        Trace(Type::BANNER, "loaded");
+        OnBannerSuccess();
+        SendAd(AdsEvent::bannerads_show);
+        TrackCounter::OnCounter(Count::pro_bad_imp);
+    }
+    void OnBannerAdLoadFailed(const std::string& description) override {
+        Trace(Type::BANNER, "failed");
+        OnBannerError();
+        counters.banner = 0;
+        AdLog("onBannerAdLoadFailedEvent : " + description);
+    }
+    void OnInterstitialAdReady() override { Trace(Type::INTERSTITIAL, "loaded"); }
+    void OnInterstitialAdLoadFailed(const std::string& description) override {
+        Trace(Type::INTERSTITIAL, "failed");
+        SendAd(AdsEvent::fullads_load_failed);
+        AdLog("onInterstitialAdLoadFailedEvent : " + description);
+    }
+    void OnInterstitialAdShowSucceeded() override {
+        Trace(Type::INTERSTITIAL, "show");
+        OnInterstitialSuccess();
+        if (gShowing == Type::INTERSTITIAL) OnPause(true);
+        SendAd(AdsEvent::fullads_show);
+        TrackCounter::OnCounter(Count::pro_fad_imp);
+        counters.lastInterstitialTime = Now();
+        Storage::SetBool(std::string(kFirstAppLaunchKey), true);
+        Storage::Save();
+        TrackAttribution::Events::AdView();
+    }
+    void OnInterstitialAdShowFailed(const std::string& description) override {
+        Trace(Type::INTERSTITIAL, "failed");
+        if (gShowing == Type::INTERSTITIAL) gShowing = Type::NONE;
+        OnResume(true);
+        OnInterstitialError();
+        AdLog("onInterstitialAdShowFailedEvent : " + description);
+    }
+    void OnInterstitialAdClicked() override {
+        SendAd(AdsEvent::fullads_click);
+        TrackCounter::OnCounter(Count::pro_fad_click);
+        counters.lastInterstitialTime = Now();
+    }
+    void OnInterstitialAdOpened() override {
+        if (gShowing == Type::INTERSTITIAL) OnPause(true);
+    }
+    void OnInterstitialAdClosed() override {
+        Trace(Type::INTERSTITIAL, "close");
+        if (gShowing == Type::INTERSTITIAL) gShowing = Type::NONE;
+        OnResume(true);
+        counters.lastInterstitialTime = Now();
+        OnInterstitialError();
+    }
+    void OnRewardedVideoAdOpened() override {
+        Trace(Type::INCENTIVIZED, "show");
+        if (gShowing == Type::INCENTIVIZED) OnPause(true);
+        SendVideo(AdsEvent::videoads_show);
+        TrackCounter::OnCounter(Count::pro_rad_imp);
+    }
+    void OnRewardedVideoAdClosed() override {
+        Trace(Type::INCENTIVIZED, "close");
+        if (gShowing == Type::INCENTIVIZED) gShowing = Type::NONE;
+        // A video closed without its reward event would otherwise leave the sound paused.
+        OnResume(gAudioPaused);
+        OnIncentivizedSuccess();
+    }
+    void OnRewardedVideoAdClicked() override {
+        SendVideo(AdsEvent::videoads_click);
+        TrackCounter::OnCounter(Count::pro_rad_click);
+    }
+    void OnRewardedVideoAdStarted() override {}
+    void OnRewardedVideoAdEnded() override { OnResume(false); }
+    void OnRewardedVideoAdRewarded() override {
+        Trace(Type::INCENTIVIZED, "reward");
+        OnResume(true);
+        TrackAttribution::Events::AdView();
+        SendVideo(AdsEvent::videoads_finish);
+        TrackCounter::OnCounter(Count::pro_rad_finish);
+        counters.lastRewardedVideoTime = Now();
+        OnIncentivizedSuccess();
+    }
+    void OnRewardedVideoAdShowFailed(const std::string& description) override {
+        Trace(Type::INCENTIVIZED, "failed");
+        if (gShowing == Type::INCENTIVIZED) gShowing = Type::NONE;
+        OnResume(gAudioPaused);
+        OnIncentivizedError();
+        SendVideo(AdsEvent::videoads_show_failed);
+        AdLog("onRewardedVideoAdShowFailedEvent : " + description);
+    }
+};
+
+namespace {
+Ad::Handlers* TheHandlers() {
+    static Ad::Handlers handlers;
+    return &handlers;
+}
+}  // namespace
+
+// ---- set-up -----------------------------------------------------------------------------------
+
+void Ad::SetProvider(AdProvider* provider) {
+    if (gProvider && gProvider != provider) gProvider->SetListener(nullptr);
+    gProvider = provider;
+    gConnected = false;
+    gShowing = Type::NONE;
+}
+
+AdProvider* Ad::GetProvider() { return gProvider; }
+
+void Ad::SetController(Controllers::Controller* controller) { gController = controller; }
+
+void Ad::Connect() {
+    counters.interstitial = 0;
+    counters.banner = 0;
+    counters.lastInterstitialTime = -1;
+    counters.lastRewardedVideoTime = -1;
+    if (!Iron()) {
+        if (::Settings::GetVendor() == ::Settings::Vendor::IRON) AdLog("vendor IRON but no ad provider, no ads");
+        return;
+    }
+    const std::string id = gProvider->GetAdvertiserId();
+    if (LogsOn()) {
+        AdLog("Advertiser id : " + id);
+        AdLog("Plugin version : " + gProvider->GetPluginVersion());
+        gProvider->ValidateIntegration();
+    }
+    gProvider->SetUserId(id);
+    Tracker::advertiserId = [] { return gProvider ? gProvider->GetAdvertiserId() : std::string(); };
+    gProvider->Init(::Settings::GetIronID(),
+                    {AdProvider::Unit::BANNER, AdProvider::Unit::REWARDED_VIDEO, AdProvider::Unit::INTERSTITIAL});
+    gProvider->SetListener(TheHandlers());
+    gConnected = true;
+}
+
+void Ad::Reset() {
+    Pause::Stop(kTimerInterstitial);
+    Pause::Stop(kTimerInterstitialGiveUp);
+    Pause::Stop(kTimerIncentivized);
+    Pause::Stop(kTimerIncentivizedGiveUp);
+    if (gProvider) gProvider->SetListener(nullptr);
+    gConnected = false;
+    gShowing = Type::NONE;
+    if (gTimeFrozen) engine::Clock::timeScale = 1;
+    if (gAudioPaused) engine::Audio::ResumeAll();
+    gTimeFrozen = gAudioPaused = gControllerPaused = false;
+    counters = Counters{};
+    actions = Actions{};
+    proccess = Proccess{};
+    rewardType = RewardType::currency;
+    gController = nullptr;
+}
+
+// ---- policy -----------------------------------------------------------------------------------
+
+void Ad::OnMenu(Callback action, Callback proccess) {
+    if (::Settings::GetBannerDisplay() == BannerDisplaySettings::STATIC && counters.banner == 0)
+        Show(Type::BANNER, std::move(action), std::move(proccess));
+}
+
+void Ad::OnGame(Callback action, Callback proccess) {
+    if (::Settings::GetBannerDisplay() == BannerDisplaySettings::STATIC_GAME && counters.banner == 0)
+        Show(Type::BANNER, std::move(action), std::move(proccess));
+}
+
+void Ad::OnFinish(Callback action, Callback proccess) {
+    counters.interstitial += 1;
+    counters.square += 1;
+    if (::Settings::GetBannerDisplay() == BannerDisplaySettings::STATIC_FINISH && counters.banner == 0)
+        Show(Type::BANNER);
+    auto no = [&action] { if (action) action(false); };
+    if (::Settings::GetInterstitialDisplay() == InterstitialDisplaySettings::NONE) return no();
+    if (!AreInterstitialConditionsMet()) return no();
+    switch (::Settings::GetInterstitialFetch()) {
+        case FetchSettings::FETCH_DYNAMIC:
+            counters.interstitial = 0;
+            Show(Type::INTERSTITIAL, std::move(action), std::move(proccess));
+            return;
+        case FetchSettings::FETCH_STATIC:
+            counters.interstitial = 0;
+            if (Available(Type::INTERSTITIAL)) {
+                Show(Type::INTERSTITIAL, std::move(action), std::move(proccess));
+            } else {
+                Fetch(Type::INTERSTITIAL);
+                no();
+            }
+            return;
+        default:
+            return no();
+    }
+}
+
+bool Ad::AreInterstitialConditionsMet() {
+    const float now = Now();
+    if (RemoteConfig::Parameters::GetInt("ab_fs_new_logic", 0) == 1) {
+        const int32_t before = ::Settings::GetInterstitialBeforeFirst();
+        if (!Storage::GetBool(std::string(kFirstAppLaunchKey))) {
+            if (now >= static_cast<float>(before)) {
+                AdLog("Showing first interstitial after " + FloatText(now) + "s / " + std::to_string(before) + "s");
+                return true;
+            }
+            AdLog("Not showing interstitial (only played " + FloatText(now) + "s / " + std::to_string(before) +
+                  "s before first interstitial).");
+            return false;
+        }
+        const float a = now - counters.lastInterstitialTime;
+        const float b = now - counters.lastRewardedVideoTime;
+        const int32_t interval = ::Settings::GetInterstitialInterval();
+        const int32_t lastRv = ::Settings::GetInterstitialLastRewardedVideo();
+        AdLog("Time since last interstitial ad : " + FloatText(a) + "s / " + std::to_string(interval) + "s");
+        AdLog("Time since last rewarded video ad : " + FloatText(b) + "s / " + std::to_string(lastRv) + "s");
+        AdLog("Games played since last interstitial ad : " + std::to_string(counters.interstitial) + " / " +
+              std::to_string(::Settings::GetInterstitialFrequency()));
+        if (a >= static_cast<float>(interval) && b >= static_cast<float>(lastRv)) return true;
+    }
+    return counters.interstitial >= ::Settings::GetInterstitialFrequency();
+}
+
+void Ad::Show(Type type, Callback action, Callback proccess) {
+    Trace(type, "request");
+    if (Internet::Status() == Internet::Type::NONE) {
+        Trace(type, "failed");
+        if (action) action(false);
+        return;
+    }
+    switch (type) {
+        case Type::PROMOTION: actions.promotion = std::move(action); return;
+        case Type::BANNER:
+            counters.banner += 1;
+            actions.banner = std::move(action);
+            if (Iron()) gProvider->LoadBanner();
+            return;
+        case Type::INTERSTITIAL: ShowInterstitial(std::move(action), std::move(proccess)); return;
+        case Type::INCENTIVIZED: ShowIncentivized(std::move(action), std::move(proccess)); return;
+        default: return;
+    }
+}
+
+void Ad::ShowInterstitial(Callback action, Callback progress) {
+    actions.interstitial = std::move(action);
+    proccess.interstitial = std::move(progress);
+    SendAd(AdsEvent::fullads_enter);
+    const FetchSettings fetch = ::Settings::GetInterstitialFetch();
+    if (Iron() && fetch == FetchSettings::FETCH_DYNAMIC) Complete(proccess.interstitial, true);
+    if (!Iron()) {
+        OnInterstitialError();
+        return;
+    }
+    auto show = [] {
+        gShowing = Type::INTERSTITIAL;
+        gProvider->ShowInterstitial();
+    };
+    if (fetch == FetchSettings::FETCH_DYNAMIC) {
+        if (Available(Type::INTERSTITIAL)) {
+            show();
+        } else {
+            SendAd(AdsEvent::fullads_retry);
+            Fetch(Type::INTERSTITIAL);
+            Pause::Repeat(RemoteConfig::Parameters::GetInt("fs_retry_count", 9), kTimerInterstitial, [show] {
+                // A tick after the ad went up (or after the request ended) must not show a second one.
+                if (gShowing == Type::NONE && (actions.interstitial || proccess.interstitial) &&
+                    Available(Type::INTERSTITIAL))
+                    show();
+            });
+        }
+        Pause::Delay(RemoteConfig::Parameters::GetFloat("fs_time_delay", 10), kTimerInterstitialGiveUp,
+                     [] { OnInterstitialError(); });
+    } else if (fetch == FetchSettings::FETCH_STATIC) {
+        if (Available(Type::INTERSTITIAL)) show();
+    }
+}
+
+void Ad::ShowIncentivized(Callback action, Callback progress) {
+    actions.incentivized = std::move(action);
+    proccess.incentivized = std::move(progress);
+    SendVideo(AdsEvent::videoads_enter);
+    const FetchSettings fetch = ::Settings::GetIncentivizedFetch();
+    if (Iron() && fetch == FetchSettings::FETCH_DYNAMIC) Complete(proccess.incentivized, true);
+    if (!Iron()) return;
+    auto show = [] {
+        gShowing = Type::INCENTIVIZED;
+        gProvider->ShowRewardedVideo();
+    };
+    if (fetch == FetchSettings::FETCH_DYNAMIC) {
+        if (Available(Type::INCENTIVIZED)) {
+            show();
+        } else {
+            SendVideo(AdsEvent::videoads_retry);
+            Pause::Repeat(RemoteConfig::Parameters::GetInt("rw_retry_count", 9), kTimerIncentivized, [show] {
+                if (gShowing == Type::NONE && (actions.incentivized || proccess.incentivized) &&
+                    Available(Type::INCENTIVIZED))
+                    show();
+            });
+        }
+        Pause::Delay(RemoteConfig::Parameters::GetFloat("rw_time_delay", 10), kTimerIncentivizedGiveUp,
+                     [] { OnIncentivizedError(); });
+    } else if (fetch == FetchSettings::FETCH_STATIC) {
+        if (Available(Type::INCENTIVIZED)) show();
+    }
+}
+
+void Ad::Hide(Type type) {
+    if (type == Type::BANNER && Iron()) gProvider->HideBanner();
+}
+
+bool Ad::Display(Type type) {
+    if (type == Type::BANNER) {
+        if (Iron()) gProvider->DisplayBanner();
+        return false;
+    }
+    if (type == Type::SQUARE) return counters.square == 0;
+    return false;
+}
+
+void Ad::Fetch(Type type) {
+    if (type != Type::INTERSTITIAL || !Iron()) return;
+    SendAd(AdsEvent::fullads_load);
+    gProvider->LoadInterstitial();
+}
+
+bool Ad::Available(Type type) {
+    switch (type) {
+        case Type::MEDIATIONS: return true;
+        case Type::INTERSTITIAL: return Iron() && gProvider->IsInterstitialReady();
+        case Type::INCENTIVIZED:
+            return ::Settings::GetIncentivizedDisplay() == DisplaySettings::DISPLAY && Iron() &&
+                   gProvider->IsRewardedVideoAvailable();
+        default: return false;
+    }
+}
+
+// ---- outcomes ---------------------------------------------------------------------------------
+
+void Ad::OnPromotionSuccess() { Complete(actions.promotion, true); }
+void Ad::OnPromotionError() { Complete(actions.promotion, false); }
+void Ad::OnBannerSuccess() { Complete(actions.banner, true); }
+void Ad::OnBannerError() { Complete(actions.banner, false); }
+
+void Ad::OnInterstitialSuccess() {
+    if (::Settings::GetInterstitialDisplay() != InterstitialDisplaySettings::NONE &&
+        ::Settings::GetInterstitialFetch() != FetchSettings::NONE)
+        Fetch(Type::INTERSTITIAL);
+    Complete(actions.interstitial, true);
+    Complete(proccess.interstitial, false);
+    Pause::Stop(kTimerInterstitial);
+    Pause::Stop(kTimerInterstitialGiveUp);
+}
+
+void Ad::OnInterstitialError() {
+    Complete(actions.interstitial, false);
+    Complete(proccess.interstitial, false);
+}
+
+void Ad::OnIncentivizedSuccess() {
+    if (::Settings::GetInterstitialDisplay() == InterstitialDisplaySettings::DYNAMIC) counters.interstitial = 0;
+    Complete(actions.incentivized, true);
+    Complete(proccess.incentivized, false);
+    Pause::Stop(kTimerIncentivized);
+    Pause::Stop(kTimerIncentivizedGiveUp);
+}
+
+void Ad::OnIncentivizedError() {
+    Complete(actions.incentivized, false);
+    Complete(proccess.incentivized, false);
+}
+
+// ---- freezing the game ------------------------------------------------------------------------
+
+void Ad::OnPause(bool audio) {
+    engine::Clock::timeScale = 0;
+    gTimeFrozen = true;
+    if (audio && !gAudioPaused) {
+        engine::Audio::PauseAll();
+        gAudioPaused = true;
+    }
+    if (auto* c = PausedController(); c && !gControllerPaused && !c->IsPause()) {
+        gControllerPaused = true;
+        c->Pause();
+    }
+}
+
+void Ad::OnResume(bool audio) {
+    engine::Clock::timeScale = 1;
+    gTimeFrozen = false;
+    if (audio && gAudioPaused && Music::IsEnabled()) {
+        engine::Audio::ResumeAll();
+        gAudioPaused = false;
+    }
+    if (gControllerPaused) {
+        gControllerPaused = false;
+        if (auto* c = PausedController()) c->Resume();
+    }
+}
+
+bool Ad::IsPaused() { return gTimeFrozen; }
+
+void Ad::OnApplicationPause(bool isPaused) {
+    if (gProvider) gProvider->OnApplicationPause(isPaused);
+}
+
+float Ad::Now() { return static_cast<float>(engine::Clock::unscaledTime); }
+
+// ---- names ------------------------------------------------------------------------------------
+
+std::string_view Ad::Name(RewardType type) {
+    switch (type) {
+        case RewardType::currency: return "currency";
+        case RewardType::song: return "song";
+        case RewardType::revive: return "revive";
+        case RewardType::ball: return "ball";
+        case RewardType::platform: return "platform";
+        case RewardType::spin: return "spin";
+        case RewardType::skip_mission: return "skip_mission";
+        case RewardType::daily_reward: return "daily_reward";
+        case RewardType::next_level: return "next_level";
+    }
+    return "";
+}
+
+std::string_view Ad::Name(Type type) {
+    switch (type) {
+        case Type::NONE: return "NONE";
+        case Type::MEDIATIONS: return "MEDIATIONS";
+        case Type::PROMOTION: return "PROMOTION";
+        case Type::SQUARE: return "SQUARE";
+        case Type::BANNER: return "BANNER";
+        case Type::INTERSTITIAL: return "INTERSTITIAL";
+        case Type::INCENTIVIZED: return "INCENTIVIZED";
+        case Type::VIDEO: return "VIDEO";
+    }
+    return "";
+}
