@@ -27,6 +27,10 @@
 #include "screens/Finish.h"
 #define TAPPORI_AUTOPLAY_FINISH 1
 #endif
+#if __has_include("screens/Revive.h")
+#include "screens/Revive.h"
+#define TAPPORI_AUTOPLAY_REVIVE 1
+#endif
 
 namespace {
 using State = Controller::State;
@@ -34,7 +38,8 @@ constexpr float kPlateHalf = 1.25f;  // half the width of an ordinary plate
 constexpr float kDesignWidth = 1080;
 
 float Width() { return static_cast<float>(engine::Input::ScreenWidth()); }
-float Height() { return static_cast<float>(engine::Input::ScreenHeight()); }
+// The finger's height: the open band between the menu's title and its play button.
+float TouchY() { return GameHarness::CanvasToPixels(540, 1150).y; }
 
 Plate* PlateWithIndex(Controller* c, int32_t index) {
     if (!c->elements || !c->elements->plate) return nullptr;
@@ -45,17 +50,6 @@ Plate* PlateWithIndex(Controller* c, int32_t index) {
     return nullptr;
 }
 
-// A button under `root` whose object name mentions `word` (case-insensitive).
-Button* FindButton(engine::GameObject* root, const std::string& word) {
-    if (!root || !root->activeInHierarchy()) return nullptr;
-    std::string name = root->name;
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char ch) { return std::tolower(ch); });
-    if (name.find(word) != std::string::npos)
-        if (auto* b = root->GetComponent<Button>()) return b;
-    for (engine::Transform* child : root->transform.children)
-        if (Button* b = FindButton(child->gameObject, word)) return b;
-    return nullptr;
-}
 }  // namespace
 
 Autoplay* Autoplay::Create(engine::Scene& scene, const Options& options) {
@@ -124,9 +118,8 @@ void Autoplay::Update() {
                     return;
                 }
             }
-            if (s == State::REVIVE && timer_ <= -5.0f) {
-                // Decline the offer the way its close button would.
-                c->ChangeState(State::FINISH);
+            if (s == State::REVIVE) {
+                AnswerRevive();
             } else if (s == State::FINISH && timer_ <= 0) {
                 Restart();
             }
@@ -144,7 +137,7 @@ void Autoplay::Press(engine::Vec2 pixels) {
 
 void Autoplay::ReleasePointer() {
     if (!held_) return;
-    engine::Input::InjectPointerUp({heldX_, Height() * 0.65f});
+    engine::Input::InjectPointerUp({heldX_, TouchY()});
     held_ = false;
 }
 
@@ -156,7 +149,7 @@ void Autoplay::StartRun() {
     landingsAtStart_ = c->character->landings;
     gemsAtStart_ = c->counter ? c->counter->values.currency : 0;
     // A touch on the play area (below the menu's title, above its buttons) starts the run.
-    if (!held_) Press({Width() * 0.5f, Height() * 0.65f});
+    if (!held_) Press({Width() * 0.5f, TouchY()});
 }
 
 float Autoplay::AimX() {
@@ -209,7 +202,7 @@ void Autoplay::Steer() {
     const float aim = AimX() + noise_;
     if (reaction_ <= 0) aimX_ = aim;
     if (!held_) {
-        Press({Width() * 0.5f, Height() * 0.65f});
+        Press({Width() * 0.5f, TouchY()});
         return;
     }
     const float w = Width();
@@ -221,7 +214,7 @@ void Autoplay::Steer() {
         return;
     }
     heldX_ = px;
-    engine::Input::InjectPointerMove({px, Height() * 0.65f});
+    engine::Input::InjectPointerMove({px, TouchY()});
 }
 
 void Autoplay::EndRun(const std::string& result) {
@@ -242,20 +235,41 @@ void Autoplay::EndRun(const std::string& result) {
                                  {"result", result}});
 }
 
+bool Autoplay::Tap(Button* button) {
+    if (!button || !button->gameObject->activeInHierarchy() || !button->interactable) return false;
+    auto* rect = button->gameObject->GetComponent<engine::RectTransform>();
+    if (!rect) return false;
+    const auto r = rect->WorldRect();
+    tapAt_ = GameHarness::CanvasToPixels(r.x + r.w * 0.5f, r.y + r.h * 0.5f);
+    engine::Input::InjectPointerDown(tapAt_);
+    tapUp_ = true;
+    return true;
+}
+
+void Autoplay::AnswerRevive() {
+    if (timer_ > -1.0f) return;  // read the offer first
+    Controller* c = Controller::Instance;
+#ifdef TAPPORI_AUTOPLAY_REVIVE
+    // Declined: a revive needs a rewarded video, which the driver does not watch.
+    if (auto* revive = c->screens.revive; revive && Tap(revive->buttons.close)) {
+        timer_ = 1.0f;
+        return;
+    }
+#endif
+    if (timer_ <= -6.0f) {
+        c->ChangeState(State::FINISH);  // what the close button leads to
+        timer_ = 1.0f;
+    }
+}
+
 void Autoplay::Restart() {
     Controller* c = Controller::Instance;
 #ifdef TAPPORI_AUTOPLAY_FINISH
-    if (auto* finish = c->screens.finish) {
-        Button* restart = FindButton(finish->gameObject, "restart");
-        if (restart && restart->components.rectTransform) {
-            const auto r = restart->components.rectTransform->WorldRect();
-            tapAt_ = GameHarness::CanvasToPixels(r.x + r.w * 0.5f, r.y + r.h * 0.5f);
-            engine::Input::InjectPointerDown(tapAt_);
-            tapUp_ = true;
-            timer_ = 2.0f;  // give the button its exit before trying again
-            return;
-        }
+    if (auto* finish = c->screens.finish; finish && finish->IsCreated() && Tap(finish->buttons.restart)) {
+        timer_ = 2.0f;  // give the screen its exit before trying again
+        return;
     }
+    if (c->screens.finish && timer_ > -5.0f) return;  // the screen may still be coming in
 #endif
     // No finish screen: what its restart button does, through the controller.
     if (Counter* counter = c->counter) {

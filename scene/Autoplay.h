@@ -9,6 +9,8 @@
 #include "engine/Scene.h"
 #include "engine/Types.h"
 
+class Button;
+
 class Autoplay : public engine::Behaviour {
 public:
     struct Options {
@@ -40,6 +42,8 @@ private:
     void Steer();
     void EndRun(const std::string& result);
     void Restart();
+    void AnswerRevive();
+    bool Tap(Button* button);  // down now, up next frame; false when it cannot be tapped
     void Press(engine::Vec2 pixels);
     void ReleasePointer();
     float AimX();  // world x to aim for
