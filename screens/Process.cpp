@@ -9,7 +9,11 @@
 #include "framework/Pause.h"
 #include "framework/Text.h"
 #include "framework/Tweens.h"
+#include "application/SceneParts.h"
 #include "gameplay/ResouceDownloadWithCache.h"
+#if TAPPORI_HAS_AD
+#include "platform/Ad.h"
+#endif
 
 namespace Popups {
 
@@ -89,7 +93,7 @@ Process* Process::Build(engine::Scene& scene, engine::GameObject* parent) {
     return process;
 }
 
-Process::~Process() { Pause::Stop(kTimer); }
+Process::~Process() { ::Pause::Stop(kTimer); }
 
 std::string Process::ProgressText(float p) {
     if (p >= 1.0f) return std::string(kDone);
@@ -133,7 +137,7 @@ void Process::Show(Type type, ActionPath action, int32_t id, const std::string& 
 
     // The flow's timers are global: a hide in between must not swallow the caller's answer.
     if (type == Type::LOADING) {
-        Pause::Delay(kLoadingDelay, kTimer, [action = std::move(action), link] {
+        ::Pause::Delay(kLoadingDelay, kTimer, [action = std::move(action), link] {
             if (action) action(true, link);
         });
         return;
@@ -150,14 +154,14 @@ void Process::Show(Type type, ActionPath action, int32_t id, const std::string& 
             if (progress) progress(p);
         },
         [action = std::move(action)](std::shared_ptr<engine::WebRequest>, const std::string& path) {
-            Pause::Delay(kDownloadDelay, kTimer, [action, path] {
+            ::Pause::Delay(kDownloadDelay, kTimer, [action, path] {
                 if (action) action(true, path);
             });
         });
 }
 
 void Process::Hide(float pause, engine::Action action) {
-    Pause::Delay(pause, kTimer, [this, action = std::move(action)]() mutable {
+    ::Pause::Delay(pause, kTimer, [this, action = std::move(action)]() mutable {
         if (states.create) Hide(std::move(action));
         else if (action) action();  // already gone: the caller's flow still goes on
     });
@@ -169,6 +173,9 @@ bool Process::CustomShow() {
     const bool dim = isLoaded;
     isLoaded = true;
     Enter(dim);
+#if TAPPORI_HAS_AD
+    Ad::Hide(Ad::Type::BANNER);  // the banner would sit on top of the overlay
+#endif
     OnShow();
     return true;
 }
@@ -228,6 +235,9 @@ bool Process::CustomHide() {
 void Process::OnRemoved() {
     hiding_ = false;
     Destroy(true);
+#if TAPPORI_HAS_AD
+    Ad::Display(Ad::Type::BANNER);
+#endif
     OnHide();
     // Actions asked for during the exit, in order; they may show or hide again.
     std::vector<engine::Action> more;

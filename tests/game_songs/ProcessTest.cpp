@@ -1,0 +1,120 @@
+// The process popup: progress text, the LOADING timing, dimming, and hide/show requests that
+// cross each other without losing a caller's callback.
+#include "SongsFixture.h"
+#include "engine/Components.h"
+#include "framework/NodeAccess.h"
+#include "framework/Text.h"
+#include "platform/ControllerNotifications.h"
+#include "platform/Notification.h"
+
+using Type = Popups::Process::Type;
+
+TEST(ProcessText, WholePercentThenDone) {
+    struct Case {
+        float p;
+        const char* text;
+    };
+    for (const auto& c : std::vector<Case>{{0, "0%"}, {0.456f, "45%"}, {0.999f, "99%"}, {1, "Done!"}, {-0.2f, "0%"}})
+        EXPECT_EQ(Popups::Process::ProgressText(c.p), c.text) << c.p;
+}
+
+TEST_F(SongsTest, LoadingCallsBackWithThePackagedPathAfterAShortWait) {
+    BuildScene();
+    double at = -1;
+    bool state = false;
+    std::string path;
+    const double shownAt = engine::Clock::time;
+    process_->Show(Type::LOADING, [&](bool s, const std::string& p) { at = engine::Clock::time; state = s; path = p; }, 7,
+                   "file:///x/song.ogg");
+    EXPECT_TRUE(process_->IsCreated());
+    EXPECT_EQ(process_->song, 7);
+    EXPECT_TRUE(process_->texts.process->IsCreated());
+    Frames(30);
+    EXPECT_NEAR(at - shownAt, 0.15, 1.5 / 60);
+    EXPECT_TRUE(state);
+    EXPECT_EQ(path, "file:///x/song.ogg");
+
+    // Flows of later issues answer "no" at once instead of hanging their caller.
+    for (Type t : {Type::PROMOTION, Type::SERVICES, Type::SHARE}) {
+        int answer = -1;
+        process_->Show(t, [&](bool ok) { answer = ok; }, 0);
+        EXPECT_EQ(answer, 0);
+    }
+}
+
+TEST_F(SongsTest, FirstShowKeepsTheSceneVisibleLaterShowsDim) {
+    BuildScene();
+    auto alpha = [&] { return Node_Color::GetFade(process_->background); };
+    process_->Show();
+    Frames(30);
+    EXPECT_FLOAT_EQ(alpha(), 0);
+    EXPECT_TRUE(process_->isLoaded);
+    process_->Hide();
+    Frames(30);
+    EXPECT_FALSE(process_->IsCreated());
+    process_->Show();
+    Frames(30);
+    EXPECT_NEAR(alpha(), Popups::Process::kDim, 1e-3);
+    // The spinner turns.
+    const float before = process_->decoration->gameObject->transform.localEulerAngles.z;
+    Frames(60);
+    EXPECT_NEAR(process_->decoration->gameObject->transform.localEulerAngles.z - before, -100, 2);
+}
+
+TEST_F(SongsTest, HideAndShowRequestsThatCrossStillRunEveryCallback) {
+    BuildScene();
+    std::vector<std::string> order;
+    // A delayed hide whose popup someone else hid meanwhile still calls its caller back.
+    process_->Show();
+    process_->Hide(1.0f, [&] { order.push_back("delayed"); });
+    Frames(6);
+    process_->Hide();
+    Frames(90);
+    EXPECT_EQ(order, std::vector<std::string>{"delayed"});
+    EXPECT_FALSE(process_->IsCreated());
+
+    // Two hides during one exit: both actions, in order.
+    order.clear();
+    process_->Show();
+    process_->Hide([&] { order.push_back("first"); });
+    process_->Hide([&] { order.push_back("second"); });
+    Frames(30);
+    EXPECT_EQ(order, (std::vector<std::string>{"first", "second"}));
+
+    // A show during the exit comes back once the exit is over.
+    order.clear();
+    process_->Show();
+    process_->Hide([&] { order.push_back("hidden"); });
+    Frames(3);
+    process_->Show([&] { order.push_back("shown"); });
+    Frames(30);
+    EXPECT_EQ(order, (std::vector<std::string>{"hidden", "shown"}));
+    EXPECT_TRUE(process_->IsCreated());
+}
+
+TEST_F(SongsTest, NoticeAskedForDuringAnotherWaitsUntilItHasSlidOut) {
+    scene_ = std::make_unique<engine::Scene>();
+    engine::GameObject* canvas = scene_->CreateObject("Canvas");
+    canvas->AddComponent<engine::Canvas>();
+    auto* notices = ControllerNotifications::Build(*scene_, canvas);
+    scene_->AwakeAll();
+    Frames(1);
+    auto y = [](Notification* n) { return n->gameObject->GetComponent<engine::RectTransform>()->anchoredPosition.y; };
+
+    notices->Show(ControllerNotifications::Type::SCORE);
+    EXPECT_EQ(notices->current, notices->score);
+    Frames(45);  // 0.75 s: in place
+    EXPECT_NEAR(y(notices->score), Notification::kShownY, 1);
+    notices->Show(ControllerNotifications::Type::MISSION);
+    notices->Show(ControllerNotifications::Type::ENDLESS);  // the latest request wins the slot
+    EXPECT_TRUE(notices->score->IsCreated());
+    EXPECT_FALSE(notices->endless->IsCreated());
+    Frames(30);  // the score notice has slid out
+    EXPECT_FALSE(notices->score->IsCreated());
+    EXPECT_TRUE(notices->endless->IsCreated());
+    EXPECT_FALSE(notices->mission->IsCreated());
+    EXPECT_EQ(notices->current, notices->endless);
+    Frames(150);  // in, a second on screen, out by itself
+    EXPECT_FALSE(notices->endless->IsCreated());
+    EXPECT_NEAR(y(notices->endless), Notification::kHiddenY, 1);
+}
