@@ -17,9 +17,9 @@
 #define TAPPORI_HAS_GAME 1
 #define TAPPORI_HAS_PREPARE 1
 #define TAPPORI_HAS_FINISH 0
-#define TAPPORI_HAS_REVIVE 0
+#define TAPPORI_HAS_REVIVE 1
 #define TAPPORI_HAS_PROCESS 1
-#define TAPPORI_HAS_PAUSE_POPUP 0
+#define TAPPORI_HAS_PAUSE_POPUP 1
 #define TAPPORI_HAS_TRACKER 1
 
 #include "application/Controller.h"
