@@ -18,6 +18,8 @@
 #include "framework/Tweens.h"
 #include "framework/Vibration.h"
 #include "gameplay/CharacterDecoration1.h"
+#include "gameplay/CharacterDecoration2.h"
+#include "gameplay/CharacterDecoration3.h"
 #include "gameplay/Challenges/ChallengeStageData.h"
 #include "gameplay/ControllerSongs.h"
 #include "gameplay/Decorations/Obstacle.h"
@@ -106,6 +108,16 @@ Character* Character::Build(engine::Scene& scene, engine::GameObject* parent) {
 void Character::OnStart() {
     if (!collider) collider = gameObject->GetComponent<engine::Collider>();
     if (!mesh) mesh = gameObject->GetComponentInChildren<engine::MeshRenderer>();
+    // The ball's own effects: their pools get this class's templates unless the scene gave some.
+    if (controller && controller->elements) {
+        Elements* e = controller->elements;
+        if (e->characterDecoration1 && !e->characterDecoration1->reference)
+            e->characterDecoration1->reference = CharacterDecoration1::Prefab();
+        if (e->characterDecoration2 && !e->characterDecoration2->reference)
+            e->characterDecoration2->reference = CharacterDecoration2::Prefab();
+        if (e->characterDecoration3 && !e->characterDecoration3->reference)
+            e->characterDecoration3->reference = CharacterDecoration3::Prefab();
+    }
 }
 
 // ---- per frame ------------------------------------------------------------------------------
