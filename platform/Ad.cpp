@@ -202,6 +202,13 @@ AdProvider* Ad::GetProvider() { return gProvider; }
 
 void Ad::SetController(Controllers::Controller* controller) { gController = controller; }
 
+void Ad::InstallHooks() {
+    ::Settings::hooks.adConnect = [] { Connect(); };
+    ::Settings::hooks.adPause = [](bool paused) { OnApplicationPause(paused); };
+    ::Settings::hooks.promotionSuccess = [] { OnPromotionSuccess(); };
+    ::Settings::hooks.promotionError = [] { OnPromotionError(); };
+}
+
 void Ad::Connect() {
     counters.interstitial = 0;
     counters.banner = 0;

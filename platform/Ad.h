@@ -58,6 +58,9 @@ public:
     // The controller paused while an ad covers the screen (null: Settings::GetController()).
     static void SetController(Controllers::Controller* controller);
 
+    // Plugs Connect, the application pause and the promotion messages into ::Settings::hooks.
+    static void InstallHooks();
+
     static void Connect();
     static void OnMenu(Callback action = nullptr, Callback proccess = nullptr);
     static void OnGame(Callback action = nullptr, Callback proccess = nullptr);
