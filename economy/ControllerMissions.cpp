@@ -8,7 +8,9 @@ ControllerMissions* ControllerMissions::Build(engine::Scene& scene, engine::Game
     return go->AddComponent<ControllerMissions>();
 }
 
-Controller* ControllerMissions::GetController() const { return controller ? controller : Controller::Instance; }
+Controller* ControllerMissions::GetController() const {
+    return controller ? controller : Controller::Instance;
+}
 
 bool ControllerMissions::InGame() const {
     const Controller* c = GetController();
@@ -20,15 +22,33 @@ void ControllerMissions::OnStart() {
     mission = std::make_shared<Mission>(GetController(), Storage::GetInt(kIndexKey) + 1);
 }
 
-void ControllerMissions::OnMenu() { if (mission) mission->OnMenu(); }
-void ControllerMissions::OnGame() { if (mission) mission->OnGame(); }
-void ControllerMissions::OnRevive() { if (mission) mission->OnRevive(); }
-void ControllerMissions::OnStore() { if (mission) mission->OnStore(); }
-void ControllerMissions::OnRent() { if (mission) mission->OnRent(); }
-void ControllerMissions::OnMore() { if (mission) mission->OnMore(); }
-void ControllerMissions::OnWheel() { if (mission) mission->OnWheel(); }
-void ControllerMissions::OnCapture() { if (mission) mission->OnCapture(); }
-void ControllerMissions::OnPromotion() { if (mission) mission->OnPromotion(); }
+void ControllerMissions::OnMenu() {
+    if (mission) mission->OnMenu();
+}
+void ControllerMissions::OnGame() {
+    if (mission) mission->OnGame();
+}
+void ControllerMissions::OnRevive() {
+    if (mission) mission->OnRevive();
+}
+void ControllerMissions::OnStore() {
+    if (mission) mission->OnStore();
+}
+void ControllerMissions::OnRent() {
+    if (mission) mission->OnRent();
+}
+void ControllerMissions::OnMore() {
+    if (mission) mission->OnMore();
+}
+void ControllerMissions::OnWheel() {
+    if (mission) mission->OnWheel();
+}
+void ControllerMissions::OnCapture() {
+    if (mission) mission->OnCapture();
+}
+void ControllerMissions::OnPromotion() {
+    if (mission) mission->OnPromotion();
+}
 
 void ControllerMissions::OnFinish() {
     if (!mission) return;
@@ -36,10 +56,18 @@ void ControllerMissions::OnFinish() {
     if (mission->state == Mission::State::COMPLETE) NextMission();
 }
 
-void ControllerMissions::OnCurrency(int32_t value) { if (mission && InGame()) mission->OnCurrency(value); }
-void ControllerMissions::OnScore(int32_t value) { if (mission && InGame()) mission->OnScore(value); }
-void ControllerMissions::OnJump(int32_t value) { if (mission && InGame()) mission->OnJump(value); }
-void ControllerMissions::OnBoost(int32_t value) { if (mission && InGame()) mission->OnBoost(value); }
+void ControllerMissions::OnCurrency(int32_t value) {
+    if (mission && InGame()) mission->OnCurrency(value);
+}
+void ControllerMissions::OnScore(int32_t value) {
+    if (mission && InGame()) mission->OnScore(value);
+}
+void ControllerMissions::OnJump(int32_t value) {
+    if (mission && InGame()) mission->OnJump(value);
+}
+void ControllerMissions::OnBoost(int32_t value) {
+    if (mission && InGame()) mission->OnBoost(value);
+}
 
 void ControllerMissions::NextMission() {
     mission = std::make_shared<Mission>(GetController(), GetCurrentMissionIndex() + 1);

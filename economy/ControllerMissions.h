@@ -12,7 +12,7 @@
 
 class ControllerMissions : public Entity {
 public:
-    static constexpr const char* kIndexKey = "missions.index";      // missions passed
+    static constexpr const char* kIndexKey = "missions.index";  // missions passed
     static constexpr const char* kSkippedKey = "missions.skipped";
     static constexpr int32_t kSkipAttempts = 5;  // tries before a mission may be skipped
 
@@ -48,7 +48,9 @@ public:
 
     Mission* GetCurrentMission() { return mission.get(); }
     int32_t GetCurrentMissionIndex() const { return mission ? mission->GetIndex() : 1; }
-    std::string GetCurrentMissionDescription() const { return mission ? mission->GetDescription() : std::string(); }
+    std::string GetCurrentMissionDescription() const {
+        return mission ? mission->GetDescription() : std::string();
+    }
     int32_t GetCompleteMissions() const { return GetCurrentMissionIndex() - skipped - 1; }
     // The skip offer's rule: in FINISH, after kSkipAttempts finished games of the mission.
     bool CanSkip() const;

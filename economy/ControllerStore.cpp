@@ -73,8 +73,9 @@ void ControllerStore::LoadData() {
     structure.songs.currency = BuildSongItems(LoadSongCatalogue());
     ResetData();
     TrackCounter::UpdateCounter(TrackCounter::CountType::song_buy, GetItemsCount(Item::Type::SONG, true));
-    engine::Log::Info("STORE: [" + std::string(kCatalogue) + "] " + std::to_string(GetItemsCount(Item::Type::BALL, true)) +
-                      " balls, " + std::to_string(GetItemsCount(Item::Type::PLATE, true)) + " plates, " +
+    engine::Log::Info("STORE: [" + std::string(kCatalogue) + "] " +
+                      std::to_string(GetItemsCount(Item::Type::BALL, true)) + " balls, " +
+                      std::to_string(GetItemsCount(Item::Type::PLATE, true)) + " plates, " +
                       std::to_string(GetItemsCount(Item::Type::SONG, true)) + " songs owned");
 }
 
@@ -86,7 +87,8 @@ void ControllerStore::ResetData() {
 }
 
 ControllerStore::Types ControllerStore::GetTypes() {
-    return {structure.balls.GetCategories(), structure.plates.GetCategories(), structure.songs.GetCategories()};
+    return {structure.balls.GetCategories(), structure.plates.GetCategories(),
+            structure.songs.GetCategories()};
 }
 
 Item* ControllerStore::GetItemByIndex(Item::Type t, int32_t i) {
@@ -130,7 +132,8 @@ int32_t ControllerStore::GetItemsCount(Item::Type t, Item::Category c) {
 int32_t ControllerStore::GetItemsCount(Item::Type t, Item::Category c, bool state) {
     int32_t count = 0;
     Walk([&](Item& item) {
-        if (item.type == t && item.category == c && (state ? item.IsOwned() : item.state == Item::State::LOCKED))
+        if (item.type == t && item.category == c &&
+            (state ? item.IsOwned() : item.state == Item::State::LOCKED))
             ++count;
         return false;
     });
@@ -196,7 +199,8 @@ int32_t ControllerStore::GetRandomIndex(Item::Type type, bool state, bool order)
     return Random(pick_);
 }
 
-int32_t ControllerStore::GetRandomIndex(Item::Type type, Item::Category categoryType, bool state, bool order) {
+int32_t ControllerStore::GetRandomIndex(Item::Type type, Item::Category categoryType, bool state,
+                                        bool order) {
     pick_.clear();
     Walk([&](Item& item) {
         if (item.type != type || item.action == Item::Action::RANDOM) return false;

@@ -5,16 +5,22 @@
 #include "framework/Storage.h"
 
 std::string Item::Key(Type type, int32_t index, const char* member) {
-    return "store.element." + std::to_string(static_cast<int32_t>(type)) + "." + std::to_string(index) + "." + member;
+    return "store.element." + std::to_string(static_cast<int32_t>(type)) + "." + std::to_string(index) + "." +
+           member;
 }
 
 const char* Item::TypeName(Type type) {
     switch (type) {
-        case Type::BALL: return "BALL";
-        case Type::PLATE: return "PLATE";
-        case Type::SONG: return "SONG";
-        case Type::RUBY: return "RUBY";
-        default: return "NONE";
+        case Type::BALL:
+            return "BALL";
+        case Type::PLATE:
+            return "PLATE";
+        case Type::SONG:
+            return "SONG";
+        case Type::RUBY:
+            return "RUBY";
+        default:
+            return "NONE";
     }
 }
 

@@ -19,13 +19,21 @@ constexpr const char* kAttempts = "values.attempts";
 constexpr const char* kCurrency = "values.currency";
 constexpr int32_t kEarlyMissions = 6;  // missions up to this number stay short and progressive
 
-std::string Format(std::string text, const std::string& a) { return text.replace(text.find("{0}"), 3, a); }
+std::string Format(std::string text, const std::string& a) {
+    return text.replace(text.find("{0}"), 3, a);
+}
 }  // namespace
 
-Mission::Mission(Controller* controller, int32_t index) : index(index), controller(controller) { Load(); }
+Mission::Mission(Controller* controller, int32_t index) : index(index), controller(controller) {
+    Load();
+}
 
-std::string Mission::Key(int32_t index) { return "missions." + std::to_string(index); }
-std::string Mission::Key(int32_t index, const char* member) { return Key(index) + "." + member; }
+std::string Mission::Key(int32_t index) {
+    return "missions." + std::to_string(index);
+}
+std::string Mission::Key(int32_t index, const char* member) {
+    return Key(index) + "." + member;
+}
 
 bool Mission::Create() {
     if (Storage::GetInt(Key(index)) != 0) return false;
@@ -70,12 +78,13 @@ bool Mission::Create() {
                 behaviour = Behaviour::GAMES;
             }
             break;
-        default: break;
+        default:
+            break;
     }
     state = State::NORMAL;
     reset = false;
-    engine::Log::Info("MISSIONS: mission " + std::to_string(index) + " generated: " + GetDescription() + ", reward " +
-                      std::to_string(values.currency));
+    engine::Log::Info("MISSIONS: mission " + std::to_string(index) + " generated: " + GetDescription() +
+                      ", reward " + std::to_string(values.currency));
     return true;
 }
 
@@ -114,8 +123,10 @@ void Mission::Save() {
 void Mission::ChangeState(State newState) {
     if (newState == state) return;
     state = newState;
-    if (state == State::COMPLETE) OnComplete();
-    else if (state == State::NORMAL) OnNormal();
+    if (state == State::COMPLETE)
+        OnComplete();
+    else if (state == State::NORMAL)
+        OnNormal();
 }
 
 void Mission::OnComplete() {
@@ -184,8 +195,10 @@ void Mission::OnFinish() {
         values.plays += 1;
         values.attempts += 1;
         Later([](Mission& m) {
-            if (m.reset) m.Reset();
-            else m.Fix();
+            if (m.reset)
+                m.Reset();
+            else
+                m.Fix();
         });
         if (behaviour == Behaviour::GAMES && values.plays >= values.games) {
             reset = true;
@@ -203,9 +216,12 @@ std::string Mission::GetDescription() const {
 
     if (type == Type::GAMES) return Format("PLAY {0} GAMES", target);
     const char* verb = nullptr;
-    if (type == Type::CURRENCY) verb = "COLLECT {0} GEMS";
-    else if (type == Type::SCORE) verb = "GET {0} POINTS";
-    else return std::string();
+    if (type == Type::CURRENCY)
+        verb = "COLLECT {0} GEMS";
+    else if (type == Type::SCORE)
+        verb = "GET {0} POINTS";
+    else
+        return std::string();
 
     if (behaviour == Behaviour::PROGRESSIVE) return Format(verb, target);
     if (behaviour != Behaviour::GAMES) return std::string();

@@ -161,8 +161,10 @@ TEST_F(StoreFixture, RemoteSongCatalogueWinsAndFallsBackWhenUnusable) {
     settings.configSongKey = "songs_remote";
     Settings::instance = &settings;
 
-    RemoteConfig::Parameters::Default("songs_remote", std::string(
-        R"([{"ID": 9, "Name": "Remote", "Path": "r.ogg", "BMP": 100, "Value": 5, "UnlockType": "VIDEO"},
+    RemoteConfig::Parameters::Default(
+        "songs_remote",
+        std::string(
+            R"([{"ID": 9, "Name": "Remote", "Path": "r.ogg", "BMP": 100, "Value": 5, "UnlockType": "VIDEO"},
             {"ID": 8, "Name": "Remote2", "Path": "r2.ogg", "BMP": 100, "Value": 5, "UnlockType": "VIDEO"}])"));
     Make();
     ASSERT_EQ(store->structure.songs.currency.size(), 2u);
@@ -202,13 +204,18 @@ TEST_F(StoreFixture, QueriesWalkTheTypeTable) {
         {"video balls", [&] { return store->GetVideoItemsCount(T::BALL, false); }, 2},
         {"video balls with videos left", [&] { return store->GetVideoItemsCount(T::BALL, true); }, 1},
         {"video songs", [&] { return store->GetVideoItemsCount(T::SONG, true); }, 1},
-        {"lowest owned ball, never the random one", [&] { return store->GetRandomIndex(T::BALL, true, true); }, 2002},
-        {"lowest buyable ball, gems or flag", [&] { return store->GetRandomIndex(T::BALL, false, true); }, 2008},
+        {"lowest owned ball, never the random one",
+         [&] { return store->GetRandomIndex(T::BALL, true, true); }, 2002},
+        {"lowest buyable ball, gems or flag", [&] { return store->GetRandomIndex(T::BALL, false, true); },
+         2008},
         {"lowest buyable plate", [&] { return store->GetRandomIndex(T::PLATE, false, true); }, 2004},
         {"lowest buyable song", [&] { return store->GetRandomIndex(T::SONG, false, true); }, 1},
-        {"lowest locked gem ball", [&] { return store->GetRandomIndex(T::BALL, C::CURRENCY, false, true); }, 2009},
-        {"lowest locked mission ball", [&] { return store->GetRandomIndex(T::BALL, C::MISSION, false, true); }, 2014},
-        {"social items are not bought", [&] { return store->GetRandomIndex(T::BALL, C::SOCIAL, false, true); }, 0},
+        {"lowest locked gem ball", [&] { return store->GetRandomIndex(T::BALL, C::CURRENCY, false, true); },
+         2009},
+        {"lowest locked mission ball",
+         [&] { return store->GetRandomIndex(T::BALL, C::MISSION, false, true); }, 2014},
+        {"social items are not bought",
+         [&] { return store->GetRandomIndex(T::BALL, C::SOCIAL, false, true); }, 0},
         {"no locked video plate", [&] { return store->GetRandomIndex(T::PLATE, C::VIDEO, false, false); }, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(c.query(), c.expected) << c.what;
