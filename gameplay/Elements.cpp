@@ -4,6 +4,8 @@
 
 #include "application/SceneData.h"
 #include "engine/Components.h"
+#include "application/Controller.h"
+#include "application/Environment.h"
 #include "framework/Node.h"
 #include "framework/Text.h"
 #include "gameplay/Decorations/Coin.h"
@@ -37,7 +39,7 @@ engine::GameObject* BuildFloatingText(engine::Scene& scene, engine::GameObject* 
     engine::GameObject* go = scene.CreateObject("FloatingText", parent);
     auto* mesh = go->AddComponent<engine::TextMesh>();
     mesh->fontSize = 64;
-    mesh->characterSize = 0.3f;
+    mesh->characterSize = 0.1f;  // lines about 0.65 units tall at full size
     mesh->color = engine::Color::White();
     go->AddComponent<Text>();
     return go;
@@ -57,6 +59,7 @@ Elements* Elements::Build(engine::Scene& scene, engine::GameObject* parent) {
         engine::GameObject* poolGo = scene.CreateObject(kNames[i], go);
         Pool* pool = poolGo->AddComponent<Pool>();
         pool->elements.reserve(32);
+        poolGo->transform.children.reserve(64);  // elements come home here when they leave a plate
         *fields[i] = pool;
     }
     e->plate->reference = PrefabOf<Plate>();
@@ -109,6 +112,10 @@ void Elements::Warmup() {
 
 void Elements::Start() {
     Node::Start();
+    // Plates and effects hang under the track root while live: no growth of its list in a run.
+    if (controller && controller->environment && controller->environment->parent &&
+        controller->environment->parent->gameObject)
+        controller->environment->parent->gameObject->transform.children.reserve(256);
     Warmup();
 }
 

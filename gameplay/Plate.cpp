@@ -6,6 +6,7 @@
 #include "application/Environment.h"
 #include "engine/Resources.h"
 #include "framework/NodeAccess.h"
+#include "framework/Pool.h"
 #include "framework/Tweens.h"
 
 namespace {
@@ -48,7 +49,14 @@ void Plate::DestroyChildren() {
     scratch_.assign(transform().children.begin(), transform().children.end());
     for (engine::Transform* t : scratch_) {
         if (!t || !t->gameObject) continue;
-        if (auto* n = t->gameObject->GetComponent<Node>()) n->Destroy(true);
+        Node* n = t->gameObject->GetComponent<Node>();
+        if (!n) continue;
+        if (n->IsCreated()) {
+            n->Destroy(true);
+        } else if (n->states.pool && n->pool && n->pool->gameObject) {
+            // Left here dormant by a pool clear: home to its pool, so plates collect no strays.
+            t->SetParent(&n->pool->gameObject->transform, false);
+        }
     }
     scratch_.clear();
 }

@@ -24,8 +24,8 @@ Burst* Confetti::BuildExplosion(engine::Scene& scene, engine::GameObject* parent
     b->drag = 1.6f;
     b->lifetimeMin = 1.6f;
     b->lifetimeMax = 2.8f;
-    b->startSizeMin = 0.12f;
-    b->startSizeMax = 0.22f;
+    b->startSizeMin = 0.18f;
+    b->startSizeMax = 0.32f;
     return b;
 }
 
@@ -41,8 +41,8 @@ Burst* Confetti::BuildRain(engine::Scene& scene, engine::GameObject* parent) {
     b->drag = 0.8f;
     b->lifetimeMin = 2.5f;
     b->lifetimeMax = 3.5f;
-    b->startSizeMin = 0.12f;
-    b->startSizeMax = 0.2f;
+    b->startSizeMin = 0.16f;
+    b->startSizeMax = 0.26f;
     return b;
 }
 
