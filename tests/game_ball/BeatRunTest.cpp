@@ -8,6 +8,7 @@
 
 #include "application/Controller.h"
 #include "gameplay/Character.h"
+#include "gameplay/Plate.h"
 #include "scene/Autoplay.h"
 #include "scene/GameHarness.h"
 
@@ -73,4 +74,30 @@ TEST(BeatRun, AutoplayEndsAndRestartsRuns) {
         EXPECT_GE(r["plates"].get<int>(), 0);
         EXPECT_GE(r["level"].get<int>(), 1);
     }
+}
+
+TEST(BeatRun, PauseMidHopResumesTheSameHop) {
+    GameHarness game;
+    ASSERT_TRUE(game.Boot()) << game.Error();
+    ASSERT_TRUE(game.RunUntilState(State::MENU, 15));
+    Autoplay::Options options;
+    options.skill = 1;
+    Autoplay::Create(game.GetScene(), options);
+    ASSERT_TRUE(game.RunUntilState(State::GAME, 5));
+    Controller* c = game.GetController();
+    Character* ball = c->character;
+    ASSERT_TRUE(game.RunUntil([&] { return ball->landings >= 3; }, 5));
+    const int plate = ball->currentPlate->index;
+    game.RunSeconds(0.1);  // early in the arc, low over the plate just left
+    c->Pause();
+    game.RunSeconds(1);
+    EXPECT_EQ(ball->currentPlate->index, plate) << "nothing lands while paused";
+    c->Resume();
+    game.ClearEvents();
+    game.RunSeconds(3);
+    auto landings = game.Events("landing");
+    ASSERT_GE(landings.size(), 3u);
+    EXPECT_EQ(landings[0]["plate"].get<int>(), plate + 1) << "the hop goes on to the next plate";
+    for (size_t i = 1; i < landings.size(); ++i)
+        EXPECT_EQ(landings[i]["plate"].get<int>(), landings[i - 1]["plate"].get<int>() + 1);
 }
