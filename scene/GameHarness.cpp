@@ -10,6 +10,7 @@
 #include "engine/Physics.h"
 #include "engine/Prefs.h"
 #include "engine/Tween.h"
+#include "platform/Ad.h"
 #include "platform/Internet.h"
 #include "platform/RemoteConfig.h"
 #include "platform/Tracker.h"
@@ -83,6 +84,8 @@ bool GameHarness::Boot(const Options& options) {
     engine::Log::SetQuiet(true);
     engine::Prefs::Open(profile_ + "/prefs.db");
     SetOnline(options.online);
+    ReleaseGameScene();
+    if (options.adProvider) Ad::SetProvider(options.adProvider);
     if (options.beforeBuild) options.beforeBuild();
 
     scene_ = std::make_unique<engine::Scene>();
@@ -96,6 +99,7 @@ void GameHarness::Shutdown() {
     if (!booted_) return;
     booted_ = false;
     engine::Prefs::Save();
+    ReleaseGameScene();
     scene_.reset();
     engine::App::Shutdown();
     engine::Prefs::Close();

@@ -12,6 +12,8 @@
 #include <nlohmann/json.hpp>
 
 #include "application/Controller.h"
+
+class AdProvider;
 #include "engine/Scene.h"
 
 class GameHarness {
@@ -22,6 +24,9 @@ public:
         double wallClock = 1767225600;  // local seconds since 1970 at boot (2026-01-01)
         std::string profileDir;         // empty: a fresh temporary folder
         bool keepProfile = false;       // leave the profile folder behind (boot twice on one profile)
+        // The ad provider the game talks to (not owned; e.g. a ScriptedAdProvider). Null: the
+        // desktop house ads, which fill after their load delays.
+        AdProvider* adProvider = nullptr;
         // Runs after the profile is open and before the scene is built (seed stored keys here).
         std::function<void()> beforeBuild;
     };

@@ -68,6 +68,10 @@
 #if TAPPORI_HAS_PAUSE_POPUP
 #include "screens/Pause.h"
 #endif
+#if TAPPORI_HAS_AD
+#include "platform/Ad.h"
+#include "platform/providers/HouseAdProvider.h"
+#endif
 #include "platform/Settings.h"
 
 namespace {
@@ -127,10 +131,19 @@ bool BuildGameScene(engine::Scene& scene, std::string& error) {
         engine::GameObject* settingsGo = scene.CreateObject("Settings");
         auto* settings = settingsGo->AddComponent<Settings>();
         settings->LoadFromData();
+#if TAPPORI_HAS_AD
+        // The ad provider is in place before the settings object connects the ad layer (in
+        // AwakeAll); tests install a scripted one before building.
+        if (!Ad::GetProvider()) Ad::SetProvider(HouseAdProvider::Build(scene, nullptr));
+        Ad::InstallHooks();
+#endif
 
         engine::GameObject* controllerGo = scene.CreateObject("Controller");
         auto* controller = controllerGo->AddComponent<Controller>();
         controller->autocreate = true;
+#if TAPPORI_HAS_AD
+        Ad::SetController(controller);
+#endif
 
         // World: camera, track root, pools, track builder, ball.
 #if TAPPORI_HAS_CAMERA
@@ -218,4 +231,13 @@ bool BuildGameScene(engine::Scene& scene, std::string& error) {
     }
     scene.AwakeAll();
     return true;
+}
+
+void ReleaseGameScene() {
+#if TAPPORI_HAS_AD
+    // The provider lives in the scene; the ad layer must not call it once the scene is gone.
+    Ad::Reset();
+    Ad::SetProvider(nullptr);
+    Ad::SetController(nullptr);
+#endif
 }

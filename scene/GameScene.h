@@ -9,6 +9,8 @@
 // Loads the scene data and the catalogues, builds and wires the scene and runs AwakeAll. False
 // (with `error` naming the file and the member) when packaged data does not parse.
 bool BuildGameScene(engine::Scene& scene, std::string& error);
+// Detaches the services that hold pointers into the scene; call before the scene goes.
+void ReleaseGameScene();
 // The packaged data the scene needs: scene.json and the catalogues. Called by BuildGameScene.
 bool LoadGameData(std::string& error);
 // Fixed-step runs advance game time far faster than the clock on the wall, so a file read on the

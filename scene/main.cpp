@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
         std::string error;
         if (!BuildGameScene(scene, error)) {
             std::fprintf(stderr, "tappori: %s\n", error.c_str());
+            ReleaseGameScene();
             engine::App::Shutdown();
             return 1;
         }
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
         rc = engine::App::Run(scene);
         engine::App::SetFrameHook(nullptr);
         engine::Prefs::Save();
+        ReleaseGameScene();
     }
     engine::App::Shutdown();
     engine::Prefs::Close();
