@@ -155,7 +155,9 @@ void Autoplay::StartRun() {
 float Autoplay::AimX() {
     Controller* c = Controller::Instance;
     Character* ball = c->character;
-    const int32_t next = ball->currentPlate ? ball->currentPlate->index + 1 : 0;
+    // Until the run's first landing the ball drops straight onto its plate: hold still.
+    if (ball->landings == landingsAtStart_ || !ball->currentPlate) return ball->gameObject->transform.Position().x;
+    const int32_t next = ball->currentPlate->index + 1;
     Plate* plate = PlateWithIndex(c, next);
     if (!plate) return aimX_;
     const engine::Vec3 p = plate->gameObject->transform.Position();
@@ -190,7 +192,8 @@ void Autoplay::Steer() {
     Controller* c = Controller::Instance;
     Control* control = c->control;
     Character* ball = c->character;
-    const int32_t next = ball->currentPlate ? ball->currentPlate->index + 1 : 0;
+    const bool landed = ball->landings != landingsAtStart_ && ball->currentPlate;
+    const int32_t next = landed ? ball->currentPlate->index + 1 : -1;
     if (next != lastPlateIndex_) {
         // A new target: the eye needs a moment, and the hand is not exact.
         lastPlateIndex_ = next;
@@ -199,8 +202,8 @@ void Autoplay::Steer() {
         if (Plate* p = PlateWithIndex(c, next)) lastPlateX_ = p->gameObject->transform.Position().x;
     }
     reaction_ -= engine::Clock::deltaTime;
-    const float aim = AimX() + noise_;
-    if (reaction_ <= 0) aimX_ = aim;
+    const float aim = AimX() + (landed ? noise_ : 0);
+    if (reaction_ <= 0 || !landed) aimX_ = aim;
     if (!held_) {
         Press({Width() * 0.5f, TouchY()});
         return;
