@@ -64,7 +64,8 @@ const char* TraceType(Ad::Type t) {
 void Trace(Ad::Type t, const char* event) {
     const char* type = TraceType(t);
     if (!type || !engine::Trace::Enabled()) return;
-    engine::Trace::Event("ad", {{"type", type}, {"event", event}});
+    // The trace writer reserves "event" for the record's own name, so the step also goes out as "action".
+    engine::Trace::Event("ad", {{"type", type}, {"event", event}, {"action", event}});
 }
 
 void SendAd(AdsEvent e) { Tracker::AdsEvents::Send(e, ""); }
@@ -76,6 +77,14 @@ void Complete(Ad::Callback& slot, bool value) {
     Ad::Callback cb = std::move(slot);
     slot = nullptr;
     cb(value);
+}
+
+// The start of a wait keeps the progress callback: its end must still reach it, or the waiting
+// popup would stay up for good.
+void BeginWait(const Ad::Callback& slot) {
+    if (!slot) return;
+    Ad::Callback cb = slot;
+    cb(true);
 }
 
 Controllers::Controller* PausedController() {
@@ -340,7 +349,7 @@ void Ad::ShowInterstitial(Callback action, Callback progress) {
     proccess.interstitial = std::move(progress);
     SendAd(AdsEvent::fullads_enter);
     const FetchSettings fetch = ::Settings::GetInterstitialFetch();
-    if (Iron() && fetch == FetchSettings::FETCH_DYNAMIC) Complete(proccess.interstitial, true);
+    if (Iron() && fetch == FetchSettings::FETCH_DYNAMIC) BeginWait(proccess.interstitial);
     if (!Iron()) {
         OnInterstitialError();
         return;
@@ -374,7 +383,7 @@ void Ad::ShowIncentivized(Callback action, Callback progress) {
     proccess.incentivized = std::move(progress);
     SendVideo(AdsEvent::videoads_enter);
     const FetchSettings fetch = ::Settings::GetIncentivizedFetch();
-    if (Iron() && fetch == FetchSettings::FETCH_DYNAMIC) Complete(proccess.incentivized, true);
+    if (Iron() && fetch == FetchSettings::FETCH_DYNAMIC) BeginWait(proccess.incentivized);
     if (!Iron()) return;
     auto show = [] {
         gShowing = Type::INCENTIVIZED;
@@ -492,6 +501,7 @@ void Ad::OnResume(bool audio) {
 }
 
 bool Ad::IsPaused() { return gTimeFrozen; }
+bool Ad::IsAudioPaused() { return gAudioPaused; }
 
 void Ad::OnApplicationPause(bool isPaused) {
     if (gProvider) gProvider->OnApplicationPause(isPaused);

@@ -89,6 +89,8 @@ public:
 
     // Whether OnPause has frozen the game and no OnResume has followed.
     static bool IsPaused();
+    // Whether OnPause has paused the sound and it is not back yet.
+    static bool IsAudioPaused();
     // Unscaled application time, seconds.
     static float Now();
 
