@@ -15,7 +15,9 @@
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/Web.h"
+#include "framework/Json.h"
 #include "framework/PopupsPopup.h"
+#include "gameplay/SongInfo.h"
 #include "framework/ScreensScreen.h"
 #include "gameplay/ControllerChallenges.h"
 #include "platform/Settings.h"
@@ -121,6 +123,13 @@ bool LoadGameData(std::string& error) {
     if (!SceneData::Load(error)) return false;
     for (const char* name : {"structure.songs", "structure.store", "structure.applications"})
         if (!CheckCatalogue(name, error)) return false;
+    // The first song is loaded before anything could report a bad row: map the catalogue now.
+    try {
+        (void)Json::Get<SongList>("structure.songs");
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
     return true;
 }
 
@@ -229,7 +238,12 @@ bool BuildGameScene(engine::Scene& scene, std::string& error) {
         error = e.what();
         return false;
     }
-    scene.AwakeAll();
+    try {
+        scene.AwakeAll();  // creation hooks read their scene data too
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
     return true;
 }
 
