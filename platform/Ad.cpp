@@ -359,6 +359,9 @@ void Ad::ShowInterstitial(Callback action, Callback progress) {
         gProvider->ShowInterstitial();
     };
     if (fetch == FetchSettings::FETCH_DYNAMIC) {
+        // A replaced request's timers would end this one early.
+        Pause::Stop(kTimerInterstitial);
+        Pause::Stop(kTimerInterstitialGiveUp);
         if (Available(Type::INTERSTITIAL)) {
             show();
         } else {
@@ -390,6 +393,8 @@ void Ad::ShowIncentivized(Callback action, Callback progress) {
         gProvider->ShowRewardedVideo();
     };
     if (fetch == FetchSettings::FETCH_DYNAMIC) {
+        Pause::Stop(kTimerIncentivized);
+        Pause::Stop(kTimerIncentivizedGiveUp);
         if (Available(Type::INCENTIVIZED)) {
             show();
         } else {
