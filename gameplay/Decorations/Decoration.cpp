@@ -3,6 +3,7 @@
 #include "application/Controller.h"
 #include "application/Environment.h"
 #include "framework/NodeAccess.h"
+#include "framework/Tweens.h"
 #include "gameplay/Effects/Burst.h"
 #if __has_include("gameplay/Control.h")
 #include "gameplay/Control.h"
@@ -13,23 +14,25 @@ Decoration::Look Decoration::PointLook() {
     return {{1.0f, 0.85f, 0.3f, 0.8f}, {1.0f, 0.9f, 0.45f, 1}, engine::MeshKind::SPHERE};
 }
 Decoration::Look Decoration::ColorLook() {
-    return {{1.0f, 1.0f, 1.0f, 0.8f}, {1.0f, 0.5f, 0.8f, 1}, engine::MeshKind::CYLINDER};
+    return {{1, 1, 1, 0}, {1.0f, 0.5f, 0.8f, 1}, engine::MeshKind::DISC};
 }
 Decoration::Look Decoration::CoinLook() {
-    return {{0.3f, 0.9f, 1.0f, 0.8f}, {0.45f, 0.95f, 1.0f, 1}, engine::MeshKind::CUBE};
+    return {{1, 1, 1, 0}, {0.45f, 0.95f, 1.0f, 1}, engine::MeshKind::DISC};
 }
 
 Decoration* Decoration::Build(engine::Scene& scene, engine::GameObject* parent, const Look& look) {
     engine::GameObject* go = scene.CreateObject("Decoration", parent);
     auto* d = go->AddComponent<Decoration>();
-    // The glow on the root is what the ball scales up and fades out.
-    auto* glow = go->AddComponent<engine::MeshRenderer>();
-    glow->mesh = engine::MeshKind::SPHERE;
-    glow->material.color = look.glow;
-    glow->material.transparent = true;
-    glow->material.additive = true;
-    engine::MeshRenderer* core = AddMesh(scene, go, "Element", look.shape, {0, 0.3f, 0}, {0.6f, 0.6f, 0.6f},
-                                         {1, 1, 1, 0.9f}, {0, 45, 0}, true);
+    // The glow on the root is what the ball scales up and fades out (points only).
+    if (look.glow.a > 0) {
+        auto* glow = go->AddComponent<engine::MeshRenderer>();
+        glow->mesh = engine::MeshKind::SPHERE;
+        glow->material.color = look.glow;
+        glow->material.transparent = true;
+        glow->material.additive = true;
+    }
+    engine::MeshRenderer* core = AddMesh(scene, go, "Element", look.shape, {0, 0.15f, 0}, {0.3f, 0.3f, 0.3f},
+                                         {1, 1, 1, kFlashAlpha}, {0, 0, 0}, true);
     auto* element = core->gameObject->AddComponent<Node>();
     element->autocreate = true;
     d->element = element;
@@ -55,6 +58,14 @@ void Decoration::OnCreate() {
         element->Create(true);
         Node_Position::SetPositionX(element, 0);
         Node_Position::SetPositionZ(element, 0);
+        // A flash that widens and fades out on its own, so a pickup leaves nothing standing.
+        element->StopTweens(true);
+        Node_Scale::SetScale(element, 0.3f);
+        Node_Color::SetFade(element, kFlashAlpha);
+        Scale(element, kFlashTime, 1.8f).SetEase(engine::Ease::OutCubic);
+        Sequence(element);
+        Fade(element, kFlashTime, 0).SetEase(engine::Ease::InQuad);
+        Sequence(element);
     }
     if (auto* b = dynamic_cast<Effects::Burst*>(particle)) b->Restart();
     else if (particle) { particle->Clear(); particle->Emit(burst); }

@@ -1,6 +1,7 @@
 #pragma once
-// An effect the ball spawns where it takes a pickup: a glow the ball scales and fades, a
-// coloured `element` that follows the input entity's colour, and a particle burst.
+// An effect the ball spawns where it takes a pickup: a coloured `element` (a flash that widens
+// and fades, following the input entity's colour), a particle burst, and for points a glow on
+// the root that the ball itself scales and fades.
 #include "engine/Particles.h"
 #include "engine/Scene.h"
 #include "engine/Types.h"
@@ -14,10 +15,12 @@ public:
 
     // The look of one kind of pickup effect.
     struct Look {
-        engine::Color glow;      // the glow sphere the ball fades
+        engine::Color glow;      // the glow sphere the ball fades (alpha 0: none)
         engine::Color sparkle;   // particle colour
         engine::MeshKind shape;  // the element's mesh
     };
+    static constexpr float kFlashTime = 0.45f;
+    static constexpr float kFlashAlpha = 0.85f;
     static Look PointLook();
     static Look ColorLook();
     static Look CoinLook();

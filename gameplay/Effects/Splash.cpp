@@ -3,17 +3,18 @@
 namespace Effects {
 
 Burst* Splash::BuildSplash(engine::Scene& scene, engine::GameObject* parent) {
-    Burst* b = Burst::Build(scene, parent, "Splash", engine::Color::White(), 22);
-    b->spreadAngle = 80;  // mostly sideways: a ring thrown out around the ball's feet
-    b->startSpeedMin = 2.0f;
-    b->startSpeedMax = 4.0f;
+    Burst* b = Burst::Build(scene, parent, "Splash", engine::Color::White(), 18);
+    b->spreadAngle = 85;  // mostly sideways: a ring thrown out around the ball's feet
+    b->startSpeedMin = 3.0f;
+    b->startSpeedMax = 5.0f;
     b->gravityModifier = 0.35f;
-    b->drag = 2.5f;
+    b->drag = 3.0f;
     b->lifetimeMin = 0.3f;
-    b->lifetimeMax = 0.55f;
-    b->startSizeMin = 0.1f;
-    b->startSizeMax = 0.2f;
+    b->lifetimeMax = 0.5f;
+    b->startSizeMin = 0.07f;
+    b->startSizeMax = 0.14f;
     b->endSizeFactor = 0.3f;
+    b->additive = false;  // on pale plates added light only washes out to white
     return b;
 }
 
