@@ -9,11 +9,11 @@
 #include "screens/UiKit.h"
 
 DisplayScore* DisplayScore::Build(engine::Scene& scene, engine::GameObject* parent) {
-    engine::GameObject* go = UiKit::MakeRect(scene, parent, "DisplayScore", {0, 0}, {520, 120});
+    engine::GameObject* go = UiKit::MakeRect(scene, parent, "DisplayScore", {0, 0}, {580, 120});
     auto* display = go->AddComponent<DisplayScore>();
-    UiKit::MakeImage(scene, go, "pill", {0, 0}, {520, 120}, {0, 0, 0, 0.28f}, "", true);
+    UiKit::MakeImage(scene, go, "pill", {0, 0}, {580, 120}, {0, 0, 0, 0.28f}, "", true);
 
-    Node* icon = UiKit::MakeNode(scene, go, "icon", {-180, 4}, {96, 96});
+    Node* icon = UiKit::MakeNode(scene, go, "icon", {-205, 4}, {92, 92});
     auto* img = icon->gameObject->AddComponent<engine::Image>();
     img->sprite = engine::Resources::LoadTexture("UI/crown");
     img->color = kGold;
@@ -21,7 +21,7 @@ DisplayScore* DisplayScore::Build(engine::Scene& scene, engine::GameObject* pare
     icon->autocreate = true;
     display->icon = icon;
 
-    display->text = UiKit::MakeText(scene, go, "text", {40, 0}, {380, 110}, "BEST ^1", 72, kGold);
+    display->text = UiKit::MakeText(scene, go, "text", {50, 0}, {420, 110}, "BEST ^1", 70, kGold);
     display->text->autocreate = true;
     return display;
 }

@@ -36,7 +36,7 @@ Button* OfferFace(engine::Scene& scene, engine::GameObject* root, const char* na
     UiKit::ButtonStyle style;
     style.face = face;
     style.fontSize = 62;
-    return UiKit::MakeButton(scene, root, name, {0, -350}, {500, 150}, label, icon, style);
+    return UiKit::MakeButton(scene, root, name, {0, -350}, {520, 150}, label, icon, style);
 }
 
 Button* Square(engine::Scene& scene, engine::GameObject* root, const char* name, const char* label, const char* icon,
@@ -64,7 +64,7 @@ Finish* Finish::Build(engine::Scene& scene, engine::GameObject* parent) {
     finish->counterVideoButton = SceneData::Value<int32_t>("finish", "counterVideoButton", 3);
 
     finish->texts.score = UiKit::Anchored(
-        UiKit::MakeText(scene, root, "score", {0, -300}, {1000, 260}, "^1", 230, kWhite), UiKit::kTop);
+        UiKit::MakeText(scene, root, "score", {0, -300}, {1000, 240}, "^1", 200, kWhite), UiKit::kTop);
     finish->score = UiKit::Anchored(DisplayScore::Build(scene, root), UiKit::kTop);
 
     Button*& present = finish->buttons.present;
@@ -74,39 +74,41 @@ Finish* Finish::Build(engine::Scene& scene, engine::GameObject* parent) {
     UiKit::MakeImage(scene, present->gameObject, "box", {0, 6}, {116, 116}, kWhite, "present.1");
     present->pointerClick.push_back([finish] { finish->OnPresent(); });
 
+    // The buttons sit in one group a little below the centre, clear of the scores above.
+    engine::GameObject* group = UiKit::MakeRect(scene, root, "buttons", {0, -180}, {1080, 1920});
     UiKit::ButtonStyle restart;
     restart.face = UiKit::Colors::kGreen;
-    restart.fontSize = 70;
-    finish->buttons.restart = UiKit::MakeButton(scene, root, "restart", {0, -450}, {500, 170}, std::string(kRestart),
+    restart.fontSize = 64;
+    finish->buttons.restart = UiKit::MakeButton(scene, group, "restart", {0, -450}, {520, 170}, std::string(kRestart),
                                                 "restart", restart);
     finish->buttons.restart->pointerClick.push_back([finish] { finish->OnRestart(); });
     finish->texts.buttonRestart = UiKit::ButtonLabel(finish->buttons.restart);
 
     auto& b = finish->buttons;
-    b.nextlevel = OfferFace(scene, root, "nextlevel", "SKIP LEVEL", "video", UiKit::Colors::kOrange);
+    b.nextlevel = OfferFace(scene, group, "nextlevel", "SKIP LEVEL", "video", UiKit::Colors::kOrange);
     b.nextlevel->pointerClick.push_back([finish] { finish->OnNextLevel(); });
-    b.video = OfferFace(scene, root, "video", "+50 GEMS", "video", UiKit::Colors::kOrange);
+    b.video = OfferFace(scene, group, "video", "+50 GEMS", "video", UiKit::Colors::kOrange);
     b.video->pointerClick.push_back([finish] { finish->OnVideo(); });
-    b.unlock1 = OfferFace(scene, root, "unlock1", "NEW SONG", "video", UiKit::Colors::kOrange);
+    b.unlock1 = OfferFace(scene, group, "unlock1", "NEW SONG", "video", UiKit::Colors::kOrange);
     b.unlock1->pointerClick.push_back([finish] { finish->OnUnlock1(); });
-    b.unlock2 = OfferFace(scene, root, "unlock2", "NEW SONG", "music", UiKit::Colors::kBlue);
+    b.unlock2 = OfferFace(scene, group, "unlock2", "NEW SONG", "music", UiKit::Colors::kBlue);
     b.unlock2->pointerClick.push_back([finish] { finish->OnUnlock2(); });
-    b.wheel = OfferFace(scene, root, "wheel", "FREE SPIN", "wheel", UiKit::Colors::kPink);
+    b.wheel = OfferFace(scene, group, "wheel", "FREE SPIN", "wheel", UiKit::Colors::kPink);
     b.wheel->pointerClick.push_back([finish] { finish->OnWheel(); });
-    b.rate = OfferFace(scene, root, "rate", "RATE US", "star", UiKit::Colors::kPink);
+    b.rate = OfferFace(scene, group, "rate", "RATE US", "star", UiKit::Colors::kPink);
     b.rate->pointerClick.push_back([finish] { finish->OnRate(); });
-    b.share = OfferFace(scene, root, "share", "SHARE", "", UiKit::Colors::kBlue);
+    b.share = OfferFace(scene, group, "share", "SHARE", "", UiKit::Colors::kBlue);
     b.share->pointerClick.push_back([finish] { finish->OnShare(); });
 
-    b.facebook = Square(scene, root, "facebook", "f", "", UiKit::Colors::kFacebook, {-750, -150});
+    b.facebook = Square(scene, group, "facebook", "f", "", UiKit::Colors::kFacebook, {-750, -150});
     b.facebook->pointerClick.push_back([finish] { finish->OnFacebook(); });
-    b.twitter = Square(scene, root, "twitter", "t", "", UiKit::Colors::kTwitter, {750, -150});
+    b.twitter = Square(scene, group, "twitter", "t", "", UiKit::Colors::kTwitter, {750, -150});
     b.twitter->pointerClick.push_back([finish] { finish->OnTwitter(); });
-    b.instagram = Square(scene, root, "instagram", "ig", "", UiKit::Colors::kInstagram, {750, -150});
+    b.instagram = Square(scene, group, "instagram", "ig", "", UiKit::Colors::kInstagram, {750, -150});
     b.instagram->pointerClick.push_back([finish] { finish->OnInstagram(); });
-    b.store = Square(scene, root, "store", "", "store", UiKit::Colors::kBlue, {-750, -340});
+    b.store = Square(scene, group, "store", "", "store", UiKit::Colors::kBlue, {-750, -340});
     b.store->pointerClick.push_back([finish] { finish->OnStore(0); });
-    b.more = Square(scene, root, "more", "", "settings", UiKit::Colors::kPurple, {750, -340});
+    b.more = Square(scene, group, "more", "", "settings", UiKit::Colors::kPurple, {750, -340});
     b.more->pointerClick.push_back([finish] { finish->OnMore(); });
 
     Node* update = UiKit::MakeNode(scene, b.store->gameObject, "update", {60, 60}, {56, 56});

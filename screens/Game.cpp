@@ -20,10 +20,10 @@ Game* Game::Build(engine::Scene& scene, engine::GameObject* parent) {
     auto* game = root->AddComponent<Game>();
 
     game->texts.score = UiKit::Anchored(
-        UiKit::MakeText(scene, root, "score", {0, -330}, {900, 240}, "^1", 210, UiKit::Colors::kWhite), UiKit::kTop);
+        UiKit::MakeText(scene, root, "score", {0, -420}, {900, 240}, "^1", 200, UiKit::Colors::kWhite), UiKit::kTop);
     game->texts.score->SetData(0);
     game->texts.time = UiKit::Anchored(
-        UiKit::MakeText(scene, root, "time", {0, -480}, {900, 70}, "BEST ^1", 50, {1, 1, 1, 0.7f}), UiKit::kTop);
+        UiKit::MakeText(scene, root, "time", {0, -570}, {900, 70}, "BEST ^1", 50, {1, 1, 1, 0.7f}), UiKit::kTop);
 
     UiKit::ButtonStyle style;
     style.face = UiKit::Colors::kPurple;
@@ -79,7 +79,7 @@ void Game::OnTimeStart() {
 
 void Game::OnPause(bool action) {
     if (action && controller) controller->Pause();
-    for (Text* t : {texts.score, texts.time}) {
+    for (Node* t : {static_cast<Node*>(texts.score), static_cast<Node*>(texts.time), static_cast<Node*>(buttons.pause)}) {
         if (!t || !t->IsCreated()) continue;
         Fade(t, 0.2f, 0);
         Sequence(t);
@@ -87,7 +87,7 @@ void Game::OnPause(bool action) {
 }
 
 void Game::OnResume() {
-    for (Text* t : {texts.score, texts.time}) {
+    for (Node* t : {static_cast<Node*>(texts.score), static_cast<Node*>(texts.time), static_cast<Node*>(buttons.pause)}) {
         if (!t || !t->IsCreated()) continue;
         Fade(t, 0.2f, 1);
         Sequence(t);

@@ -49,11 +49,11 @@ Menu* Menu::Build(engine::Scene& scene, engine::GameObject* parent) {
     menu->name = name;
 
     // Best score: a crown and the number on a dark pill under the top edge.
-    Node* score = UiKit::Anchored(UiKit::MakePanel(scene, root, "score", {50, 0}, {380, 110}, {0, 0, 0, 0.3f}, true,
+    Node* score = UiKit::Anchored(UiKit::MakePanel(scene, root, "score", {50, 0}, {290, 110}, {0, 0, 0, 0.3f}, true,
                                                    false),
                                   UiKit::kTop);
-    UiKit::MakeImage(scene, score->gameObject, "crown", {-125, 4}, {84, 84}, UiKit::Colors::kGold, "UI/crown");
-    menu->bestText = UiKit::MakeText(scene, score->gameObject, "best", {40, 0}, {260, 100}, "^1", 72,
+    UiKit::MakeImage(scene, score->gameObject, "crown", {-95, 4}, {80, 80}, UiKit::Colors::kGold, "UI/crown");
+    menu->bestText = UiKit::MakeText(scene, score->gameObject, "best", {45, 0}, {190, 100}, "^1", 72,
                                      UiKit::Colors::kGold, engine::TextAlign::LEFT);
     menu->bestText->autocreate = true;
     menu->score = score;

@@ -51,9 +51,9 @@ Pause* Pause::Build(engine::Scene& scene, engine::GameObject* parent) {
     pause->buttons.menu->pointerClick.push_back([pause] { pause->OnMenu(); });
     UiKit::ButtonStyle more;
     more.face = UiKit::Colors::kPurple;
-    more.iconSize = 80;
+    more.iconSize = 70;
     pause->buttons.more =
-        UiKit::Anchored(UiKit::MakeButton(scene, root, "more", {100, 50}, {130, 130}, "", "settings", more),
+        UiKit::Anchored(UiKit::MakeButton(scene, root, "more", {100, 50}, {110, 110}, "", "settings", more),
                         UiKit::kTopLeft);
     pause->buttons.more->pointerClick.push_back([pause] { pause->OnMore(); });
     return pause;

@@ -5,6 +5,7 @@
 #include "application/Controller.h"
 #include "application/Counter.h"
 #include "application/Environment.h"
+#include "engine/Resources.h"
 #include "framework/Button.h"
 #include "framework/NodeAccess.h"
 #include "framework/PopupsPopup.h"
@@ -33,11 +34,11 @@ Revive* Revive::Build(engine::Scene& scene, engine::GameObject* parent) {
         UiKit::MakeText(scene, root, "score", {0, -300}, {900, 240}, "^1", 200, UiKit::Colors::kWhite), UiKit::kTop);
 
     // The score node: the best score under the run's score.
-    Node* score = UiKit::Anchored(UiKit::MakePanel(scene, root, "best", {0, -700}, {420, 100}, {0, 0, 0, 0.3f}, true,
+    Node* score = UiKit::Anchored(UiKit::MakePanel(scene, root, "best", {0, -700}, {470, 100}, {0, 0, 0, 0.3f}, true,
                                                    false),
                                   UiKit::kTop);
-    UiKit::MakeImage(scene, score->gameObject, "crown", {-150, 4}, {76, 76}, UiKit::Colors::kGold, "UI/crown");
-    Text* best = UiKit::MakeText(scene, score->gameObject, "text", {40, 0}, {320, 90}, "BEST ^1", 60,
+    UiKit::MakeImage(scene, score->gameObject, "crown", {-178, 4}, {76, 76}, UiKit::Colors::kGold, "UI/crown");
+    Text* best = UiKit::MakeText(scene, score->gameObject, "text", {38, 0}, {360, 90}, "BEST ^1", 60,
                                  UiKit::Colors::kGold);
     best->autocreate = true;
     revive->score = score;
@@ -47,17 +48,17 @@ Revive* Revive::Build(engine::Scene& scene, engine::GameObject* parent) {
         UiKit::MakeText(scene, root, "decoration", {0, 170}, {1000, 150}, "CONTINUE?", 120, UiKit::Colors::kWhite);
 
     // The glow behind the ring, then the ring with the progress reached in its middle.
-    Node* glow = UiKit::MakeNode(scene, root, "decoration1", {0, -140}, {620, 620});
+    Node* glow = UiKit::MakeNode(scene, root, "decoration1", {0, -100}, {900, 900});
     auto* glowImage = glow->gameObject->AddComponent<engine::Image>();
+    glowImage->sprite = engine::Resources::LoadTexture("UI/star");
     glowImage->color = kGlow;
-    glowImage->rounded = true;
     glowImage->raycastTarget = false;
     revive->decoration1 = glow;
-    revive->decoration2 = UiKit::MakeRing(scene, root, "decoration2", {0, -140}, 420, UiKit::Colors::kGreen,
+    revive->decoration2 = UiKit::MakeRing(scene, root, "decoration2", {0, -100}, 360, UiKit::Colors::kGreen,
                                           {0.12f, 0.1f, 0.24f, 1}, 34);
     revive->texts.complete =
-        UiKit::MakeText(scene, root, "complete", {0, -110}, {340, 140}, "^1%", 120, UiKit::Colors::kWhite);
-    UiKit::MakeText(scene, revive->texts.complete->gameObject, "caption", {0, -100}, {340, 60}, "COMPLETED", 40,
+        UiKit::MakeText(scene, root, "complete", {0, -70}, {300, 130}, "^1%", 100, UiKit::Colors::kWhite);
+    UiKit::MakeText(scene, revive->texts.complete->gameObject, "caption", {0, -88}, {300, 50}, "COMPLETED", 34,
                     {1, 1, 1, 0.7f})
         ->autocreate = true;
 

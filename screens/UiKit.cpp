@@ -102,11 +102,10 @@ Button* MakeButton(engine::Scene& scene, GameObject* parent, const std::string& 
     GameObject* go = scene.CreateObject(name, parent);
     AddRect(go, position, size);
     go->AddComponent<engine::CanvasGroup>();
+    // Children draw over their parent, so the shadow and the face are both children, in order;
+    // the button's own rectangle is what the pointer hits.
     if (style.shadow) MakeImage(scene, go, "shadow", {0, -kShadowOffset}, size, Darker(style.face, 0.55f), "", true);
-    // The button's own image is its face, so it is what the pointer hits.
-    auto* face = go->AddComponent<engine::Image>();
-    face->color = style.face;
-    face->rounded = true;
+    MakeImage(scene, go, "face", {0, 0}, size, style.face, "", true);
     go->AddComponent<engine::Selectable>();
     // A lighter band on the upper half gives the face some depth.
     MakeImage(scene, go, "gloss", {0, size.y * 0.18f}, {size.x - size.y * 0.3f, size.y * 0.34f},
@@ -115,15 +114,21 @@ Button* MakeButton(engine::Scene& scene, GameObject* parent, const std::string& 
     const float iconSize = style.iconSize > 0 ? style.iconSize : size.y * 0.6f;
     const bool hasIcon = !icon.empty();
     const bool hasLabel = !label.empty();
+    // Icon and label are centred as one group; the label's width is estimated from DejaVu Sans
+    // Bold's average advance, which is close enough for the short captions of buttons.
+    const float gap = iconSize * 0.25f;
+    const float textWidth = hasLabel ? 0.74f * style.fontSize * static_cast<float>(label.size()) : 0;
+    float left = -(((hasIcon ? iconSize : 0) + (hasIcon && hasLabel ? gap : 0) + textWidth) * 0.5f);
+    left = std::max(left, -size.x * 0.5f + size.y * 0.2f);
     if (hasIcon) {
-        float x = 0;
-        if (hasLabel) x = -size.x * 0.5f + size.y * 0.55f;
+        const float x = hasLabel ? left + iconSize * 0.5f : 0;
         MakeImage(scene, go, "icon", {x, 0}, {iconSize, iconSize}, style.labelColor, "UI/" + icon);
     }
     if (hasLabel) {
-        float left = hasIcon ? iconSize * 0.8f : 0;
-        Text* text = MakeText(scene, go, "label", {left * 0.5f, 0}, {size.x - left, size.y}, label, style.fontSize,
-                              style.labelColor);
+        const float start = hasIcon ? left + iconSize + gap : -textWidth * 0.5f;
+        const float width = std::max(textWidth, 10.0f);
+        Text* text = MakeText(scene, go, "label", {start + width * 0.5f, 0}, {width + 40, size.y}, label,
+                              style.fontSize, style.labelColor);
         text->autocreate = true;
     }
 
