@@ -84,6 +84,22 @@ TEST_F(RunFixture, TouchStartsTheRunAndLandingsComeOneBeatApart) {
     }
 }
 
+TEST_F(RunFixture, PauseFreezesTheRunAndResumeGoesOn) {
+    StartRun();
+    game.RunSeconds(1.5);
+    Controller* c = game.GetController();
+    const auto z = c->character->transform().Position().z;
+    c->Pause();
+    game.ClearEvents();
+    game.RunSeconds(2);
+    EXPECT_EQ(game.State(), State::GAME);
+    EXPECT_TRUE(game.Events("landing").empty());
+    EXPECT_FLOAT_EQ(c->character->transform().Position().z, z);
+    c->Resume();
+    game.RunSeconds(2);
+    EXPECT_FALSE(game.Events("landing").empty());
+}
+
 TEST_F(RunFixture, UnsteeredBallFallsIntoLoseThenFinish) {
     StartRun();
     ASSERT_TRUE(game.RunUntilState(State::LOSE, 60));
@@ -108,6 +124,22 @@ TEST_F(RunFixture, SteeredRunCompletesLevelZero) {
     EXPECT_EQ(game.State(), State::COMPLETE);
     ASSERT_TRUE(game.RunUntilState(State::FINISH, 2));
     EXPECT_EQ(Storage::GetInt("values.stage.counter"), 1);
+    EXPECT_EQ(Storage::GetInt("values.currency"), counter->values.currency);
+    EXPECT_EQ(Storage::GetInt("tutorial"), 1);
     EXPECT_EQ(Storage::GetInt("values.score.best"), counter->values.score.best);
     EXPECT_GT(counter->values.score.best, 0);
+}
+
+TEST(RunOnline, LosingWithNetworkOffersARevive) {
+    GameHarness game;
+    GameHarness::Options o;
+    o.seed = 3;
+    o.online = true;
+    ASSERT_TRUE(game.Boot(o)) << game.Error();
+    ASSERT_TRUE(game.RunUntilState(State::MENU, 10));
+    game.RunSeconds(0.5);
+    game.Tap(kPlayX, kPlayY);
+    ASSERT_TRUE(game.RunUntilState(State::LOSE, 60));
+    ASSERT_TRUE(game.RunUntilState(State::REVIVE, 3));
+    EXPECT_EQ(game.GetController()->GetScreenName(), "revive");
 }
