@@ -426,6 +426,31 @@ TEST_F(Track, PooledPlatesComeBackBareAndCapacityStopsGrowing) {
 
 }
 
+TEST_F(Track, ClearAndPauseReachEveryPoolButTheCurrencyIcons) {
+    elements->currency->reference = [](engine::Scene& s, engine::GameObject* p) {
+        engine::GameObject* go = s.CreateObject("Icon", p);
+        go->AddComponent<Node>();
+        return go;
+    };
+    Node* icon = elements->currency->Create();
+    Coin* coin = elements->coin->Create<Coin>();
+    ASSERT_TRUE(icon && coin);
+    Node_Position::SetPosition(coin, 0, 0, 0);
+
+    elements->Pause();
+    Frames(15);
+    EXPECT_FLOAT_EQ(Node_Position::GetPositionY(coin), 0);  // the bob holds while paused
+    elements->Resume();
+    Frames(15);
+    EXPECT_GT(Node_Position::GetPositionY(coin), 0.05f);
+
+    elements->Clear();
+    EXPECT_EQ(elements->coin->Count(), 0);
+    EXPECT_FALSE(coin->gameObject->activeSelf());
+    EXPECT_EQ(elements->currency->Count(), 1);
+    EXPECT_TRUE(icon->IsCreated());
+}
+
 // ---- looks ---------------------------------------------------------------------------------
 
 TEST_F(Track, SkinsGiveTexturedWhitePlatesOrFlatTintedOnes) {
