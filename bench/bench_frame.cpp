@@ -1,0 +1,299 @@
+// A long autoplay run of the whole game in fixed steps: game-logic time per frame, heap
+// allocations per frame after warm-up (with the call sites of the first ones), simulated seconds
+// per wall-clock second, pool capacities run by run and peak resident size. With --render every
+// run frame is also drawn offscreen and timed against the renderer's one-quad reference frame.
+//
+//   bench_frame [--seconds 600] [--warmup 60] [--seed 1] [--skill 0.85] [--online]
+//               [--render] [--callgrind] [--json FILE]
+#include <dlfcn.h>
+#include <execinfo.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <new>
+
+#include "bench/BenchBoot.h"
+#include "engine/Clock.h"
+
+// ---- allocation counter (this executable only) ---------------------------------------------
+
+namespace {
+thread_local bool tMainThread = false;
+std::atomic<bool> gCounting{false};
+uint64_t gAllocs = 0;
+
+constexpr int kDepth = 20;
+constexpr int kMaxSites = 48;
+struct Site {
+    void* frames[kDepth];
+    int depth = 0;
+    uint64_t hash = 0;
+    uint64_t count = 0;
+    int state = 0;
+    size_t bytes = 0;
+};
+Site gSites[kMaxSites];
+int gSiteCount = 0;
+bool gInBacktrace = false;
+
+void Record(size_t n) {
+    if (!tMainThread || !gCounting.load(std::memory_order_relaxed)) return;
+    ++gAllocs;
+    if (gInBacktrace) return;
+    gInBacktrace = true;
+    void* frames[kDepth];
+    int depth = backtrace(frames, kDepth);
+    uint64_t h = 1469598103934665603ull;
+    for (int i = 2; i < std::min(depth, 12); ++i) h = (h ^ reinterpret_cast<uintptr_t>(frames[i])) * 1099511628211ull;
+    int i = 0;
+    for (; i < gSiteCount; ++i)
+        if (gSites[i].hash == h) break;
+    if (i == gSiteCount && gSiteCount < kMaxSites) {
+        Site& s = gSites[gSiteCount++];
+        std::memcpy(s.frames, frames, sizeof(void*) * depth);
+        s.depth = depth;
+        s.hash = h;
+        s.state = Controller::Instance ? static_cast<int>(Controller::Instance->state) : -1;
+        s.bytes = n;
+    }
+    if (i < gSiteCount) ++gSites[i].count;
+    gInBacktrace = false;
+}
+
+void* Allocate(size_t n) {
+    Record(n);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* AllocateAligned(size_t n, std::align_val_t a) {
+    Record(n);
+    const size_t al = static_cast<size_t>(a);
+    if (void* p = std::aligned_alloc(al, (n + al - 1) / al * al)) return p;
+    throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(size_t n) { return Allocate(n); }
+void* operator new[](size_t n) { return Allocate(n); }
+void* operator new(size_t n, const std::nothrow_t&) noexcept {
+    try { return Allocate(n); } catch (...) { return nullptr; }
+}
+void* operator new[](size_t n, const std::nothrow_t&) noexcept {
+    try { return Allocate(n); } catch (...) { return nullptr; }
+}
+void* operator new(size_t n, std::align_val_t a) { return AllocateAligned(n, a); }
+void* operator new[](size_t n, std::align_val_t a) { return AllocateAligned(n, a); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, size_t, std::align_val_t) noexcept { std::free(p); }
+
+// ---- the run --------------------------------------------------------------------------------
+
+namespace {
+
+const char* StateName(int s) {
+    static const char* names[] = {"NONE", "LOSE", "MENU", "PREPARE", "GAME", "FINISH", "REVIVE", "STORE",
+                                  "SONG", "RENT", "MORE", "WHEEL", "CAPTURE", "PROMOTION", "PAUSE", "COMPLETE"};
+    return s >= 0 && s < 16 ? names[s] : "?";
+}
+
+// Symbolises a recorded stack with addr2line: "function at file:line" per frame of our code.
+nlohmann::json Symbolise(const Site& s) {
+    nlohmann::json frames = nlohmann::json::array();
+    char exe[4096] = {0};
+    ssize_t len = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (len <= 0) return frames;
+    std::string cmd = std::string("addr2line -C -f -p -e ") + exe;
+    int ours = 0;
+    for (int i = 2; i < s.depth; ++i) {
+        Dl_info info{};
+        if (!dladdr(s.frames[i], &info) || !info.dli_fname) continue;
+        if (std::strcmp(info.dli_fname, exe) != 0 && std::string(info.dli_fname).find("bench_frame") == std::string::npos)
+            continue;
+        char buf[32];
+        std::snprintf(buf, sizeof buf, " 0x%lx",
+                      static_cast<unsigned long>(reinterpret_cast<uintptr_t>(s.frames[i]) -
+                                                 reinterpret_cast<uintptr_t>(info.dli_fbase) - 1));
+        cmd += buf;
+        ++ours;
+    }
+    if (!ours) return frames;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char line[2048];
+        while (std::fgets(line, sizeof line, p)) {
+            std::string l(line);
+            while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
+            // Drop the allocator plumbing and the standard library's insides.
+            if (l.find("operator new") != std::string::npos || l.find("Allocate") == 0 ||
+                l.find("/usr/include") != std::string::npos)
+                continue;
+            const auto src = l.find("/work/");
+            frames.push_back(src == std::string::npos ? l : l.substr(0, l.find(" at ")) + " at " + l.substr(src));
+            if (frames.size() >= 6) break;
+        }
+        pclose(p);
+    }
+    return frames;
+}
+
+// Callgrind counts only what runs inside this function (--toggle-collect=MeasuredGameFrame).
+extern "C" __attribute__((noinline)) void MeasuredGameFrame(bench::Game* game) { game->Step(); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    tMainThread = true;
+    {
+        void* prime[4];
+        backtrace(prime, 4);  // loads the unwinder now, not inside a counted allocation
+    }
+    bench::Flags flags(argc, argv);
+    const double seconds = flags.Num("--seconds", 600);
+    const double warmup = flags.Num("--warmup", 60);
+    const bool render = flags.Has("--render");
+    const bool callgrind = flags.Has("--callgrind");
+    const std::string jsonPath = flags.Str("--json", "-");
+
+    bench::BootOptions bo;
+    bo.seed = static_cast<uint32_t>(flags.Num("--seed", 1));
+    bo.skill = static_cast<float>(flags.Num("--skill", 0.85));
+    bo.online = flags.Has("--online");
+    bo.render = render;
+    bench::Game game;
+    if (!game.Boot(bo)) return 1;
+    if (render && !engine::App::Rendering()) {
+        std::fprintf(stderr, "BENCH: no GL context for --render\n");
+        return 1;
+    }
+
+    const int64_t totalFrames = static_cast<int64_t>(seconds * 60);
+    const int64_t warmFrames = static_cast<int64_t>(warmup * 60);
+    std::vector<double> logicGame, logicAll, renderGame, renderRef;
+    logicGame.reserve(totalFrames);
+    logicAll.reserve(totalFrames);
+    renderGame.reserve(render ? totalFrames : 0);
+    renderRef.reserve(render ? totalFrames : 0);
+    std::vector<nlohmann::json> capacityByRun;
+    capacityByRun.reserve(4096);
+    int stateFrames[16] = {0};
+    int64_t allocFrames = 0, gameFrames = 0, measuredFrames = 0;
+    uint64_t allocsInGame = 0, maxAllocsInFrame = 0;
+    int lastRuns = 0;
+    const int w = bo.width, h = bo.height;
+
+    auto wallStart = bench::SteadyClock::now();
+    double measuredWall = 0;
+    for (int64_t f = 0; f < totalFrames; ++f) {
+        const bool measuring = f >= warmFrames;
+        if (f == warmFrames) {
+            gAllocs = 0;
+            gCounting.store(true);
+        }
+        const int state = static_cast<int>(game.State());
+        const uint64_t before = gAllocs;
+        auto t0 = bench::SteadyClock::now();
+        if (callgrind && measuring && state == static_cast<int>(Controller::State::GAME))
+            MeasuredGameFrame(&game);
+        else
+            game.Step();
+        auto t1 = bench::SteadyClock::now();
+        if (measuring) {
+            const double dt = bench::Seconds(t0, t1);
+            measuredWall += dt;
+            ++measuredFrames;
+            if (state >= 0 && state < 16) ++stateFrames[state];
+            logicAll.push_back(dt);
+            const uint64_t made = gAllocs - before;
+            if (made) ++allocFrames;
+            maxAllocsInFrame = std::max(maxAllocsInFrame, made);
+            if (state == static_cast<int>(Controller::State::GAME)) {
+                logicGame.push_back(dt);
+                ++gameFrames;
+                allocsInGame += made;
+            }
+        }
+        if (render && state == static_cast<int>(Controller::State::GAME) && measuring) {
+            gCounting.store(false);
+            auto r0 = bench::SteadyClock::now();
+            engine::Renderer::Render(game.GetScene(), w, h);
+            engine::Renderer::Finish();
+            auto r1 = bench::SteadyClock::now();
+            engine::Renderer::RenderReferenceFrame(w, h);
+            engine::Renderer::Finish();
+            auto r2 = bench::SteadyClock::now();
+            renderGame.push_back(bench::Seconds(r0, r1));
+            renderRef.push_back(bench::Seconds(r1, r2));
+            gCounting.store(true);
+        }
+        if (game.Driver()->runsDone != lastRuns) {
+            lastRuns = game.Driver()->runsDone;
+            const bool was = gCounting.exchange(false);
+            capacityByRun.push_back(game.Capacities());
+            gCounting.store(was);
+        }
+    }
+    gCounting.store(false);
+    const double wall = bench::Seconds(wallStart, bench::SteadyClock::now());
+
+    nlohmann::json out;
+    out["seed"] = bo.seed;
+    out["skill"] = bo.skill;
+    out["seconds"] = seconds;
+    out["warmup"] = warmup;
+    out["frames"] = totalFrames;
+    out["runs"] = lastRuns;
+    nlohmann::json states = nlohmann::json::object();
+    for (int s = 0; s < 16; ++s)
+        if (stateFrames[s]) states[StateName(s)] = stateFrames[s];
+    out["stateFrames"] = states;
+    out["logic_us"] = {{"game", bench::ToJson(bench::Summarise(logicGame), 1e6)},
+                       {"all", bench::ToJson(bench::Summarise(logicAll), 1e6)}};
+    // Game time stepped per second of wall clock, over the measured frames (whole loop).
+    out["speed"] = {{"simulatedPerWall", measuredFrames / 60.0 / std::max(measuredWall, 1e-9)},
+                    {"wholeLoopSimulatedPerWall", totalFrames / 60.0 / std::max(wall, 1e-9)}};
+    out["allocations"] = {{"total", gAllocs},
+                          {"perFrame", measuredFrames ? static_cast<double>(gAllocs) / measuredFrames : 0.0},
+                          {"inGameFrames", allocsInGame},
+                          {"perGameFrame", gameFrames ? static_cast<double>(allocsInGame) / gameFrames : 0.0},
+                          {"framesWithAllocations", allocFrames},
+                          {"maxInOneFrame", maxAllocsInFrame}};
+    nlohmann::json sites = nlohmann::json::array();
+    std::vector<int> order(gSiteCount);
+    for (int i = 0; i < gSiteCount; ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [](int a, int b) { return gSites[a].count > gSites[b].count; });
+    for (int i : order)
+        sites.push_back({{"count", gSites[i].count},
+                         {"bytes", gSites[i].bytes},
+                         {"state", StateName(gSites[i].state)},
+                         {"stack", Symbolise(gSites[i])}});
+    out["allocationSites"] = sites;
+    if (!capacityByRun.empty()) {
+        const nlohmann::json& first = capacityByRun.front();
+        const nlohmann::json& last = capacityByRun.back();
+        const nlohmann::json& third = capacityByRun[std::min<size_t>(2, capacityByRun.size() - 1)];
+        out["capacities"] = {{"afterRun1", first}, {"afterRun3", third}, {"final", last},
+                             {"stableAfterRun3", third == last}};
+    }
+    if (render) {
+        auto g = bench::Summarise(renderGame), r = bench::Summarise(renderRef);
+        out["render_ms"] = {{"game", bench::ToJson(g, 1e3)},
+                            {"reference", bench::ToJson(r, 1e3)},
+                            {"ratioMedian", r.median > 0 ? g.median / r.median : 0.0},
+                            {"ratioMean", r.mean > 0 ? g.mean / r.mean : 0.0},
+                            {"width", w},
+                            {"height", h}};
+    }
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    out["peakRssMB"] = ru.ru_maxrss / 1024.0;
+    bench::WriteJson(jsonPath, out);
+    return 0;
+}

@@ -1,0 +1,137 @@
+#!/usr/bin/env python3
+"""Gathers the suite's JSON files in OUT into one table (stdout) and OUT/results.json.
+
+    report.py OUT
+"""
+import json
+import os
+import re
+import sys
+
+
+def load(out, name):
+    try:
+        with open(os.path.join(out, name)) as f:
+            return json.load(f)
+    except (OSError, ValueError):
+        return None
+
+
+def get(d, *path):
+    for p in path:
+        if not isinstance(d, dict) or p not in d:
+            return None
+        d = d[p]
+    return d
+
+
+def callgrind_ir(path):
+    try:
+        with open(path) as f:
+            for line in f:
+                m = re.match(r"(?:summary|totals):\s+(\d+)", line)
+                if m:
+                    return int(m.group(1))
+    except OSError:
+        pass
+    return None
+
+
+def main():
+    out = sys.argv[1]
+    rows = []  # (name, value, unit, goal text, ok or None)
+
+    def row(name, value, unit, goal="", ok=None):
+        rows.append({"name": name, "value": value, "unit": unit, "goal": goal, "ok": ok})
+
+    frame = load(out, "frame.json")
+    if frame:
+        med, p99 = get(frame, "logic_us", "game", "median"), get(frame, "logic_us", "game", "p99")
+        row("game logic per run frame, median", med, "us", "< 10", med is not None and med < 10)
+        row("game logic per run frame, p99", p99, "us")
+        row("game logic per frame (all states), median", get(frame, "logic_us", "all", "median"), "us")
+        apf = get(frame, "allocations", "perFrame")
+        row("heap allocations per frame after warm-up", apf, "count", "0", apf == 0)
+        row("heap allocations per run frame", get(frame, "allocations", "perGameFrame"), "count", "0",
+            get(frame, "allocations", "perGameFrame") == 0)
+        row("frames with any allocation", get(frame, "allocations", "framesWithAllocations"), "frames")
+        spd = get(frame, "speed", "simulatedPerWall")
+        row("fixed-step speed (simulated s per wall s)", spd, "x", ">= 1000", spd is not None and spd >= 1000)
+        row("runs played in the long run", frame.get("runs"), "runs")
+        stable = get(frame, "capacities", "stableAfterRun3")
+        row("pool capacities unchanged from run 3 to the end", stable, "", "true", stable)
+        row("peak resident size, in-process long run", frame.get("peakRssMB"), "MB", "< 80",
+            frame.get("peakRssMB") is not None and frame["peakRssMB"] < 80)
+
+    irs = []
+    for i in (1, 2):
+        cg = load(out, "callgrind.%d.json" % i)
+        ir = callgrind_ir(os.path.join(out, "callgrind.%d.out" % i))
+        n = get(cg, "logic_us", "game", "n") if cg else None
+        if ir is not None and n:
+            irs.append(ir / n)
+    if irs:
+        row("instructions per run frame (callgrind)", irs[0], "Ir")
+        if len(irs) > 1:
+            spread = abs(irs[1] - irs[0]) / max(irs[0], 1) * 100
+            row("instruction count spread between two identical runs", spread, "%", "< 1", spread < 1)
+
+    for name, label in (("render.json", "all cores"), ("render2.json", "2 cores")):
+        r = load(out, name)
+        if not r or "render_ms" not in r:
+            continue
+        ratio = get(r, "render_ms", "ratioMedian")
+        row("render run frame / reference frame, %s (540x960)" % label, ratio, "x", "<= 2.0",
+            ratio is not None and ratio <= 2.0)
+        p99 = get(r, "render_ms", "game", "p99")
+        row("render run frame p99, %s" % label, p99, "ms", "< 16.7" if "2" in label else "",
+            (p99 < 16.7) if ("2" in label and p99 is not None) else None)
+        row("render run frame median, %s" % label, get(r, "render_ms", "game", "median"), "ms")
+        row("reference frame median, %s" % label, get(r, "render_ms", "reference", "median"), "ms")
+
+    for name, label in (("beat_fixed.json", "fixed step"), ("beat_realtime.json", "real time")):
+        b = load(out, name)
+        if not b:
+            continue
+        p99 = get(b, "absOffset_ms", "p99")
+        row("beat offset p99, %s" % label, p99, "ms", "<= 5", p99 is not None and p99 <= 5)
+        row("beat offset mean |x|, %s" % label, get(b, "absOffset_ms", "mean"), "ms")
+        row("beat offset worst, %s" % label, get(b, "absOffset_ms", "worst"), "ms")
+        slope = b.get("driftSlope_msPerMinute")
+        row("beat offset drift, %s" % label, slope, "ms/min", "~ 0", slope is not None and abs(slope) < 0.5)
+        row("landings measured, %s" % label, b.get("measured"), "count")
+
+    s = load(out, "startup.json")
+    if s:
+        ff = get(s, "firstFrameRendered", "median_ms")
+        row("start-up to first rendered frame", ff, "ms", "< 200", ff is not None and ff < 200)
+        row("start-up to first frame, headless", get(s, "firstFrameHeadless", "median_ms"), "ms")
+        row("start-up to MENU, real time", get(s, "menuRealTime", "median_ms"), "ms")
+        row("start-up to MENU, fixed step", get(s, "menuFixedStep", "median_ms"), "ms")
+
+    rss = load(out, "rss.json")
+    if rss:
+        v = rss.get("peakRssMB")
+        row("peak resident size, executable long run (%s runs)" % rss.get("runs"), v, "MB", "< 80",
+            v is not None and v < 80)
+
+    for name in ("levels.json", "assets.json", "tween.json", "track.json"):
+        g = load(out, name)
+        for bm in (g or {}).get("benchmarks", []):
+            if bm.get("run_type") == "aggregate":
+                continue
+            row(bm["name"], bm.get("real_time"), bm.get("time_unit", "ns"))
+
+    width = max(len(r["name"]) for r in rows) if rows else 10
+    print("%-*s %14s %-7s %-9s %s" % (width, "measure", "value", "unit", "goal", ""))
+    for r in rows:
+        v = r["value"]
+        text = "n/a" if v is None else ("%.3f" % v if isinstance(v, float) else str(v))
+        mark = "" if r["ok"] is None else ("ok" if r["ok"] else "MISSED")
+        print("%-*s %14s %-7s %-9s %s" % (width, r["name"], text, r["unit"], r["goal"], mark))
+    with open(os.path.join(out, "results.json"), "w") as f:
+        json.dump({"rows": rows}, f, indent=2)
+
+
+if __name__ == "__main__":
+    main()
