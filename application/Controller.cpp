@@ -150,7 +150,8 @@ void Controller::ChangeState(State newState, int32_t parameter) {
     const State from = state;
     p = state;
     state = newState;
-    engine::Trace::Event("state", {{"from", StateName(from)}, {"to", StateName(newState)}});
+    if (engine::Trace::Enabled())
+        engine::Trace::Event("state", {{"from", StateName(from)}, {"to", StateName(newState)}});
     switch (newState) {
         case State::LOSE: OnLose(parameter); break;
         case State::MENU: OnMenu(parameter); break;

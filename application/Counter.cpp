@@ -371,7 +371,11 @@ int32_t Counter::GetRandomPlateUnlock() {
 }
 
 void Counter::UpdateData() {
-    if (texts.currency) texts.currency->SetData(values.currency);
+    // Only a changed amount is written: the text is rebuilt on every landing otherwise.
+    if (texts.currency && shownCurrency_ != values.currency) {
+        shownCurrency_ = values.currency;
+        texts.currency->SetData(values.currency);
+    }
 #if TAPPORI_HAS_GAME
     if (controller && controller->screens.game) controller->screens.game->UpdateData();
 #endif

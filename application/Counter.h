@@ -2,6 +2,7 @@
 // The player's numbers: score and best, gems, games, the level and the progress through it, and
 // the plate-texture progression of the current skin. Persists them through Storage, shows the
 // gem counter and the level progress bar.
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -132,6 +133,7 @@ public:
     static bool (*legacyMoveCheckpoint)();
 
 private:
+    int32_t shownCurrency_ = INT32_MIN;  // the amount on the gem counter
     int32_t SkinIndex() const;
     int32_t SkinPlates(int32_t skinIndex) const;
 };

@@ -116,14 +116,18 @@ void DisplayLevelProgress::OnUpdateProgress() {
     if (!c || !c->counter) return;
     const Counter& counter = *c->counter;
     const int level = counter.values.level;
-    const int size = FontSizeFor(level);
-    if (beginText) {
-        beginText->text = std::to_string(level + 1);
-        beginText->fontSize = size;
-    }
-    if (endText) {
-        endText->text = std::to_string(level + 2);
-        endText->fontSize = size;
+    // The level texts change only with the level; rewriting them each landing would allocate.
+    if (level != shownLevel_) {
+        shownLevel_ = level;
+        const int size = FontSizeFor(level);
+        if (beginText) {
+            beginText->text = std::to_string(level + 1);
+            beginText->fontSize = size;
+        }
+        if (endText) {
+            endText->text = std::to_string(level + 2);
+            endText->fontSize = size;
+        }
     }
     if (counter.values.levelProgress.max <= 0) {
         if (bar) {

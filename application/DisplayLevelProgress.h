@@ -21,4 +21,7 @@ public:
     void Hide();
     void OnUpdateProgress();
     static int FontSizeFor(int level);
+
+private:
+    int shownLevel_ = -1;
 };
