@@ -58,14 +58,15 @@ Menu* Menu::Build(engine::Scene& scene, engine::GameObject* parent) {
     menu->bestText->autocreate = true;
     menu->score = score;
 
-    // Play: the big green button in the middle, with the hint under it.
+    // Play: the big green button under the ball, with the hint under it. The band between the
+    // two (around y 672) stays free: a touch there is a touch on the play area.
     UiKit::ButtonStyle play;
     play.face = UiKit::Colors::kGreen;
     play.fontSize = 96;
-    menu->playButton = UiKit::MakeButton(scene, root, "play", {0, -280}, {560, 200}, "PLAY", "play", play);
+    menu->playButton = UiKit::MakeButton(scene, root, "play", {0, -120}, {560, 200}, "PLAY", "play", play);
     menu->playButton->autocreate = true;
     menu->playButton->pointerClick.push_back([menu] { menu->OnStartButton(); });
-    UiKit::MakeText(scene, root, "hint", {0, -440}, {900, 70}, "OR TAP ANYWHERE", 44, {1, 1, 1, 0.75f})->autocreate =
+    UiKit::MakeText(scene, root, "hint", {0, -290}, {900, 70}, "OR TAP ANYWHERE", 44, {1, 1, 1, 0.75f})->autocreate =
         true;
 
     // Store, settings and rate in a row; the store carries the badge.
@@ -73,7 +74,7 @@ Menu* Menu::Build(engine::Scene& scene, engine::GameObject* parent) {
         UiKit::ButtonStyle st;
         st.face = face;
         st.iconSize = 110;
-        Button* b = UiKit::MakeButton(scene, root, n, {x, -630}, {180, 180}, "", icon, st);
+        Button* b = UiKit::MakeButton(scene, root, n, {x, -500}, {180, 180}, "", icon, st);
         b->autocreate = true;
         return b;
     };
@@ -92,11 +93,11 @@ Menu* Menu::Build(engine::Scene& scene, engine::GameObject* parent) {
     UiKit::MakeText(scene, update->gameObject, "mark", {0, 0}, {64, 64}, "!", 50, kWhite)->autocreate = true;
     menu->update = update;
 
-    menu->facebookButton = SocialButton(scene, root, "facebook", {-200, -830}, "f", UiKit::Colors::kFacebook);
+    menu->facebookButton = SocialButton(scene, root, "facebook", {-200, -730}, "f", UiKit::Colors::kFacebook);
     menu->facebookButton->pointerClick.push_back([menu] { menu->OnFacebook(); });
-    menu->twitterButton = SocialButton(scene, root, "twitter", {0, -830}, "t", UiKit::Colors::kTwitter);
+    menu->twitterButton = SocialButton(scene, root, "twitter", {0, -730}, "t", UiKit::Colors::kTwitter);
     menu->twitterButton->pointerClick.push_back([menu] { menu->OnTwitter(); });
-    menu->instagramButton = SocialButton(scene, root, "instagram", {200, -830}, "ig", UiKit::Colors::kInstagram);
+    menu->instagramButton = SocialButton(scene, root, "instagram", {200, -730}, "ig", UiKit::Colors::kInstagram);
     menu->instagramButton->pointerClick.push_back([menu] { menu->OnInstagram(); });
     return menu;
 }
