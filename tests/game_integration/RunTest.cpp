@@ -18,8 +18,8 @@ using State = Controller::State;
 
 namespace {
 
-// The play area: below the menu's title, above its buttons.
-constexpr float kPlayX = 540, kPlayY = 672;
+// The play area: the open band between the menu's title and its play button.
+constexpr float kPlayX = 540, kPlayY = 1150;
 
 Plate* PlateWithIndex(Controller* c, int32_t index) {
     if (!c->elements || !c->elements->plate) return nullptr;
