@@ -106,6 +106,7 @@ protected:
         engine::Tweens::KillAll();
         scene.reset();
         Controller::Instance = nullptr;
+        engine::Resources::UnloadAll();
         std::string cmd = "rm -rf '" + profile_ + "'";
         (void)std::system(cmd.c_str());
     }
