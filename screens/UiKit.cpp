@@ -1,7 +1,9 @@
 #include "screens/UiKit.h"
 
 #include <algorithm>
+#include <memory>
 
+#include "engine/Audio.h"
 #include "engine/Resources.h"
 #include "framework/Button.h"
 #include "framework/Node.h"
@@ -132,7 +134,16 @@ Button* MakeButton(engine::Scene& scene, GameObject* parent, const std::string& 
         text->autocreate = true;
     }
 
+    // One short click shared by every button; the sound switch decides whether it plays.
+    // Held by the sources only, so it goes with the scene and never outlives the audio device.
+    static std::weak_ptr<engine::AudioClip> shared;
+    std::shared_ptr<engine::AudioClip> click = shared.lock();
+    if (!click) shared = click = engine::AudioClip::Tone(1320, 0.04f, 0.25f, "ui.click");
+    auto* sound = go->AddComponent<engine::AudioSource>();
+    sound->clip = click;
+
     auto* button = go->AddComponent<Button>();
+    button->buttonAudio.onPointerClick = sound;
     button->buttonScale.onPointerDown = {0.92, 0.08};
     button->buttonScale.onPointerUp = {1.0, 0.1};
     button->buttonScale.onPointerExit = {1.0, 0.1};
