@@ -199,8 +199,9 @@ void SetInteractions(Node* node, bool on) {
 
 void Entrance(Node* node, Vec2 start, float delay, Vec2 offset) {
     if (!node) return;
-    node->Create(true);
+    // Stop first: creating may start the node's own loops (the best-score pulse), which stay.
     node->StopTweens(false);
+    node->Create(true);
     Node_Color::SetFade(node, 0);
     Node_Position::SetPosition(node, start.x, start.y);
     SetInteractions(node, true);

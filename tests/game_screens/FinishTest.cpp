@@ -249,4 +249,12 @@ TEST_F(BestScore, ShowsTheBestInGoldAndCelebratesOnlyANewBest) {
     EXPECT_NEAR(Node_Color::GetColor(display->icon).b, 0, 0.05f) << "back to gold";
     Seconds(0.3 + 1.2);
     EXPECT_NEAR(Node_Scale::GetScaleX(display), 1.1f, 0.01f) << "and again, endlessly";
+    display->Destroy(true);
+
+    // The same when it comes in with the finish screen's entrance.
+    c->state = State::LOSE;
+    Enter(State::FINISH);
+    finish->Show();
+    Seconds(0.9);
+    EXPECT_NEAR(Node_Scale::GetScaleX(display), 1.1f, 0.01f);
 }
