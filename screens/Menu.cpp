@@ -53,8 +53,8 @@ Menu* Menu::Build(engine::Scene& scene, engine::GameObject* parent) {
                                                    false),
                                   UiKit::kTop);
     UiKit::MakeImage(scene, score->gameObject, "crown", {-95, 4}, {80, 80}, UiKit::Colors::kGold, "UI/crown");
-    menu->bestText = UiKit::MakeText(scene, score->gameObject, "best", {45, 0}, {190, 100}, "^1", 72,
-                                     UiKit::Colors::kGold, engine::TextAlign::LEFT);
+    menu->bestText = UiKit::MakeText(scene, score->gameObject, "best", {40, 0}, {200, 100}, "^1", 72,
+                                     UiKit::Colors::kGold);
     menu->bestText->autocreate = true;
     menu->score = score;
 
