@@ -11,6 +11,7 @@
 #include "application/Environment.h"
 #include "application/SceneData.h"
 #include "application/SceneParts.h"
+#include "engine/App.h"
 #include "engine/Components.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
@@ -73,6 +74,9 @@
 #if TAPPORI_HAS_AD
 #include "platform/Ad.h"
 #include "platform/providers/HouseAdProvider.h"
+#endif
+#if TAPPORI_HAS_ADCARD
+#include "screens/AdCard.h"
 #endif
 #include "platform/Settings.h"
 
@@ -225,6 +229,13 @@ bool BuildGameScene(engine::Scene& scene, std::string& error) {
 #endif
 #if TAPPORI_HAS_PROCESS
         controller->popups.process = Popups::Process::Build(scene, canvas);
+#endif
+
+#if TAPPORI_HAS_ADCARD
+        // The house ads draw over everything. Without a picture nobody could close a card, so
+        // unseen runs go without the view and each card closes itself when its count-down ends.
+        if (auto* house = dynamic_cast<HouseAdProvider*>(Ad::GetProvider()); house && engine::App::Rendering())
+            house->SetView(AdCard::Build(scene, canvas));
 #endif
 
         // Every scene class reaches the others through the one controller.
