@@ -8,9 +8,13 @@
 // Members absent from the text keep their defaults; a member of the wrong type throws
 // std::runtime_error naming the resource and the member path, e.g.
 // JSON: [structure.store] member "items.Price": type must be number, but is string
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 class Json {
 public:
@@ -62,10 +66,40 @@ public:
     // Records map only from objects.
     static void RequireObject(const nlohmann::json& j);
 
+    // A number that does not fit its member would be converted into garbage (or undefined
+    // behaviour, for a float into an integer): refuse it like a member of the wrong type.
+    template <class V>
+    static void RequireInRange(const nlohmann::json& v, const char* name) {
+        using N = typename std::conditional_t<std::is_enum_v<V>, std::underlying_type<V>, std::type_identity<V>>::type;
+        if (!v.is_number() || std::is_same_v<N, bool>) return;
+        bool ok = true;
+        if constexpr (std::is_floating_point_v<N>) {
+            const double d = v.get<double>();
+            ok = std::isfinite(d) && std::fabs(d) <= static_cast<double>(std::numeric_limits<N>::max());
+        } else if constexpr (std::is_integral_v<N>) {
+            using L = std::numeric_limits<N>;
+            if (v.is_number_float()) {
+                const double d = v.get<double>();
+                // Powers of two bound the range exactly: -2^(n-1) <= d < 2^(n-1) (or 0 <= d < 2^n).
+                const double top = std::is_signed_v<N> ? -static_cast<double>(L::min())
+                                                       : static_cast<double>(L::max() / 2 + 1) * 2.0;
+                ok = d >= static_cast<double>(L::min()) && d < top;
+            } else if (v.is_number_unsigned()) {
+                ok = v.get<uint64_t>() <= static_cast<uint64_t>(L::max());
+            } else {
+                const int64_t x = v.get<int64_t>();
+                ok = std::is_signed_v<N> ? x >= static_cast<int64_t>(L::min()) && x <= static_cast<int64_t>(L::max())
+                                         : x >= 0 && static_cast<uint64_t>(x) <= static_cast<uint64_t>(L::max());
+            }
+        }
+        if (!ok) throw MemberError(name, "number is out of range for the member");
+    }
+
     template <class V>
     static void Member(const nlohmann::json& j, const char* name, V& out) {
         auto it = j.find(name);
         if (it == j.end()) return;
+        if constexpr (std::is_arithmetic_v<V> || std::is_enum_v<V>) RequireInRange<V>(*it, name);
         try {
             it->get_to(out);
         } catch (const MemberError& e) {
