@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets of tools/fuzz with clang-14 (ASan + UBSan) and runs each for a set
+# time on a corpus seeded from the packaged data. Crashing inputs land in BUILD/artifacts/<target>/.
+#
+#   scripts/fuzz.sh [SECONDS_PER_TARGET] [BUILD]     defaults: 60 build-fuzz
+#   FUZZ_TARGETS="fuzz_audio_bytes" scripts/fuzz.sh 30    only some targets
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+SECONDS_PER="${1:-60}"
+BUILD="${2:-$ROOT/build-fuzz}"
+JOBS="$(nproc)"
+
+# The fuzzing toolchain is not a build dependency of the game: install it here when missing.
+need=()
+command -v clang++-14 >/dev/null 2>&1 || need+=(clang-14)
+ls /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need+=(libclang-rt-14-dev)
+if [ ${#need[@]} -gt 0 ]; then
+  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
+fi
+
+CC=clang-14 CXX=clang++-14 cmake -S "$ROOT/tools/fuzz" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$BUILD" -j"$JOBS" >/dev/null
+
+# Seeds: the packaged catalogues (whole, and the remote form of the song rows), remote defaults,
+# and a one-second song rendered by the build's own synthesiser.
+SEEDS="$BUILD/seeds"
+rm -rf "$SEEDS" && mkdir -p "$SEEDS"/{fuzz_song_catalogue,fuzz_store_catalogue,fuzz_applications_catalogue,fuzz_remote_config,fuzz_audio_bytes}
+cp "$ROOT/data/Json/structure.songs.json" "$SEEDS/fuzz_song_catalogue/"
+python3 - "$ROOT/data/Json/structure.songs.json" "$SEEDS/fuzz_song_catalogue/rows.json" <<'PY'
+import json, sys
+json.dump(json.load(open(sys.argv[1]))["data"], open(sys.argv[2], "w"))
+PY
+cp "$ROOT/data/Json/structure.store.json" "$SEEDS/fuzz_store_catalogue/"
+cp "$ROOT/data/Json/structure.applications.json" "$SEEDS/fuzz_applications_catalogue/"
+cp "$ROOT/data/remote_config.json" "$SEEDS/fuzz_remote_config/"
+echo '{"ad_interstitial_interval":"45","config_songs":"[]","swap_song_index":3}' >"$SEEDS/fuzz_remote_config/small.json"
+synth="$(ls "$ROOT"/build*/songsynth 2>/dev/null | head -1 || true)"
+if [ -n "$synth" ]; then
+  tmp="$(mktemp -d)"
+  echo '{"data":[{"ID":1,"Name":"Seed","Path":"seed.ogg","BMP":120,"Starttime":0,"Duration":1,"Value":0,"UnlockType":"DEFAULT"}]}' >"$tmp/songs.json"
+  "$synth" "$tmp/songs.json" "$tmp/pkg" "$tmp/cdn" "$tmp/stamp" seed.ogg >/dev/null 2>&1 || true
+  [ -f "$tmp/pkg/seed.ogg" ] && cp "$tmp/pkg/seed.ogg" "$SEEDS/fuzz_audio_bytes/"
+  rm -rf "$tmp"
+fi
+printf 'OggS' >"$SEEDS/fuzz_audio_bytes/magic"
+
+export SDL_AUDIODRIVER=dummy ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+targets="${FUZZ_TARGETS:-fuzz_song_catalogue fuzz_store_catalogue fuzz_applications_catalogue fuzz_remote_config fuzz_audio_bytes}"
+status=0
+for t in $targets; do
+  corpus="$BUILD/corpus/$t"; art="$BUILD/artifacts/$t"
+  mkdir -p "$corpus" "$art"
+  maxlen=65536; [ "$t" = fuzz_audio_bytes ] && maxlen=262144
+  echo "fuzz: $t for ${SECONDS_PER}s" >&2
+  if "$BUILD/$t" "$corpus" "$SEEDS/$t" -max_total_time="$SECONDS_PER" -max_len="$maxlen" -rss_limit_mb=2048 \
+      -timeout=10 -artifact_prefix="$art/" -print_final_stats=1 >"$BUILD/$t.log" 2>&1; then
+    echo "fuzz: $t ok ($(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$BUILD/$t.log" | grep -o '[0-9]*$') runs)"
+  else
+    echo "fuzz: $t FOUND A FAULT: $(ls "$art" | head -3 | tr '\n' ' ') (log: $BUILD/$t.log)"
+    status=1
+  fi
+done
+exit $status
