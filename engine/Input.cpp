@@ -35,6 +35,7 @@ struct State {
     GameObject* pressed = nullptr;
     GameObject* hovered = nullptr;
 
+    uint64_t serial = 0;  // a new scene may reuse a freed one's address
     uint64_t version = ~0ull;
     std::vector<Canvas*> canvases;  // every canvas of the scene, creation order
     std::vector<Canvas*> roots;     // this frame's top-level canvases, topmost first
@@ -242,8 +243,9 @@ void Input::InjectBackKey() { S().backPending = true; }
 
 void Input::BeginFrame(Scene& scene) {
     State& s = S();
-    if (s.scene != &scene) {
+    if (s.scene != &scene || s.serial != scene.Serial()) {
         s.scene = &scene;
+        s.serial = scene.Serial();
         s.pressed = s.hovered = nullptr;
         s.version = ~0ull;
     }

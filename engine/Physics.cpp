@@ -54,6 +54,7 @@ struct Pair {
 
 struct State {
     const Scene* scene = nullptr;
+    uint64_t serial = 0;  // a new scene may reuse a freed one's address
     uint64_t version = ~0ull;
     std::vector<BodyEntry> bodies;
     std::vector<ColliderEntry> colliders;
@@ -74,12 +75,13 @@ RigidBody* BodyOf(GameObject* go) {
 
 void Refresh(Scene& scene) {
     State& s = S();
-    if (s.scene == &scene && s.version == scene.ComponentsVersion()) return;
-    if (s.scene != &scene) {
+    if (s.scene == &scene && s.serial == scene.Serial() && s.version == scene.ComponentsVersion()) return;
+    if (s.scene != &scene || s.serial != scene.Serial()) {
         s.current.clear();
         s.next.clear();
     }
     s.scene = &scene;
+    s.serial = scene.Serial();
     s.version = scene.ComponentsVersion();
     s.bodies.clear();
     s.colliders.clear();

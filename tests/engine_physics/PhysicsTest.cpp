@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -314,3 +315,26 @@ TEST_F(PhysicsTest, StepsMakeNoAllocationsAfterWarmUp) {
 }
 
 }  // namespace
+
+// A scene built where a freed one lived, with as many components, must not reuse the old lists.
+TEST(PhysicsSceneReuse, NewSceneAtAFreedAddressIsNotMistakenForTheOld) {
+    Physics::Reset();
+    std::optional<Scene> scene;
+    auto build = [&] {
+        scene.emplace();
+        GameObject* plate = scene->CreateObject("plate");
+        plate->AddComponent<Collider>()->size = {4, 0.2f, 4};
+        GameObject* ball = scene->CreateObject("ball");
+        ball->transform.localPosition = {0, 2, 0};
+        ball->AddComponent<Collider>()->shape = ColliderShape::SPHERE;
+        ball->AddComponent<RigidBody>();
+        return ball;
+    };
+    build();
+    for (int i = 0; i < 30; ++i) Physics::Step(*scene, kDt);
+    scene.reset();
+    GameObject* ball = build();
+    for (int i = 0; i < 90; ++i) Physics::Step(*scene, kDt);
+    EXPECT_NEAR(ball->transform.localPosition.y, 0.6f, 0.05f);
+    Physics::Reset();
+}
