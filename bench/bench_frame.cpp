@@ -4,7 +4,7 @@
 // run frame is also drawn offscreen and timed against the renderer's one-quad reference frame.
 //
 //   bench_frame [--seconds 600] [--warmup 60] [--seed 1] [--skill 0.85] [--online]
-//               [--render] [--callgrind] [--json FILE]
+//               [--render] [--callgrind] [--sites] [--json FILE]
 #include <dlfcn.h>
 #include <execinfo.h>
 #include <sys/resource.h>
@@ -38,11 +38,12 @@ struct Site {
 Site gSites[kMaxSites];
 int gSiteCount = 0;
 bool gInBacktrace = false;
+bool gSitesOn = false;  // --sites: a backtrace per allocation (slow; a separate run from the timing)
 
 void Record(size_t n) {
     if (!tMainThread || !gCounting.load(std::memory_order_relaxed)) return;
     ++gAllocs;
-    if (gInBacktrace) return;
+    if (!gSitesOn || gInBacktrace) return;
     gInBacktrace = true;
     void* frames[kDepth];
     int depth = backtrace(frames, kDepth);
@@ -160,6 +161,7 @@ int main(int argc, char** argv) {
     const double warmup = flags.Num("--warmup", 60);
     const bool render = flags.Has("--render");
     const bool callgrind = flags.Has("--callgrind");
+    gSitesOn = flags.Has("--sites");
     const std::string jsonPath = flags.Str("--json", "-");
 
     bench::BootOptions bo;

@@ -33,6 +33,9 @@ step() { printf 'bench: %s\n' "$*" >&2; }
 step "game logic, allocations, speed, pools, memory ($LONG s of play)"
 "$B/bench_frame" --seconds "$LONG" --warmup "$WARM" --json "$OUT/frame.json" 2>"$OUT/frame.log"
 
+step "call sites of the allocations after warm-up"
+"$B/bench_frame" --sites --seconds "$(( LONG / 3 ))" --warmup "$WARM" --json "$OUT/sites.json" 2>"$OUT/sites.log"
+
 step "render cost against the reference frame, all cores"
 "$B/bench_frame" --render --seconds "$RENDER" --warmup 20 --json "$OUT/render.json" 2>"$OUT/render.log"
 step "render cost on 2 cores (taskset -c 0,1)"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/Components.h"
@@ -120,18 +121,22 @@ bool Visit(GameObject& go, const RectFrame& parent, float parentAlpha, Vec2 p, H
     bool isCanvas = false;
     for (auto& c : go.Components()) {
         Component* comp = c.get();
-        if (auto* g = dynamic_cast<CanvasGroup*>(comp)) {
+        // Exact types: the UI parts are leaf classes, and a type compare costs a fraction of
+        // a failed dynamic_cast through a deep behaviour (this walk runs on every pointer move).
+        const std::type_info& type = typeid(*comp);
+        if (type == typeid(CanvasGroup)) {
+            auto* g = static_cast<CanvasGroup*>(comp);
             if (!g->enabled) continue;
             if (!g->blocksRaycasts) return false;
             alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
             if (alpha <= 0.001f) return false;
-        } else if (auto* r = dynamic_cast<RectTransform*>(comp)) {
-            rt = r;
-        } else if (auto* s = dynamic_cast<Selectable*>(comp)) {
-            sel = s;
-        } else if (auto* i = dynamic_cast<Image*>(comp)) {
-            image = i;
-        } else if (dynamic_cast<Canvas*>(comp)) {
+        } else if (type == typeid(RectTransform)) {
+            rt = static_cast<RectTransform*>(comp);
+        } else if (type == typeid(Selectable)) {
+            sel = static_cast<Selectable*>(comp);
+        } else if (type == typeid(Image)) {
+            image = static_cast<Image*>(comp);
+        } else if (type == typeid(Canvas)) {
             isCanvas = true;
         }
     }
@@ -139,8 +144,9 @@ bool Visit(GameObject& go, const RectFrame& parent, float parentAlpha, Vec2 p, H
     auto& children = go.transform.children;
     for (size_t i = children.size(); i-- > 0;)
         if (Visit(*children[i]->gameObject, frame, alpha, p, hit)) return true;
-    if (!rt || (image && !image->raycastTarget) || !HandlesPointer(go)) return false;
-    if (!frame.World().Contains(p)) return false;
+    // The rectangle test first: it is cheap and rules out nearly every object.
+    if (!rt || (image && !image->raycastTarget) || !frame.World().Contains(p)) return false;
+    if (!HandlesPointer(go)) return false;
     if (sel && (!sel->interactable || !sel->enabled)) hit.blocked = true;
     else hit.target = &go;
     return true;
