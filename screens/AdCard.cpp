@@ -16,16 +16,16 @@ using engine::Vec2;
 namespace C = UiKit::Colors;
 
 struct Palette {
-    Color face, art, glow, logo;
+    Color face, art, glow, logo, cta;
     const char* icon;
 };
 // One bright look per made-up game.
 constexpr Palette kPalettes[] = {
-    {{0.98f, 0.42f, 0.35f, 1}, {1.00f, 0.78f, 0.45f, 1}, {1, 0.95f, 0.70f, 0.55f}, {0.45f, 0.75f, 0.25f, 1}, "star"},
-    {{0.25f, 0.60f, 0.98f, 1}, {0.55f, 0.85f, 1.00f, 1}, {1, 1, 1, 0.45f}, {1.00f, 0.80f, 0.20f, 1}, "crown"},
-    {{0.60f, 0.35f, 0.95f, 1}, {0.85f, 0.65f, 1.00f, 1}, {0.7f, 1, 1, 0.45f}, {0.20f, 0.85f, 0.80f, 1}, "gem"},
-    {{0.15f, 0.75f, 0.45f, 1}, {0.60f, 0.95f, 0.55f, 1}, {1, 1, 0.8f, 0.5f}, {0.95f, 0.35f, 0.30f, 1}, "play"},
-    {{0.95f, 0.35f, 0.62f, 1}, {1.00f, 0.72f, 0.82f, 1}, {1, 1, 1, 0.5f}, {0.40f, 0.30f, 0.85f, 1}, "note"},
+    {{0.98f, 0.42f, 0.35f, 1}, {1.00f, 0.78f, 0.45f, 1}, {1, 0.95f, 0.70f, 0.55f}, {0.45f, 0.75f, 0.25f, 1}, {0.20f, 0.72f, 0.38f, 1}, "star"},
+    {{0.25f, 0.60f, 0.98f, 1}, {0.55f, 0.85f, 1.00f, 1}, {1, 1, 1, 0.45f}, {1.00f, 0.80f, 0.20f, 1}, {1.00f, 0.52f, 0.12f, 1}, "crown"},
+    {{0.60f, 0.35f, 0.95f, 1}, {0.85f, 0.65f, 1.00f, 1}, {0.7f, 1, 1, 0.45f}, {0.20f, 0.85f, 0.80f, 1}, {0.95f, 0.30f, 0.55f, 1}, "gem"},
+    {{0.15f, 0.75f, 0.45f, 1}, {0.60f, 0.95f, 0.55f, 1}, {1, 1, 0.8f, 0.5f}, {0.95f, 0.35f, 0.30f, 1}, {1.00f, 0.52f, 0.12f, 1}, "play"},
+    {{0.95f, 0.35f, 0.62f, 1}, {1.00f, 0.72f, 0.82f, 1}, {1, 1, 1, 0.5f}, {0.40f, 0.30f, 0.85f, 1}, {0.22f, 0.56f, 0.98f, 1}, "note"},
 };
 constexpr int kPaletteCount = static_cast<int>(sizeof kPalettes / sizeof kPalettes[0]);
 
@@ -56,6 +56,13 @@ void Plain(Button* b) {
 }  // namespace
 
 AdCard* AdCard::Build(engine::Scene& scene, engine::GameObject* parent) {
+    // A canvas inside another one is drawn as part of it, where its sorting order counts for
+    // nothing; the card gets a top-level canvas of its own so it covers every screen and popup.
+    for (engine::GameObject* p = parent; p; p = p->Parent())
+        if (p->GetComponent<engine::Canvas>()) {
+            parent = nullptr;
+            break;
+        }
     engine::GameObject* root = UiKit::MakeCanvas(scene, parent, "AdCard", kSortingOrder);
     auto* rootRect = root->AddComponent<engine::RectTransform>();
     rootRect->anchorMin = {0, 0};
@@ -73,29 +80,33 @@ AdCard* AdCard::Build(engine::Scene& scene, engine::GameObject* parent) {
     engine::Image* shade = UiKit::MakeImage(scene, cardGo, "shade", {0, 0}, {0, 0}, {0.03f, 0.02f, 0.08f, 0.88f});
     UiKit::Stretch(shade->gameObject);
     shade->raycastTarget = true;
-    shade->gameObject->AddComponent<Button>();
+    UiKit::SetLive(shade->gameObject->AddComponent<Button>());
 
     self->panel = UiKit::MakePanel(scene, cardGo, "Panel", {0, 10}, {940, 1560}, kPalettes[0].face);
     UiKit::SetLive(self->panel);
     engine::GameObject* p = self->panel->gameObject;
     self->panelFace_ = FaceOf(self->panel);
-    // Soft light from the top of the card.
-    UiKit::MakeImage(scene, p, "gloss", {0, 560}, {880, 360}, {1, 1, 1, 0.10f}, "", true);
 
     // "AD" badge, top left.
     UiKit::MakeImage(scene, p, "badge", {-370, 700}, {130, 70}, {0, 0, 0, 0.35f}, "", true);
     UiKit::SetLive(UiKit::MakeText(scene, p, "badge.text", {-370, 700}, {130, 70}, "AD", 40, C::kWhite));
 
-    // Count-down ring with its seconds, top right; the close button takes its place at zero.
-    self->ring = UiKit::MakeRing(scene, p, "Ring", {360, 690}, 150, C::kWhite, {0, 0, 0, 0.35f}, 16);
-    UiKit::SetLive(self->ring);
-    self->ringFill_ = self->ring->gameObject->GetComponent<engine::Image>();
-    self->countdown = UiKit::MakeText(scene, self->ring->gameObject, "Seconds", {0, 0}, {150, 150}, "5", 64, C::kWhite);
+    // Count-down seconds in a dark badge, top right, over a bar that empties along the card's
+    // top edge; the close button takes the badge's place at zero.
+    self->timer = UiKit::MakeNode(scene, p, "Timer", {370, 700}, {130, 130});
+    UiKit::SetLive(self->timer);
+    UiKit::MakeImage(scene, self->timer->gameObject, "face", {0, 0}, {130, 130}, {0.08f, 0.06f, 0.16f, 0.55f}, "", true);
+    self->countdown = UiKit::MakeText(scene, self->timer->gameObject, "Seconds", {0, 0}, {130, 130}, "5", 64, C::kWhite);
     UiKit::SetLive(self->countdown);
+    UiKit::MakeImage(scene, p, "bar.track", {0, 768}, {860, 12}, {0, 0, 0, 0.25f}, "", true);
+    self->barFill_ = UiKit::MakeImage(scene, p, "bar", {0, 768}, {860, 12}, C::kWhite, "", true);
+    self->barFill_->filled = true;
+    self->barFill_->fillMethod = engine::FillMethod::HORIZONTAL;
     UiKit::ButtonStyle closeStyle;
-    closeStyle.face = {0.12f, 0.10f, 0.20f, 0.85f};
-    closeStyle.iconSize = 70;
-    self->close = UiKit::MakeButton(scene, p, "Close", {360, 690}, {140, 140}, "", "close", closeStyle);
+    closeStyle.face = {0.08f, 0.06f, 0.16f, 0.75f};
+    closeStyle.iconSize = 64;
+    closeStyle.shadow = false;
+    self->close = UiKit::MakeButton(scene, p, "Close", {370, 700}, {130, 130}, "", "close", closeStyle);
     Plain(self->close);
     self->close->pointerClick.push_back([self] { self->Close(); });
 
@@ -111,7 +122,7 @@ AdCard* AdCard::Build(engine::Scene& scene, engine::GameObject* parent) {
 
     self->title = UiKit::MakeText(scene, p, "Title", {0, -200}, {880, 130}, "", 96, C::kWhite);
     UiKit::SetLive(self->title);
-    self->tagline = UiKit::MakeText(scene, p, "Tagline", {0, -310}, {880, 90}, "", 46, {1, 1, 1, 0.92f});
+    self->tagline = UiKit::MakeText(scene, p, "Tagline", {0, -305}, {880, 80}, "", 40, {1, 1, 1, 0.92f});
     UiKit::SetLive(self->tagline);
     for (int i = 0; i < 5; ++i)
         UiKit::MakeImage(scene, p, "star", {-190.0f + 76.0f * static_cast<float>(i), -405}, {64, 64}, C::kGold,
@@ -123,6 +134,7 @@ AdCard* AdCard::Build(engine::Scene& scene, engine::GameObject* parent) {
     actionStyle.fontSize = 66;
     self->action = UiKit::MakeButton(scene, p, "Action", {0, -570}, {660, 180}, "PLAY FREE", "", actionStyle);
     Plain(self->action);
+    UiKit::SetLive(self->action);
     self->action->pointerClick.push_back([self] { self->Click(); });
 
     self->note = UiKit::MakeText(scene, p, "Note", {0, -710}, {880, 70}, "", 42, {1, 1, 1, 0.9f});
@@ -135,6 +147,7 @@ AdCard* AdCard::Build(engine::Scene& scene, engine::GameObject* parent) {
     engine::Image* strip = UiKit::MakeImage(scene, bannerGo, "face", {0, 0}, {1080, 180}, {0.98f, 0.97f, 1.0f, 1});
     strip->raycastTarget = true;
     auto* stripButton = strip->gameObject->AddComponent<Button>();
+    UiKit::SetLive(stripButton);
     stripButton->pointerClick.push_back([self] { self->BannerClick(); });
     self->bannerIcon_ = UiKit::MakeImage(scene, bannerGo, "icon", {-440, 0}, {130, 130}, kPalettes[0].face, "", true);
     UiKit::MakeImage(scene, bannerGo, "icon.star", {-440, 0}, {80, 80}, C::kWhite, "UI/star");
@@ -151,6 +164,7 @@ AdCard* AdCard::Build(engine::Scene& scene, engine::GameObject* parent) {
     installStyle.shadow = false;
     Button* install = UiKit::MakeButton(scene, bannerGo, "Install", {390, 0}, {250, 110}, "INSTALL", "", installStyle);
     Plain(install);
+    UiKit::SetLive(install);
     install->pointerClick.push_back([self] { self->BannerClick(); });
     return self;
 }
@@ -165,8 +179,11 @@ void AdCard::ApplyPalette(int palette) {
         if (engine::GameObject* icon = panel->gameObject->FindChild("logo.icon"))
             if (auto* img = icon->GetComponent<engine::Image>())
                 img->sprite = engine::Resources::LoadTexture(std::string("UI/") + pal.icon);
-    if (action)
-        if (engine::Image* face = FaceOf(action)) face->color = pal.logo;
+    if (action && action->gameObject) {
+        if (engine::Image* face = FaceOf(action)) face->color = pal.cta;
+        if (engine::GameObject* sh = action->gameObject->FindChild("shadow"))
+            if (auto* img = sh->GetComponent<engine::Image>()) img->color = UiKit::Darker(pal.cta, 0.55f);
+    }
 }
 
 void AdCard::ShowCard(const Card& c) {
@@ -180,7 +197,7 @@ void AdCard::ShowCard(const Card& c) {
         if (Text* label = UiKit::ButtonLabel(action)) label->SetValue(c.action);
     if (card) card->Create(true);
     if (close) close->Destroy(false);
-    if (ring) ring->Create(true);
+    if (timer) timer->Create(true);
     if (note) {
         if (c.rewarded) {
             note->Create(true);
@@ -200,10 +217,10 @@ std::string AdCard::NoteText(float remaining) {
 
 void AdCard::SetRemaining(float seconds) {
     if (countdown) countdown->SetValue(std::to_string(static_cast<int>(std::ceil(std::max(0.0f, seconds)))));
-    if (ringFill_) ringFill_->fillAmount = shown_.duration > 0 ? std::clamp(seconds / shown_.duration, 0.0f, 1.0f) : 0;
+    if (barFill_) barFill_->fillAmount = shown_.duration > 0 ? std::clamp(seconds / shown_.duration, 0.0f, 1.0f) : 0;
     if (note && shown_.rewarded) note->SetValue(NoteText(seconds));
     if (seconds <= 0 && closeAge_ < 0 && IsCardShown()) {
-        if (ring) ring->Destroy(false);
+        if (timer) timer->Destroy(false);
         if (close) close->Create(true);
         closeAge_ = 0;
         SetScale(close, 0.2f);

@@ -1,6 +1,6 @@
 #pragma once
 // What the house-ad provider draws: a full-screen promo card of a made-up game over everything
-// (an "AD" badge, artwork, title, stars, a call-to-action button, a count-down ring that turns
+// (an "AD" badge, artwork, title, stars, a call-to-action button, a count-down timer that turns
 // into a close button) and a banner strip at the bottom of the screen. The card swallows every
 // tap under it. It animates on real time, since the game's time stands still during an ad.
 #include <string>
@@ -20,7 +20,7 @@ public:
     // The full-screen card.
     Node* card = nullptr;
     Node* panel = nullptr;
-    Node* ring = nullptr;
+    Node* timer = nullptr;      // the seconds badge
     Text* countdown = nullptr;
     Button* close = nullptr;
     Button* action = nullptr;
@@ -31,6 +31,8 @@ public:
     Node* banner = nullptr;
     Text* bannerTitle = nullptr;
 
+    // Its own top-level canvas: under `parent` unless that lies inside a canvas, else at the
+    // scene root.
     static AdCard* Build(engine::Scene& scene, engine::GameObject* parent);
 
     void ShowCard(const Card& c) override;
@@ -56,7 +58,7 @@ private:
     engine::Image* artGlow_ = nullptr;
     engine::Image* logo_ = nullptr;
     engine::Image* bannerIcon_ = nullptr;
-    engine::Image* ringFill_ = nullptr;
+    engine::Image* barFill_ = nullptr;
     engine::CanvasGroup* cardGroup_ = nullptr;
     Card shown_;
     float age_ = 0;        // seconds since the card came up (real time)

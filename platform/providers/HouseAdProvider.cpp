@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/App.h"
 #include "engine/Clock.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
@@ -316,8 +317,9 @@ void HouseAdProvider::Step(float dt) {
         } else {
             sinceCountdownEnd_ += dt;
         }
-        if (countdownDone_ &&
-            (!view_ || (config.autoCloseAfter >= 0 && sinceCountdownEnd_ >= config.autoCloseAfter)))
+        // Nobody can see or tap a card without a view or a window: it closes itself.
+        const bool unseen = !view_ || engine::App::Options().headless;
+        if (countdownDone_ && (unseen || (config.autoCloseAfter >= 0 && sinceCountdownEnd_ >= config.autoCloseAfter)))
             Close();
     }
     Deliver();

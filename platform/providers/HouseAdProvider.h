@@ -10,8 +10,8 @@
 // Rewarded videos load by themselves (after start-up, after each show, again after a no-fill).
 // Without the network nothing loads and a rewarded video is not available.
 // Left out: real creatives, waterfalls, frequency capping, impression-level revenue.
-// Without a view the count-downs still run on the frame clock and each card closes itself when
-// its count-down ends, so headless runs go through ads.
+// Without a view, or in a headless run, the count-downs still run on the frame clock and each
+// card closes itself when its count-down ends, so tests and autoplay go through ads.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -36,7 +36,7 @@ public:
         float interstitialDuration = 5.0f;   // count-down seconds
         float rewardedDuration = 8.0f;
         // Seconds after the count-down ends until the card closes itself; below 0 it waits for
-        // the player (a card without a view always closes at once).
+        // the player (without a view or a window it closes at once).
         float autoCloseAfter = -1.0f;
 
         // Members by name; absent or mistyped ones keep their defaults. Rates are clamped to
