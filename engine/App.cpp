@@ -69,6 +69,8 @@ bool App::Init(const AppOptions& options) {
 
 void App::Shutdown() {
     Audio::Shutdown();
+    // Textures belong to this GL context (and were leaked at exit): free them while it exists.
+    Resources::UnloadAll();
     if (gRendering) {
         Renderer::Shutdown();
         Window::Close();
