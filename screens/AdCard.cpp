@@ -188,6 +188,7 @@ void AdCard::ApplyPalette(int palette) {
 
 void AdCard::ShowCard(const Card& c) {
     shown_ = c;
+    shownSeconds_ = -1;
     age_ = 0;
     closeAge_ = -1;
     ApplyPalette(c.palette);
@@ -216,9 +217,14 @@ std::string AdCard::NoteText(float remaining) {
 }
 
 void AdCard::SetRemaining(float seconds) {
-    if (countdown) countdown->SetValue(std::to_string(static_cast<int>(std::ceil(std::max(0.0f, seconds)))));
     if (barFill_) barFill_->fillAmount = shown_.duration > 0 ? std::clamp(seconds / shown_.duration, 0.0f, 1.0f) : 0;
-    if (note && shown_.rewarded) note->SetValue(NoteText(seconds));
+    // Texts change once a second; rebuilding them every frame would only make garbage.
+    const int whole = static_cast<int>(std::ceil(std::max(0.0f, seconds)));
+    if (whole != shownSeconds_) {
+        shownSeconds_ = whole;
+        if (countdown) countdown->SetValue(std::to_string(whole));
+        if (note && shown_.rewarded) note->SetValue(NoteText(seconds));
+    }
     if (seconds <= 0 && closeAge_ < 0 && IsCardShown()) {
         if (timer) timer->Destroy(false);
         if (close) close->Create(true);

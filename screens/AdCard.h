@@ -63,4 +63,5 @@ private:
     Card shown_;
     float age_ = 0;        // seconds since the card came up (real time)
     float closeAge_ = -1;  // seconds since the close button came up
+    int shownSeconds_ = -1;
 };
