@@ -39,12 +39,16 @@ bool gControllerPaused = false;
 // events without one in flight must not freeze the game: nothing would ever unfreeze it.
 Ad::Type gShowing = Ad::Type::NONE;
 
-bool LogsOn() { return !::Settings::IsApplicationLogsDisabled(); }
+bool LogsOn() {
+    return !::Settings::IsApplicationLogsDisabled();
+}
 void AdLog(const std::string& line) {
     if (LogsOn()) engine::Log::Info("ADS: " + line);
 }
 
-bool Iron() { return ::Settings::GetVendor() == ::Settings::Vendor::IRON && gProvider; }
+bool Iron() {
+    return ::Settings::GetVendor() == ::Settings::Vendor::IRON && gProvider;
+}
 
 std::string FloatText(float v) {
     char buf[32];
@@ -54,10 +58,14 @@ std::string FloatText(float v) {
 
 const char* TraceType(Ad::Type t) {
     switch (t) {
-        case Ad::Type::BANNER: return "banner";
-        case Ad::Type::INTERSTITIAL: return "interstitial";
-        case Ad::Type::INCENTIVIZED: return "incentivized";
-        default: return nullptr;
+        case Ad::Type::BANNER:
+            return "banner";
+        case Ad::Type::INTERSTITIAL:
+            return "interstitial";
+        case Ad::Type::INCENTIVIZED:
+            return "incentivized";
+        default:
+            return nullptr;
     }
 }
 
@@ -68,8 +76,12 @@ void Trace(Ad::Type t, const char* event) {
     engine::Trace::Event("ad", {{"type", type}, {"event", event}, {"action", event}});
 }
 
-void SendAd(AdsEvent e) { Tracker::AdsEvents::Send(e, ""); }
-void SendVideo(AdsEvent e) { Tracker::AdsEvents::Send(e, std::string(Ad::Name(Ad::rewardType))); }
+void SendAd(AdsEvent e) {
+    Tracker::AdsEvents::Send(e, "");
+}
+void SendVideo(AdsEvent e) {
+    Tracker::AdsEvents::Send(e, std::string(Ad::Name(Ad::rewardType)));
+}
 
 // Invokes and clears a pending callback; the callee may store a new one meanwhile.
 void Complete(Ad::Callback& slot, bool value) {
@@ -207,9 +219,13 @@ void Ad::SetProvider(AdProvider* provider) {
     gShowing = Type::NONE;
 }
 
-AdProvider* Ad::GetProvider() { return gProvider; }
+AdProvider* Ad::GetProvider() {
+    return gProvider;
+}
 
-void Ad::SetController(Controllers::Controller* controller) { gController = controller; }
+void Ad::SetController(Controllers::Controller* controller) {
+    gController = controller;
+}
 
 void Ad::InstallHooks() {
     ::Settings::hooks.adConnect = [] { Connect(); };
@@ -224,7 +240,8 @@ void Ad::Connect() {
     counters.lastInterstitialTime = -1;
     counters.lastRewardedVideoTime = -1;
     if (!Iron()) {
-        if (::Settings::GetVendor() == ::Settings::Vendor::IRON) AdLog("vendor IRON but no ad provider, no ads");
+        if (::Settings::GetVendor() == ::Settings::Vendor::IRON)
+            AdLog("vendor IRON but no ad provider, no ads");
         return;
     }
     const std::string id = gProvider->GetAdvertiserId();
@@ -235,8 +252,8 @@ void Ad::Connect() {
     }
     gProvider->SetUserId(id);
     Tracker::advertiserId = [] { return gProvider ? gProvider->GetAdvertiserId() : std::string(); };
-    gProvider->Init(::Settings::GetIronID(),
-                    {AdProvider::Unit::BANNER, AdProvider::Unit::REWARDED_VIDEO, AdProvider::Unit::INTERSTITIAL});
+    gProvider->Init(::Settings::GetIronID(), {AdProvider::Unit::BANNER, AdProvider::Unit::REWARDED_VIDEO,
+                                              AdProvider::Unit::INTERSTITIAL});
     gProvider->SetListener(TheHandlers());
     gConnected = true;
 }
@@ -276,7 +293,9 @@ void Ad::OnFinish(Callback action, Callback proccess) {
     counters.square += 1;
     if (::Settings::GetBannerDisplay() == BannerDisplaySettings::STATIC_FINISH && counters.banner == 0)
         Show(Type::BANNER);
-    auto no = [&action] { if (action) action(false); };
+    auto no = [&action] {
+        if (action) action(false);
+    };
     if (::Settings::GetInterstitialDisplay() == InterstitialDisplaySettings::NONE) return no();
     if (!AreInterstitialConditionsMet()) return no();
     switch (::Settings::GetInterstitialFetch()) {
@@ -304,11 +323,12 @@ bool Ad::AreInterstitialConditionsMet() {
         const int32_t before = ::Settings::GetInterstitialBeforeFirst();
         if (!Storage::GetBool(std::string(kFirstAppLaunchKey))) {
             if (now >= static_cast<float>(before)) {
-                AdLog("Showing first interstitial after " + FloatText(now) + "s / " + std::to_string(before) + "s");
+                AdLog("Showing first interstitial after " + FloatText(now) + "s / " + std::to_string(before) +
+                      "s");
                 return true;
             }
-            AdLog("Not showing interstitial (only played " + FloatText(now) + "s / " + std::to_string(before) +
-                  "s before first interstitial).");
+            AdLog("Not showing interstitial (only played " + FloatText(now) + "s / " +
+                  std::to_string(before) + "s before first interstitial).");
             return false;
         }
         const float a = now - counters.lastInterstitialTime;
@@ -332,15 +352,22 @@ void Ad::Show(Type type, Callback action, Callback proccess) {
         return;
     }
     switch (type) {
-        case Type::PROMOTION: actions.promotion = std::move(action); return;
+        case Type::PROMOTION:
+            actions.promotion = std::move(action);
+            return;
         case Type::BANNER:
             counters.banner += 1;
             actions.banner = std::move(action);
             if (Iron()) gProvider->LoadBanner();
             return;
-        case Type::INTERSTITIAL: ShowInterstitial(std::move(action), std::move(proccess)); return;
-        case Type::INCENTIVIZED: ShowIncentivized(std::move(action), std::move(proccess)); return;
-        default: return;
+        case Type::INTERSTITIAL:
+            ShowInterstitial(std::move(action), std::move(proccess));
+            return;
+        case Type::INCENTIVIZED:
+            ShowIncentivized(std::move(action), std::move(proccess));
+            return;
+        default:
+            return;
     }
 }
 
@@ -433,21 +460,32 @@ void Ad::Fetch(Type type) {
 
 bool Ad::Available(Type type) {
     switch (type) {
-        case Type::MEDIATIONS: return true;
-        case Type::INTERSTITIAL: return Iron() && gProvider->IsInterstitialReady();
+        case Type::MEDIATIONS:
+            return true;
+        case Type::INTERSTITIAL:
+            return Iron() && gProvider->IsInterstitialReady();
         case Type::INCENTIVIZED:
             return ::Settings::GetIncentivizedDisplay() == DisplaySettings::DISPLAY && Iron() &&
                    gProvider->IsRewardedVideoAvailable();
-        default: return false;
+        default:
+            return false;
     }
 }
 
 // ---- outcomes ---------------------------------------------------------------------------------
 
-void Ad::OnPromotionSuccess() { Complete(actions.promotion, true); }
-void Ad::OnPromotionError() { Complete(actions.promotion, false); }
-void Ad::OnBannerSuccess() { Complete(actions.banner, true); }
-void Ad::OnBannerError() { Complete(actions.banner, false); }
+void Ad::OnPromotionSuccess() {
+    Complete(actions.promotion, true);
+}
+void Ad::OnPromotionError() {
+    Complete(actions.promotion, false);
+}
+void Ad::OnBannerSuccess() {
+    Complete(actions.banner, true);
+}
+void Ad::OnBannerError() {
+    Complete(actions.banner, false);
+}
 
 void Ad::OnInterstitialSuccess() {
     if (::Settings::GetInterstitialDisplay() != InterstitialDisplaySettings::NONE &&
@@ -465,7 +503,8 @@ void Ad::OnInterstitialError() {
 }
 
 void Ad::OnIncentivizedSuccess() {
-    if (::Settings::GetInterstitialDisplay() == InterstitialDisplaySettings::DYNAMIC) counters.interstitial = 0;
+    if (::Settings::GetInterstitialDisplay() == InterstitialDisplaySettings::DYNAMIC)
+        counters.interstitial = 0;
     Complete(actions.incentivized, true);
     Complete(proccess.incentivized, false);
     Pause::Stop(kTimerIncentivized);
@@ -505,42 +544,65 @@ void Ad::OnResume(bool audio) {
     }
 }
 
-bool Ad::IsPaused() { return gTimeFrozen; }
-bool Ad::IsAudioPaused() { return gAudioPaused; }
+bool Ad::IsPaused() {
+    return gTimeFrozen;
+}
+bool Ad::IsAudioPaused() {
+    return gAudioPaused;
+}
 
 void Ad::OnApplicationPause(bool isPaused) {
     if (gProvider) gProvider->OnApplicationPause(isPaused);
 }
 
-float Ad::Now() { return static_cast<float>(engine::Clock::unscaledTime); }
+float Ad::Now() {
+    return static_cast<float>(engine::Clock::unscaledTime);
+}
 
 // ---- names ------------------------------------------------------------------------------------
 
 std::string_view Ad::Name(RewardType type) {
     switch (type) {
-        case RewardType::currency: return "currency";
-        case RewardType::song: return "song";
-        case RewardType::revive: return "revive";
-        case RewardType::ball: return "ball";
-        case RewardType::platform: return "platform";
-        case RewardType::spin: return "spin";
-        case RewardType::skip_mission: return "skip_mission";
-        case RewardType::daily_reward: return "daily_reward";
-        case RewardType::next_level: return "next_level";
+        case RewardType::currency:
+            return "currency";
+        case RewardType::song:
+            return "song";
+        case RewardType::revive:
+            return "revive";
+        case RewardType::ball:
+            return "ball";
+        case RewardType::platform:
+            return "platform";
+        case RewardType::spin:
+            return "spin";
+        case RewardType::skip_mission:
+            return "skip_mission";
+        case RewardType::daily_reward:
+            return "daily_reward";
+        case RewardType::next_level:
+            return "next_level";
     }
     return "";
 }
 
 std::string_view Ad::Name(Type type) {
     switch (type) {
-        case Type::NONE: return "NONE";
-        case Type::MEDIATIONS: return "MEDIATIONS";
-        case Type::PROMOTION: return "PROMOTION";
-        case Type::SQUARE: return "SQUARE";
-        case Type::BANNER: return "BANNER";
-        case Type::INTERSTITIAL: return "INTERSTITIAL";
-        case Type::INCENTIVIZED: return "INCENTIVIZED";
-        case Type::VIDEO: return "VIDEO";
+        case Type::NONE:
+            return "NONE";
+        case Type::MEDIATIONS:
+            return "MEDIATIONS";
+        case Type::PROMOTION:
+            return "PROMOTION";
+        case Type::SQUARE:
+            return "SQUARE";
+        case Type::BANNER:
+            return "BANNER";
+        case Type::INTERSTITIAL:
+            return "INTERSTITIAL";
+        case Type::INCENTIVIZED:
+            return "INCENTIVIZED";
+        case Type::VIDEO:
+            return "VIDEO";
     }
     return "";
 }

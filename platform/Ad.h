@@ -13,14 +13,28 @@ class AdProvider;
 
 // Why the current rewarded video is watched; the name goes to analytics.
 enum class RewardType : int32_t {
-    currency = 0, song = 1, revive = 2, ball = 3, platform = 4, spin = 5, skip_mission = 6, daily_reward = 7,
+    currency = 0,
+    song = 1,
+    revive = 2,
+    ball = 3,
+    platform = 4,
+    spin = 5,
+    skip_mission = 6,
+    daily_reward = 7,
     next_level = 8
 };
 
 class Ad : public AdSettingsTypes {
 public:
     enum class Type : int32_t {
-        NONE = 0, MEDIATIONS = 1, PROMOTION = 2, SQUARE = 3, BANNER = 4, INTERSTITIAL = 5, INCENTIVIZED = 6, VIDEO = 7
+        NONE = 0,
+        MEDIATIONS = 1,
+        PROMOTION = 2,
+        SQUARE = 3,
+        BANNER = 4,
+        INTERSTITIAL = 5,
+        INCENTIVIZED = 6,
+        VIDEO = 7
     };
 
     // Completion: true when shown or rewarded, false for no ad. Progress: true when a wait
@@ -28,11 +42,11 @@ public:
     using Callback = std::function<void(bool)>;
 
     struct Counters {
-        int32_t interstitial = 0;           // games finished since the last interstitial attempt
-        int32_t banner = 0;                 // banner requests in this process; a failed load resets it
-        int32_t square = 0;                 // games finished, for the square kind
-        float lastInterstitialTime = -1;    // unscaled seconds
-        float lastRewardedVideoTime = -1;   // unscaled seconds
+        int32_t interstitial = 0;          // games finished since the last interstitial attempt
+        int32_t banner = 0;                // banner requests in this process; a failed load resets it
+        int32_t square = 0;                // games finished, for the square kind
+        float lastInterstitialTime = -1;   // unscaled seconds
+        float lastRewardedVideoTime = -1;  // unscaled seconds
     };
     struct Actions {
         Callback banner, interstitial, incentivized, promotion;

@@ -21,15 +21,42 @@ struct Palette {
 };
 // One bright look per made-up game.
 constexpr Palette kPalettes[] = {
-    {{0.98f, 0.42f, 0.35f, 1}, {1.00f, 0.78f, 0.45f, 1}, {1, 0.95f, 0.70f, 0.55f}, {0.45f, 0.75f, 0.25f, 1}, {0.20f, 0.72f, 0.38f, 1}, "star"},
-    {{0.25f, 0.60f, 0.98f, 1}, {0.55f, 0.85f, 1.00f, 1}, {1, 1, 1, 0.45f}, {1.00f, 0.80f, 0.20f, 1}, {1.00f, 0.52f, 0.12f, 1}, "crown"},
-    {{0.60f, 0.35f, 0.95f, 1}, {0.85f, 0.65f, 1.00f, 1}, {0.7f, 1, 1, 0.45f}, {0.20f, 0.85f, 0.80f, 1}, {0.95f, 0.30f, 0.55f, 1}, "gem"},
-    {{0.15f, 0.75f, 0.45f, 1}, {0.60f, 0.95f, 0.55f, 1}, {1, 1, 0.8f, 0.5f}, {0.95f, 0.35f, 0.30f, 1}, {1.00f, 0.52f, 0.12f, 1}, "play"},
-    {{0.95f, 0.35f, 0.62f, 1}, {1.00f, 0.72f, 0.82f, 1}, {1, 1, 1, 0.5f}, {0.40f, 0.30f, 0.85f, 1}, {0.22f, 0.56f, 0.98f, 1}, "note"},
+    {{0.98f, 0.42f, 0.35f, 1},
+     {1.00f, 0.78f, 0.45f, 1},
+     {1, 0.95f, 0.70f, 0.55f},
+     {0.45f, 0.75f, 0.25f, 1},
+     {0.20f, 0.72f, 0.38f, 1},
+     "star"},
+    {{0.25f, 0.60f, 0.98f, 1},
+     {0.55f, 0.85f, 1.00f, 1},
+     {1, 1, 1, 0.45f},
+     {1.00f, 0.80f, 0.20f, 1},
+     {1.00f, 0.52f, 0.12f, 1},
+     "crown"},
+    {{0.60f, 0.35f, 0.95f, 1},
+     {0.85f, 0.65f, 1.00f, 1},
+     {0.7f, 1, 1, 0.45f},
+     {0.20f, 0.85f, 0.80f, 1},
+     {0.95f, 0.30f, 0.55f, 1},
+     "gem"},
+    {{0.15f, 0.75f, 0.45f, 1},
+     {0.60f, 0.95f, 0.55f, 1},
+     {1, 1, 0.8f, 0.5f},
+     {0.95f, 0.35f, 0.30f, 1},
+     {1.00f, 0.52f, 0.12f, 1},
+     "play"},
+    {{0.95f, 0.35f, 0.62f, 1},
+     {1.00f, 0.72f, 0.82f, 1},
+     {1, 1, 1, 0.5f},
+     {0.40f, 0.30f, 0.85f, 1},
+     {0.22f, 0.56f, 0.98f, 1},
+     "note"},
 };
 constexpr int kPaletteCount = static_cast<int>(sizeof kPalettes / sizeof kPalettes[0]);
 
-const Palette& PaletteAt(int i) { return kPalettes[((i % kPaletteCount) + kPaletteCount) % kPaletteCount]; }
+const Palette& PaletteAt(int i) {
+    return kPalettes[((i % kPaletteCount) + kPaletteCount) % kPaletteCount];
+}
 
 engine::Image* FaceOf(Node* node) {
     if (!node || !node->gameObject) return nullptr;
@@ -77,7 +104,8 @@ AdCard* AdCard::Build(engine::Scene& scene, engine::GameObject* parent) {
     self->card = cardGo->AddComponent<Node>();
     self->cardGroup_ = cardGo->GetComponent<engine::CanvasGroup>();
     // The backdrop takes every tap, so nothing of the game reacts under the ad.
-    engine::Image* shade = UiKit::MakeImage(scene, cardGo, "shade", {0, 0}, {0, 0}, {0.03f, 0.02f, 0.08f, 0.88f});
+    engine::Image* shade =
+        UiKit::MakeImage(scene, cardGo, "shade", {0, 0}, {0, 0}, {0.03f, 0.02f, 0.08f, 0.88f});
     UiKit::Stretch(shade->gameObject);
     shade->raycastTarget = true;
     UiKit::SetLive(shade->gameObject->AddComponent<Button>());
@@ -95,8 +123,10 @@ AdCard* AdCard::Build(engine::Scene& scene, engine::GameObject* parent) {
     // top edge; the close button takes the badge's place at zero.
     self->timer = UiKit::MakeNode(scene, p, "Timer", {370, 700}, {130, 130});
     UiKit::SetLive(self->timer);
-    UiKit::MakeImage(scene, self->timer->gameObject, "face", {0, 0}, {130, 130}, {0.08f, 0.06f, 0.16f, 0.55f}, "", true);
-    self->countdown = UiKit::MakeText(scene, self->timer->gameObject, "Seconds", {0, 0}, {130, 130}, "5", 64, C::kWhite);
+    UiKit::MakeImage(scene, self->timer->gameObject, "face", {0, 0}, {130, 130}, {0.08f, 0.06f, 0.16f, 0.55f},
+                     "", true);
+    self->countdown =
+        UiKit::MakeText(scene, self->timer->gameObject, "Seconds", {0, 0}, {130, 130}, "5", 64, C::kWhite);
     UiKit::SetLive(self->countdown);
     UiKit::MakeImage(scene, p, "bar.track", {0, 768}, {860, 12}, {0, 0, 0, 0.25f}, "", true);
     self->barFill_ = UiKit::MakeImage(scene, p, "bar", {0, 768}, {860, 12}, C::kWhite, "", true);
@@ -112,10 +142,12 @@ AdCard* AdCard::Build(engine::Scene& scene, engine::GameObject* parent) {
 
     // Artwork: a lit stage with the game's "logo" and its icon.
     self->art_ = UiKit::MakeImage(scene, p, "art", {0, 250}, {800, 720}, kPalettes[0].art, "", true);
-    self->artGlow_ = UiKit::MakeImage(scene, p, "art.glow", {0, 300}, {560, 560}, kPalettes[0].glow, "", true);
+    self->artGlow_ =
+        UiKit::MakeImage(scene, p, "art.glow", {0, 300}, {560, 560}, kPalettes[0].glow, "", true);
     UiKit::MakeImage(scene, p, "logo.shadow", {0, 226}, {380, 380}, {0, 0, 0, 0.22f}, "", true);
     self->logo_ = UiKit::MakeImage(scene, p, "logo", {0, 240}, {380, 380}, kPalettes[0].logo, "", true);
-    UiKit::MakeImage(scene, p, "logo.icon", {0, 240}, {240, 240}, C::kWhite, std::string("UI/") + kPalettes[0].icon);
+    UiKit::MakeImage(scene, p, "logo.icon", {0, 240}, {240, 240}, C::kWhite,
+                     std::string("UI/") + kPalettes[0].icon);
     for (auto [x, y, s] : {std::tuple{-300.0f, 520.0f, 90.0f}, std::tuple{300.0f, 470.0f, 70.0f},
                            std::tuple{-290.0f, 0.0f, 60.0f}, std::tuple{300.0f, 40.0f, 100.0f}})
         UiKit::MakeImage(scene, p, "sparkle", {x, y}, {s, s}, {1, 1, 1, 0.85f}, "UI/star");
@@ -125,8 +157,8 @@ AdCard* AdCard::Build(engine::Scene& scene, engine::GameObject* parent) {
     self->tagline = UiKit::MakeText(scene, p, "Tagline", {0, -305}, {880, 80}, "", 40, {1, 1, 1, 0.92f});
     UiKit::SetLive(self->tagline);
     for (int i = 0; i < 5; ++i)
-        UiKit::MakeImage(scene, p, "star", {-190.0f + 76.0f * static_cast<float>(i), -405}, {64, 64}, C::kGold,
-                         "UI/star");
+        UiKit::MakeImage(scene, p, "star", {-190.0f + 76.0f * static_cast<float>(i), -405}, {64, 64},
+                         C::kGold, "UI/star");
     UiKit::SetLive(UiKit::MakeText(scene, p, "Rating", {240, -405}, {160, 70}, "4.8", 48, C::kWhite));
 
     UiKit::ButtonStyle actionStyle;
@@ -144,15 +176,17 @@ AdCard* AdCard::Build(engine::Scene& scene, engine::GameObject* parent) {
     UiKit::Anchor(bannerGo, UiKit::kBottom);
     self->banner = bannerGo->AddComponent<Node>();
     UiKit::MakeImage(scene, bannerGo, "shadow", {0, 8}, {1080, 190}, {0, 0, 0, 0.25f});
-    engine::Image* strip = UiKit::MakeImage(scene, bannerGo, "face", {0, 0}, {1080, 180}, {0.98f, 0.97f, 1.0f, 1});
+    engine::Image* strip =
+        UiKit::MakeImage(scene, bannerGo, "face", {0, 0}, {1080, 180}, {0.98f, 0.97f, 1.0f, 1});
     strip->raycastTarget = true;
     auto* stripButton = strip->gameObject->AddComponent<Button>();
     UiKit::SetLive(stripButton);
     stripButton->pointerClick.push_back([self] { self->BannerClick(); });
-    self->bannerIcon_ = UiKit::MakeImage(scene, bannerGo, "icon", {-440, 0}, {130, 130}, kPalettes[0].face, "", true);
+    self->bannerIcon_ =
+        UiKit::MakeImage(scene, bannerGo, "icon", {-440, 0}, {130, 130}, kPalettes[0].face, "", true);
     UiKit::MakeImage(scene, bannerGo, "icon.star", {-440, 0}, {80, 80}, C::kWhite, "UI/star");
-    self->bannerTitle =
-        UiKit::MakeText(scene, bannerGo, "Title", {-110, 18}, {480, 70}, "", 46, C::kInk, engine::TextAlign::LEFT);
+    self->bannerTitle = UiKit::MakeText(scene, bannerGo, "Title", {-110, 18}, {480, 70}, "", 46, C::kInk,
+                                        engine::TextAlign::LEFT);
     UiKit::SetLive(self->bannerTitle);
     UiKit::SetLive(UiKit::MakeText(scene, bannerGo, "Sub", {-110, -38}, {480, 50}, "Free on the store", 32,
                                    {0.35f, 0.34f, 0.45f, 1}, engine::TextAlign::LEFT));
@@ -162,7 +196,8 @@ AdCard* AdCard::Build(engine::Scene& scene, engine::GameObject* parent) {
     installStyle.face = C::kGreen;
     installStyle.fontSize = 40;
     installStyle.shadow = false;
-    Button* install = UiKit::MakeButton(scene, bannerGo, "Install", {390, 0}, {250, 110}, "INSTALL", "", installStyle);
+    Button* install =
+        UiKit::MakeButton(scene, bannerGo, "Install", {390, 0}, {250, 110}, "INSTALL", "", installStyle);
     Plain(install);
     UiKit::SetLive(install);
     install->pointerClick.push_back([self] { self->BannerClick(); });
@@ -217,7 +252,8 @@ std::string AdCard::NoteText(float remaining) {
 }
 
 void AdCard::SetRemaining(float seconds) {
-    if (barFill_) barFill_->fillAmount = shown_.duration > 0 ? std::clamp(seconds / shown_.duration, 0.0f, 1.0f) : 0;
+    if (barFill_)
+        barFill_->fillAmount = shown_.duration > 0 ? std::clamp(seconds / shown_.duration, 0.0f, 1.0f) : 0;
     // Texts change once a second; rebuilding them every frame would only make garbage.
     const int whole = static_cast<int>(std::ceil(std::max(0.0f, seconds)));
     if (whole != shownSeconds_) {
@@ -247,9 +283,15 @@ void AdCard::HideBanner() {
     if (banner) banner->Destroy(false);
 }
 
-bool AdCard::IsCardShown() const { return card && card->IsCreated(); }
-bool AdCard::IsBannerShown() const { return banner && banner->IsCreated(); }
-bool AdCard::IsCloseShown() const { return close && close->IsCreated(); }
+bool AdCard::IsCardShown() const {
+    return card && card->IsCreated();
+}
+bool AdCard::IsBannerShown() const {
+    return banner && banner->IsCreated();
+}
+bool AdCard::IsCloseShown() const {
+    return close && close->IsCreated();
+}
 
 void AdCard::Update() {
     if (!IsCardShown()) return;

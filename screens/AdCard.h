@@ -20,7 +20,7 @@ public:
     // The full-screen card.
     Node* card = nullptr;
     Node* panel = nullptr;
-    Node* timer = nullptr;      // the seconds badge
+    Node* timer = nullptr;  // the seconds badge
     Text* countdown = nullptr;
     Button* close = nullptr;
     Button* action = nullptr;

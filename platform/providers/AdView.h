@@ -7,11 +7,11 @@ class AdView {
 public:
     struct Card {
         bool rewarded = false;
-        std::string title;     // the made-up game's name
+        std::string title;  // the made-up game's name
         std::string tagline;
-        std::string action;    // the call-to-action button's label
-        int palette = 0;       // which colour scheme of the card
-        float duration = 5;    // count-down seconds
+        std::string action;  // the call-to-action button's label
+        int palette = 0;     // which colour scheme of the card
+        float duration = 5;  // count-down seconds
     };
 
     virtual ~AdView() = default;
@@ -30,7 +30,13 @@ public:
         void* user = nullptr;
     };
     Events events;
-    void Close() { if (events.close) events.close(events.user); }
-    void Click() { if (events.click) events.click(events.user); }
-    void BannerClick() { if (events.bannerClick) events.bannerClick(events.user); }
+    void Close() {
+        if (events.close) events.close(events.user);
+    }
+    void Click() {
+        if (events.click) events.click(events.user);
+    }
+    void BannerClick() {
+        if (events.bannerClick) events.bannerClick(events.user);
+    }
 };

@@ -4,9 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "engine/App.h"
 #include "engine/Clock.h"
@@ -57,7 +56,8 @@ void Read(const nlohmann::json& o, const char* name, T& out) {
     auto it = o.find(name);
     if (it == o.end() || it->is_null()) return;
     if (!it->is_number()) {
-        engine::Log::Warning(std::string("ADS: [houseAds] \"") + name + "\" should be a number, keeping its default");
+        engine::Log::Warning(std::string("ADS: [houseAds] \"") + name +
+                             "\" should be a number, keeping its default");
         return;
     }
     out = it->get<T>();
@@ -82,8 +82,8 @@ HouseAdProvider::Config HouseAdProvider::Config::FromJson(const nlohmann::json& 
     Read(section, "autoCloseAfter", c.autoCloseAfter);
     for (int32_t* rate : {&c.interstitialFillRate, &c.rewardedFillRate, &c.bannerFillRate})
         *rate = std::clamp(*rate, 0, 100);
-    for (float* t : {&c.interstitialLoadDelay, &c.rewardedLoadDelay, &c.bannerLoadDelay, &c.rewardedRetryDelay,
-                     &c.interstitialDuration, &c.rewardedDuration})
+    for (float* t : {&c.interstitialLoadDelay, &c.rewardedLoadDelay, &c.bannerLoadDelay,
+                     &c.rewardedRetryDelay, &c.interstitialDuration, &c.rewardedDuration})
         *t = std::max(*t, 0.0f);
     return c;
 }
@@ -125,7 +125,8 @@ void HouseAdProvider::Init(const std::string& appKey, const std::vector<Unit>& u
     initialised_ = true;
     rewardedUnit_ = std::find(units.begin(), units.end(), Unit::REWARDED_VIDEO) != units.end();
     HouseLog("initialised with key \"" + appKey + "\"");
-    if (rewardedUnit_ && !rewardedReady_ && !rewardedLoad_.active) StartRewardedLoad(config.rewardedLoadDelay);
+    if (rewardedUnit_ && !rewardedReady_ && !rewardedLoad_.active)
+        StartRewardedLoad(config.rewardedLoadDelay);
 }
 
 std::string HouseAdProvider::GetAdvertiserId() {
@@ -146,7 +147,9 @@ void HouseAdProvider::ValidateIntegration() {
              (listener_ ? ", events subscribed" : ", no event handler yet"));
 }
 
-bool HouseAdProvider::Online() { return Internet::Status() != Internet::Type::NONE; }
+bool HouseAdProvider::Online() {
+    return Internet::Status() != Internet::Type::NONE;
+}
 
 // ---- loading ----------------------------------------------------------------------------------
 
@@ -159,9 +162,13 @@ void HouseAdProvider::LoadInterstitial() {
     interstitialLoad_ = {true, config.interstitialLoadDelay};
 }
 
-void HouseAdProvider::StartRewardedLoad(float delay) { rewardedLoad_ = {true, delay}; }
+void HouseAdProvider::StartRewardedLoad(float delay) {
+    rewardedLoad_ = {true, delay};
+}
 
-bool HouseAdProvider::IsRewardedVideoAvailable() { return rewardedReady_ && Online(); }
+bool HouseAdProvider::IsRewardedVideoAvailable() {
+    return rewardedReady_ && Online();
+}
 
 void HouseAdProvider::LoadBanner() {
     if (!initialised_) {
@@ -210,7 +217,8 @@ void HouseAdProvider::FinishLoads(float dt) {
             Queue(Event::BANNER_LOAD_FAILED, kNoFill);
         } else {
             bannerLoaded_ = true;
-            if (view_ && !bannerHidden_) view_->ShowBanner(kPromos[promo_ % kPromoCount].title, promo_ % kPromoCount);
+            if (view_ && !bannerHidden_)
+                view_->ShowBanner(kPromos[promo_ % kPromoCount].title, promo_ % kPromoCount);
             Queue(Event::BANNER_LOADED);
         }
     }
@@ -304,7 +312,9 @@ void HouseAdProvider::DisplayBanner() {
 
 // ---- frame ------------------------------------------------------------------------------------
 
-void HouseAdProvider::Update() { Step(engine::Clock::unscaledDeltaTime); }
+void HouseAdProvider::Update() {
+    Step(engine::Clock::unscaledDeltaTime);
+}
 
 void HouseAdProvider::Step(float dt) {
     if (appPaused_) dt = 0;
@@ -319,13 +329,16 @@ void HouseAdProvider::Step(float dt) {
         }
         // Nobody can see or tap a card without a view or a window: it closes itself.
         const bool unseen = !view_ || engine::App::Options().headless;
-        if (countdownDone_ && (unseen || (config.autoCloseAfter >= 0 && sinceCountdownEnd_ >= config.autoCloseAfter)))
+        if (countdownDone_ &&
+            (unseen || (config.autoCloseAfter >= 0 && sinceCountdownEnd_ >= config.autoCloseAfter)))
             Close();
     }
     Deliver();
 }
 
-void HouseAdProvider::Queue(Event e, const char* description) { queue_.push_back({e, description}); }
+void HouseAdProvider::Queue(Event e, const char* description) {
+    queue_.push_back({e, description});
+}
 
 void HouseAdProvider::Deliver() {
     if (queue_.empty()) return;
@@ -335,23 +348,57 @@ void HouseAdProvider::Deliver() {
         if (!l) continue;
         const std::string d = p.description;
         switch (p.event) {
-            case Event::BANNER_CLICKED: l->OnBannerAdClicked(); break;
-            case Event::BANNER_LOADED: l->OnBannerAdLoaded(); break;
-            case Event::BANNER_LOAD_FAILED: l->OnBannerAdLoadFailed(d); break;
-            case Event::INTERSTITIAL_READY: l->OnInterstitialAdReady(); break;
-            case Event::INTERSTITIAL_LOAD_FAILED: l->OnInterstitialAdLoadFailed(d); break;
-            case Event::INTERSTITIAL_SHOW_SUCCEEDED: l->OnInterstitialAdShowSucceeded(); break;
-            case Event::INTERSTITIAL_SHOW_FAILED: l->OnInterstitialAdShowFailed(d); break;
-            case Event::INTERSTITIAL_CLICKED: l->OnInterstitialAdClicked(); break;
-            case Event::INTERSTITIAL_OPENED: l->OnInterstitialAdOpened(); break;
-            case Event::INTERSTITIAL_CLOSED: l->OnInterstitialAdClosed(); break;
-            case Event::REWARDED_OPENED: l->OnRewardedVideoAdOpened(); break;
-            case Event::REWARDED_CLOSED: l->OnRewardedVideoAdClosed(); break;
-            case Event::REWARDED_CLICKED: l->OnRewardedVideoAdClicked(); break;
-            case Event::REWARDED_STARTED: l->OnRewardedVideoAdStarted(); break;
-            case Event::REWARDED_ENDED: l->OnRewardedVideoAdEnded(); break;
-            case Event::REWARDED_REWARDED: l->OnRewardedVideoAdRewarded(); break;
-            case Event::REWARDED_SHOW_FAILED: l->OnRewardedVideoAdShowFailed(d); break;
+            case Event::BANNER_CLICKED:
+                l->OnBannerAdClicked();
+                break;
+            case Event::BANNER_LOADED:
+                l->OnBannerAdLoaded();
+                break;
+            case Event::BANNER_LOAD_FAILED:
+                l->OnBannerAdLoadFailed(d);
+                break;
+            case Event::INTERSTITIAL_READY:
+                l->OnInterstitialAdReady();
+                break;
+            case Event::INTERSTITIAL_LOAD_FAILED:
+                l->OnInterstitialAdLoadFailed(d);
+                break;
+            case Event::INTERSTITIAL_SHOW_SUCCEEDED:
+                l->OnInterstitialAdShowSucceeded();
+                break;
+            case Event::INTERSTITIAL_SHOW_FAILED:
+                l->OnInterstitialAdShowFailed(d);
+                break;
+            case Event::INTERSTITIAL_CLICKED:
+                l->OnInterstitialAdClicked();
+                break;
+            case Event::INTERSTITIAL_OPENED:
+                l->OnInterstitialAdOpened();
+                break;
+            case Event::INTERSTITIAL_CLOSED:
+                l->OnInterstitialAdClosed();
+                break;
+            case Event::REWARDED_OPENED:
+                l->OnRewardedVideoAdOpened();
+                break;
+            case Event::REWARDED_CLOSED:
+                l->OnRewardedVideoAdClosed();
+                break;
+            case Event::REWARDED_CLICKED:
+                l->OnRewardedVideoAdClicked();
+                break;
+            case Event::REWARDED_STARTED:
+                l->OnRewardedVideoAdStarted();
+                break;
+            case Event::REWARDED_ENDED:
+                l->OnRewardedVideoAdEnded();
+                break;
+            case Event::REWARDED_REWARDED:
+                l->OnRewardedVideoAdRewarded();
+                break;
+            case Event::REWARDED_SHOW_FAILED:
+                l->OnRewardedVideoAdShowFailed(d);
+                break;
         }
     }
     delivering_.clear();

@@ -13,10 +13,9 @@
 // Without a view, or in a headless run, the count-downs still run on the frame clock and each
 // card closes itself when its count-down ends, so tests and autoplay go through ads.
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
@@ -32,8 +31,8 @@ public:
         int32_t interstitialFillRate = 100;  // percent of loads that get an ad
         int32_t rewardedFillRate = 100;
         int32_t bannerFillRate = 100;
-        float rewardedRetryDelay = 5.0f;     // after a rewarded load failed, the next attempt
-        float interstitialDuration = 5.0f;   // count-down seconds
+        float rewardedRetryDelay = 5.0f;    // after a rewarded load failed, the next attempt
+        float interstitialDuration = 5.0f;  // count-down seconds
         float rewardedDuration = 8.0f;
         // Seconds after the count-down ends until the card closes itself; below 0 it waits for
         // the player (without a view or a window it closes at once).
@@ -90,10 +89,23 @@ public:
 private:
     enum class Showing { NONE, INTERSTITIAL, REWARDED };
     enum class Event : uint8_t {
-        BANNER_CLICKED, BANNER_LOADED, BANNER_LOAD_FAILED, INTERSTITIAL_READY, INTERSTITIAL_LOAD_FAILED,
-        INTERSTITIAL_SHOW_SUCCEEDED, INTERSTITIAL_SHOW_FAILED, INTERSTITIAL_CLICKED, INTERSTITIAL_OPENED,
-        INTERSTITIAL_CLOSED, REWARDED_OPENED, REWARDED_CLOSED, REWARDED_CLICKED, REWARDED_STARTED, REWARDED_ENDED,
-        REWARDED_REWARDED, REWARDED_SHOW_FAILED
+        BANNER_CLICKED,
+        BANNER_LOADED,
+        BANNER_LOAD_FAILED,
+        INTERSTITIAL_READY,
+        INTERSTITIAL_LOAD_FAILED,
+        INTERSTITIAL_SHOW_SUCCEEDED,
+        INTERSTITIAL_SHOW_FAILED,
+        INTERSTITIAL_CLICKED,
+        INTERSTITIAL_OPENED,
+        INTERSTITIAL_CLOSED,
+        REWARDED_OPENED,
+        REWARDED_CLOSED,
+        REWARDED_CLICKED,
+        REWARDED_STARTED,
+        REWARDED_ENDED,
+        REWARDED_REWARDED,
+        REWARDED_SHOW_FAILED
     };
     struct Pending {
         Event event;
@@ -132,6 +144,6 @@ private:
     bool countdownDone_ = false;
     int promo_ = 0;
 
-    std::vector<Pending> queue_;    // reserved; swapped with delivering_ so a handler may queue more
+    std::vector<Pending> queue_;  // reserved; swapped with delivering_ so a handler may queue more
     std::vector<Pending> delivering_;
 };

@@ -66,7 +66,8 @@ protected:
         house->SetListener(&rec);
         scene->AwakeAll();
         Frames(1);
-        house->Init("key", {AdProvider::Unit::BANNER, AdProvider::Unit::REWARDED_VIDEO, AdProvider::Unit::INTERSTITIAL});
+        house->Init("key", {AdProvider::Unit::BANNER, AdProvider::Unit::REWARDED_VIDEO,
+                            AdProvider::Unit::INTERSTITIAL});
     }
     void TearDown() override {
         engine::Tweens::KillAll();
@@ -138,8 +139,8 @@ TEST_F(AdCardTest, RewardedCardTakesTapsAndClosesOnlyAfterItsCountDown) {
     EXPECT_TRUE(card->IsCardShown());  // waits for the player
     TapOn(card->close->gameObject);
     EXPECT_FALSE(card->IsCardShown());
-    EXPECT_EQ(rec.got, (std::vector<std::string>{"rv opened", "rv started", "rv clicked", "rv ended", "rv rewarded",
-                                                 "rv closed"}));
+    EXPECT_EQ(rec.got, (std::vector<std::string>{"rv opened", "rv started", "rv clicked", "rv ended",
+                                                 "rv rewarded", "rv closed"}));
     TapAt(540, 960);
     EXPECT_EQ(underTaps, 2);
 }

@@ -24,7 +24,8 @@ using State = Controller::State;
 class AdFlow : public ::testing::Test {
 protected:
     void SetUp() override {
-        remote_ = std::filesystem::temp_directory_path() / ("tappori_ads_remote_" + std::to_string(::getpid()) + ".json");
+        remote_ = std::filesystem::temp_directory_path() /
+                  ("tappori_ads_remote_" + std::to_string(::getpid()) + ".json");
         // Every finished run may show an interstitial.
         std::ofstream(remote_) << R"({"ad_interstitial_frequency": 1, "ab_fs_new_logic": 0})";
         Settings::SetRemoteConfigUrl("file://" + remote_.string());
@@ -57,7 +58,8 @@ protected:
 
 TEST_F(AdFlow, InterstitialAfterARunFreezesTheGameThenLetsItGoOn) {
     LoseARun();
-    ASSERT_TRUE(game.RunUntil([&] { return game.State() == State::REVIVE || game.State() == State::FINISH; }, 3));
+    ASSERT_TRUE(
+        game.RunUntil([&] { return game.State() == State::REVIVE || game.State() == State::FINISH; }, 3));
     if (game.State() == State::REVIVE) game.GetController()->ChangeState(State::FINISH);  // declined
     ASSERT_TRUE(game.RunUntil([&] { return house->IsShowing(); }, 1)) << "no interstitial after the run";
     game.RunSeconds(1);

@@ -2,7 +2,6 @@
 // the network going away during a wait. Every request must complete once, end its wait, and
 // leave the game running with its sound.
 #include "AdFixture.h"
-
 #include "framework/ControllersController.h"
 
 namespace {
@@ -17,15 +16,28 @@ enum class E { OPENED, STARTED, ENDED, REWARDED, CLOSED, SHOW_FAILED, SHOW_SUCCE
 
 void Fire(AdProvider::Listener* l, bool rewarded, E e) {
     switch (e) {
-        case E::OPENED: rewarded ? l->OnRewardedVideoAdOpened() : l->OnInterstitialAdOpened(); break;
-        case E::STARTED: l->OnRewardedVideoAdStarted(); break;
-        case E::ENDED: l->OnRewardedVideoAdEnded(); break;
-        case E::REWARDED: l->OnRewardedVideoAdRewarded(); break;
-        case E::CLOSED: rewarded ? l->OnRewardedVideoAdClosed() : l->OnInterstitialAdClosed(); break;
-        case E::SHOW_FAILED:
-            rewarded ? l->OnRewardedVideoAdShowFailed("connection lost") : l->OnInterstitialAdShowFailed("connection lost");
+        case E::OPENED:
+            rewarded ? l->OnRewardedVideoAdOpened() : l->OnInterstitialAdOpened();
             break;
-        case E::SHOW_SUCCEEDED: l->OnInterstitialAdShowSucceeded(); break;
+        case E::STARTED:
+            l->OnRewardedVideoAdStarted();
+            break;
+        case E::ENDED:
+            l->OnRewardedVideoAdEnded();
+            break;
+        case E::REWARDED:
+            l->OnRewardedVideoAdRewarded();
+            break;
+        case E::CLOSED:
+            rewarded ? l->OnRewardedVideoAdClosed() : l->OnInterstitialAdClosed();
+            break;
+        case E::SHOW_FAILED:
+            rewarded ? l->OnRewardedVideoAdShowFailed("connection lost")
+                     : l->OnInterstitialAdShowFailed("connection lost");
+            break;
+        case E::SHOW_SUCCEEDED:
+            l->OnInterstitialAdShowSucceeded();
+            break;
     }
 }
 

@@ -43,8 +43,12 @@ struct RecordingEngineSink final : EngineAnalyticsSink {
 // The completions and progress reports one request received.
 struct Calls {
     std::vector<bool> done, progress;
-    Ad::Callback Done() { return [this](bool v) { done.push_back(v); }; }
-    Ad::Callback Progress() { return [this](bool v) { progress.push_back(v); }; }
+    Ad::Callback Done() {
+        return [this](bool v) { done.push_back(v); };
+    }
+    Ad::Callback Progress() {
+        return [this](bool v) { progress.push_back(v); };
+    }
 };
 
 inline std::vector<std::string>& TraceLines() {
@@ -67,7 +71,8 @@ protected:
         settings.publisher = Settings::Publisher::BRISKEL;
         settings.ironId.androidKey = "house-key";
         Settings::instance = &settings;
-        Tracker::SetSinks(std::make_unique<NullMobileAnalyticsSink>(), std::make_unique<RecordingEngineSink>(&events));
+        Tracker::SetSinks(std::make_unique<NullMobileAnalyticsSink>(),
+                          std::make_unique<RecordingEngineSink>(&events));
         TrackAttribution::SetSink(std::make_unique<NullAttributionSink>());
         Internet::ForceOffline(false);
         Internet::ForceStatus(Internet::Type::WIFI);
@@ -102,7 +107,8 @@ protected:
     // A local remote value (read until a fetch completes, which never happens here).
     static void Set(const std::string& key, const std::string& value) {
         auto& list = RemoteConfig::Parameters::parameters;
-        list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& p) { return p.first == key; }), list.end());
+        list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& p) { return p.first == key; }),
+                   list.end());
         RemoteConfig::Parameters::Default(key, RemoteConfig::Value{value});
     }
 

@@ -1,7 +1,6 @@
 // The ad policy against the scripted provider: start-up, the interstitial rules and the finish
 // decision, show requests with their waits, banners, and the settings that switch ads off.
 #include "AdFixture.h"
-
 #include "platform/TrackCounter.h"
 
 TEST_F(AdTest, ConnectInitialisesTheProviderOnlyForIron) {
@@ -11,10 +10,11 @@ TEST_F(AdTest, ConnectInitialisesTheProviderOnlyForIron) {
     EXPECT_EQ(Ad::counters.interstitial, 0);
     EXPECT_EQ(Ad::counters.lastInterstitialTime, -1);
     EXPECT_EQ(Ad::counters.lastRewardedVideoTime, -1);
-    EXPECT_EQ(provider.calls, (std::vector<std::string>{"ValidateIntegration", "SetUserId:scripted-advertiser",
-                                                        "Init:house-key"}));
-    EXPECT_EQ(provider.units, (std::vector<AdProvider::Unit>{AdProvider::Unit::BANNER, AdProvider::Unit::REWARDED_VIDEO,
-                                                             AdProvider::Unit::INTERSTITIAL}));
+    EXPECT_EQ(provider.calls, (std::vector<std::string>{"ValidateIntegration",
+                                                        "SetUserId:scripted-advertiser", "Init:house-key"}));
+    EXPECT_EQ(provider.units,
+              (std::vector<AdProvider::Unit>{AdProvider::Unit::BANNER, AdProvider::Unit::REWARDED_VIDEO,
+                                             AdProvider::Unit::INTERSTITIAL}));
     EXPECT_NE(provider.listener, nullptr);
     ASSERT_TRUE(Tracker::advertiserId);
     EXPECT_EQ(Tracker::advertiserId(), "scripted-advertiser");
@@ -64,8 +64,8 @@ TEST_F(AdTest, InterstitialRuleTable) {
          "Games played since last interstitial ad : 100 / 100"},
         {"after the first: both times passed", 1, true, 100, 60, 60, 0, 100, 0, 30, 30, true,
          "Time since last interstitial ad : 40s / 30s"},
-        {"after the first: stamps at -1 count from a second before start", 1, true, 29, -1, -1, 0, 100, 0, 30, 30,
-         true, ""},
+        {"after the first: stamps at -1 count from a second before start", 1, true, 29, -1, -1, 0, 100, 0, 30,
+         30, true, ""},
         {"after the first: interval not reached", 1, true, 28.5f, -1, -1, 0, 100, 0, 30, 30, false, ""},
     };
     for (const auto& c : cases) {
@@ -126,11 +126,27 @@ TEST_F(AdTest, FinishDecisionByModes) {
     const FinishCase cases[] = {
         {"display NONE", "NONE", "FETCH_STATIC", true, true, 1, {}},
         {"fetch NONE", "STATIC", "NONE", true, true, 1, {}},
-        {"static, nothing loaded: load one for later", "STATIC", "FETCH_STATIC", false, true, 0,
+        {"static, nothing loaded: load one for later",
+         "STATIC",
+         "FETCH_STATIC",
+         false,
+         true,
+         0,
          {"IsInterstitialReady", "LoadInterstitial"}},
-        {"static, loaded", "STATIC", "FETCH_STATIC", true, false, 0,
+        {"static, loaded",
+         "STATIC",
+         "FETCH_STATIC",
+         true,
+         false,
+         0,
          {"IsInterstitialReady", "IsInterstitialReady", "ShowInterstitial"}},
-        {"dynamic, loaded", "DYNAMIC", "FETCH_DYNAMIC", true, false, 0, {"IsInterstitialReady", "ShowInterstitial"}},
+        {"dynamic, loaded",
+         "DYNAMIC",
+         "FETCH_DYNAMIC",
+         true,
+         false,
+         0,
+         {"IsInterstitialReady", "ShowInterstitial"}},
     };
     for (const auto& f : cases) {
         SCOPED_TRACE(f.name);
@@ -177,9 +193,13 @@ TEST_F(AdTest, DynamicWaitRetriesEverySecondThenGivesUp) {
         std::vector<std::string> firstEvents;
     };
     const Kind kinds[] = {
-        {Ad::Type::INTERSTITIAL, "ad_interstitial_fetch", "IsInterstitialReady",
+        {Ad::Type::INTERSTITIAL,
+         "ad_interstitial_fetch",
+         "IsInterstitialReady",
          {"fullads_enter", "fullads_retry", "fullads_load"}},
-        {Ad::Type::INCENTIVIZED, "ad_incentivized_fetch", "IsRewardedVideoAvailable",
+        {Ad::Type::INCENTIVIZED,
+         "ad_incentivized_fetch",
+         "IsRewardedVideoAvailable",
          {"videoads_enter", "videoads_retry"}},
     };
     for (const Kind& k : kinds) {
@@ -236,8 +256,8 @@ TEST_F(AdTest, DynamicWaitShowsTheAdOnceItLoadsAndCompletesOnce) {
     for (const auto& e : events) EXPECT_EQ(e.reward, "revive") << e.name;
     EXPECT_EQ(TrackCounter::GetCounter(TrackCounter::CountType::pro_rad_imp), 1);
     EXPECT_EQ(TrackCounter::GetCounter(TrackCounter::CountType::pro_rad_finish), 1);
-    EXPECT_EQ(Traces(), (std::vector<std::string>{"incentivized/request", "incentivized/show", "incentivized/reward",
-                                                  "incentivized/close"}));
+    EXPECT_EQ(Traces(), (std::vector<std::string>{"incentivized/request", "incentivized/show",
+                                                  "incentivized/reward", "incentivized/close"}));
 }
 
 TEST_F(AdTest, RewardedRequestsThatCannotBeServedStayOpen) {

@@ -1,10 +1,9 @@
 // The house-ad provider: load delays and fill, the event order of each kind, the card's
 // count-down and close button through a view, banners, its settings, and a whole rewarded video
 // through the ad policy with no view.
-#include "AdFixture.h"
-
 #include <nlohmann/json.hpp>
 
+#include "AdFixture.h"
 #include "platform/providers/HouseAdProvider.h"
 
 namespace {
@@ -49,7 +48,8 @@ protected:
     void SetUp() override {
         AdTest::SetUp();
         house.SetListener(&rec);
-        house.Init("key", {AdProvider::Unit::BANNER, AdProvider::Unit::REWARDED_VIDEO, AdProvider::Unit::INTERSTITIAL});
+        house.Init("key", {AdProvider::Unit::BANNER, AdProvider::Unit::REWARDED_VIDEO,
+                           AdProvider::Unit::INTERSTITIAL});
     }
     void Frames(float seconds) {
         const int n = static_cast<int>(seconds * 60.0f + 0.5f);
@@ -81,8 +81,9 @@ TEST_F(HouseAdTest, EventsComeInSdkOrderFromTheFrameUpdate) {
     Frames(7.9f);
     EXPECT_TRUE(house.IsShowingRewarded());
     Frames(0.2f);
-    EXPECT_EQ(rec.got, (std::vector<std::string>{"ready", "opened", "show succeeded", "clicked", "closed", "rv opened",
-                                                 "rv started", "rv ended", "rv rewarded", "rv closed"}));
+    EXPECT_EQ(rec.got,
+              (std::vector<std::string>{"ready", "opened", "show succeeded", "clicked", "closed", "rv opened",
+                                        "rv started", "rv ended", "rv rewarded", "rv closed"}));
     Frames(2.1f);
     EXPECT_TRUE(house.IsRewardedVideoAvailable());  // the next one loads after each show
 }
@@ -150,8 +151,8 @@ TEST_F(HouseAdTest, CardCountsDownAndClosesOnlyAfterIt) {
     view.Close();
     Frames(0.1f);
     EXPECT_EQ(view.hides, 1);
-    EXPECT_EQ(rec.got, (std::vector<std::string>{"rv opened", "rv started", "rv clicked", "rv ended", "rv rewarded",
-                                                 "rv closed"}));
+    EXPECT_EQ(rec.got, (std::vector<std::string>{"rv opened", "rv started", "rv clicked", "rv ended",
+                                                 "rv rewarded", "rv closed"}));
 
     house.config.autoCloseAfter = 1.0f;
     house.LoadInterstitial();
@@ -215,7 +216,7 @@ TEST_F(HouseAdTest, WholeRewardedVideoThroughThePolicyWithoutAView) {
     EXPECT_EQ(c.progress, (std::vector<bool>{true, false}));
     EXPECT_FALSE(Ad::IsPaused());
     EXPECT_FALSE(Ad::IsAudioPaused());
-    EXPECT_EQ(Traces(), (std::vector<std::string>{"incentivized/request", "incentivized/show", "incentivized/reward",
-                                                  "incentivized/close"}));
+    EXPECT_EQ(Traces(), (std::vector<std::string>{"incentivized/request", "incentivized/show",
+                                                  "incentivized/reward", "incentivized/close"}));
     Ad::SetProvider(nullptr);
 }
