@@ -241,7 +241,7 @@ void Counter::OnFinish() {
     }
     if (displayLevelProgress) displayLevelProgress->Hide();
 #if TAPPORI_HAS_SERVICES
-    if (values.score.update && values.level > 3) Services::ReportScore(values.score.best);
+    if (values.score.update && values.level > 3) Services::UpdateLeaderboard(0, values.score.best, nullptr);
 #endif
 }
 
