@@ -28,6 +28,7 @@ int gTargetFps = 60;
 float gFixedAccumulator = 0;
 std::function<void()> gFrameHook;
 Scene* gScene = nullptr;
+bool gOwnWallClock = false;
 
 void OnWindowPause(bool paused) {
     if (gScene) gScene->SendApplicationPause(paused);
@@ -42,6 +43,13 @@ bool App::Init(const AppOptions& options) {
     gQuit = false;
     gFixedAccumulator = 0;
     Clock::Reset();
+    // A fixed-step run is a replay of game time: the wall clock moves with it, so timers and
+    // durations stamped in local time (run length, ad intervals) mean the same as in real play.
+    if (options.fixedStep && !Clock::HasWallClock()) {
+        double start = Clock::LocalWallSeconds();
+        Clock::SetWallClock([start] { return start + Clock::time; });
+        gOwnWallClock = true;
+    }
     Trace::Enable(options.trace);
     uint32_t seed = options.seedGiven
                         ? options.seed
@@ -78,6 +86,10 @@ void App::Shutdown() {
     }
     Web::Shutdown();
     Tweens::KillAll();
+    if (gOwnWallClock) {
+        Clock::SetWallClock({});
+        gOwnWallClock = false;
+    }
 }
 
 const AppOptions& App::Options() { return gOptions; }

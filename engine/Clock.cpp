@@ -45,4 +45,6 @@ double Clock::LocalWallSeconds() {
 
 void Clock::SetWallClock(std::function<double()> source) { gWall = std::move(source); }
 
+bool Clock::HasWallClock() { return static_cast<bool>(gWall); }
+
 }  // namespace engine

@@ -23,6 +23,7 @@ public:
     // Local wall-clock time in seconds since 1970-01-01 00:00:00 local time.
     static double LocalWallSeconds();
     static void SetWallClock(std::function<double()> source);  // empty restores the real clock
+    static bool HasWallClock();  // a replacement is installed
 };
 
 }  // namespace engine
