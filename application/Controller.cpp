@@ -49,22 +49,38 @@ Controller::~Controller() {
 
 const char* Controller::StateName(State s) {
     switch (s) {
-        case State::NONE: return "NONE";
-        case State::LOSE: return "LOSE";
-        case State::MENU: return "MENU";
-        case State::PREPARE: return "PREPARE";
-        case State::GAME: return "GAME";
-        case State::FINISH: return "FINISH";
-        case State::REVIVE: return "REVIVE";
-        case State::STORE: return "STORE";
-        case State::SONG: return "SONG";
-        case State::RENT: return "RENT";
-        case State::MORE: return "MORE";
-        case State::WHEEL: return "WHEEL";
-        case State::CAPTURE: return "CAPTURE";
-        case State::PROMOTION: return "PROMOTION";
-        case State::PAUSE: return "PAUSE";
-        case State::COMPLETE: return "COMPLETE";
+        case State::NONE:
+            return "NONE";
+        case State::LOSE:
+            return "LOSE";
+        case State::MENU:
+            return "MENU";
+        case State::PREPARE:
+            return "PREPARE";
+        case State::GAME:
+            return "GAME";
+        case State::FINISH:
+            return "FINISH";
+        case State::REVIVE:
+            return "REVIVE";
+        case State::STORE:
+            return "STORE";
+        case State::SONG:
+            return "SONG";
+        case State::RENT:
+            return "RENT";
+        case State::MORE:
+            return "MORE";
+        case State::WHEEL:
+            return "WHEEL";
+        case State::CAPTURE:
+            return "CAPTURE";
+        case State::PROMOTION:
+            return "PROMOTION";
+        case State::PAUSE:
+            return "PAUSE";
+        case State::COMPLETE:
+            return "COMPLETE";
     }
     return "UNKNOWN";
 }
@@ -132,7 +148,8 @@ void Controller::OnStartBuild() {
     if (counter && counter->currency) counter->currency->Create(true);
 #if TAPPORI_HAS_ELEMENTS
     if (elements) {
-        for (Pool* pool : {elements->characterDecoration1, elements->characterDecoration2, elements->plateDecoration})
+        for (Pool* pool :
+             {elements->characterDecoration1, elements->characterDecoration2, elements->plateDecoration})
             if (pool) pool->Create();
     }
 #endif
@@ -153,38 +170,95 @@ void Controller::ChangeState(State newState, int32_t parameter) {
     if (engine::Trace::Enabled())
         engine::Trace::Event("state", {{"from", StateName(from)}, {"to", StateName(newState)}});
     switch (newState) {
-        case State::LOSE: OnLose(parameter); break;
-        case State::MENU: OnMenu(parameter); break;
-        case State::PREPARE: OnPrepare(parameter); break;
-        case State::GAME: OnGame(parameter); break;
-        case State::FINISH: OnFinish(parameter); break;
-        case State::REVIVE: OnRevive(parameter); break;
-        case State::STORE: OnStore(parameter); break;
-        case State::SONG: OnSong(parameter); break;
-        case State::RENT: OnRent(parameter); break;
-        case State::MORE: OnMore(parameter); break;
-        case State::WHEEL: OnWheel(parameter); break;
-        case State::CAPTURE: OnCapture(parameter); break;
-        case State::PROMOTION: OnPromotion(parameter); break;
-        case State::COMPLETE: OnComplete(parameter); break;
-        default: break;  // NONE, PAUSE and values outside the table: stored, no hook
+        case State::LOSE:
+            OnLose(parameter);
+            break;
+        case State::MENU:
+            OnMenu(parameter);
+            break;
+        case State::PREPARE:
+            OnPrepare(parameter);
+            break;
+        case State::GAME:
+            OnGame(parameter);
+            break;
+        case State::FINISH:
+            OnFinish(parameter);
+            break;
+        case State::REVIVE:
+            OnRevive(parameter);
+            break;
+        case State::STORE:
+            OnStore(parameter);
+            break;
+        case State::SONG:
+            OnSong(parameter);
+            break;
+        case State::RENT:
+            OnRent(parameter);
+            break;
+        case State::MORE:
+            OnMore(parameter);
+            break;
+        case State::WHEEL:
+            OnWheel(parameter);
+            break;
+        case State::CAPTURE:
+            OnCapture(parameter);
+            break;
+        case State::PROMOTION:
+            OnPromotion(parameter);
+            break;
+        case State::COMPLETE:
+            OnComplete(parameter);
+            break;
+        default:
+            break;  // NONE, PAUSE and values outside the table: stored, no hook
     }
 }
 
-void Controller::OnLose(int32_t) { if (environment) environment->OnLose(); }
-void Controller::OnComplete(int32_t) { if (environment) environment->OnComplete(); }
-void Controller::OnMenu(int32_t) { if (environment) environment->OnMenu(true); }
-void Controller::OnPrepare(int32_t) { if (environment) environment->OnPrepare(); }
-void Controller::OnGame(int32_t) { if (environment) environment->OnGame(); }
-void Controller::OnFinish(int32_t) { if (environment) environment->OnFinish(); }
-void Controller::OnRevive(int32_t) { if (environment) environment->OnRevive(); }
-void Controller::OnStore(int32_t) { if (environment) environment->OnStore(); }
-void Controller::OnSong(int32_t) { if (environment) environment->OnSong(); }
-void Controller::OnRent(int32_t) { if (environment) environment->OnRent(); }
-void Controller::OnMore(int32_t) { if (environment) environment->OnMore(); }
-void Controller::OnWheel(int32_t) { if (environment) environment->OnWheel(); }
-void Controller::OnCapture(int32_t) { if (environment) environment->OnCapture(); }
-void Controller::OnPromotion(int32_t) { if (environment) environment->OnPromotion(); }
+void Controller::OnLose(int32_t) {
+    if (environment) environment->OnLose();
+}
+void Controller::OnComplete(int32_t) {
+    if (environment) environment->OnComplete();
+}
+void Controller::OnMenu(int32_t) {
+    if (environment) environment->OnMenu(true);
+}
+void Controller::OnPrepare(int32_t) {
+    if (environment) environment->OnPrepare();
+}
+void Controller::OnGame(int32_t) {
+    if (environment) environment->OnGame();
+}
+void Controller::OnFinish(int32_t) {
+    if (environment) environment->OnFinish();
+}
+void Controller::OnRevive(int32_t) {
+    if (environment) environment->OnRevive();
+}
+void Controller::OnStore(int32_t) {
+    if (environment) environment->OnStore();
+}
+void Controller::OnSong(int32_t) {
+    if (environment) environment->OnSong();
+}
+void Controller::OnRent(int32_t) {
+    if (environment) environment->OnRent();
+}
+void Controller::OnMore(int32_t) {
+    if (environment) environment->OnMore();
+}
+void Controller::OnWheel(int32_t) {
+    if (environment) environment->OnWheel();
+}
+void Controller::OnCapture(int32_t) {
+    if (environment) environment->OnCapture();
+}
+void Controller::OnPromotion(int32_t) {
+    if (environment) environment->OnPromotion();
+}
 
 void Controller::Reset() {
 #if TAPPORI_HAS_ELEMENTS
@@ -192,44 +266,96 @@ void Controller::Reset() {
 #endif
 }
 
-void Controller::UpdateMenu() { if (environment) environment->UpdateMenu(); }
-void Controller::UpdatePrepare() { if (environment) environment->UpdatePrepare(); }
-void Controller::UpdateGame() { if (environment) environment->UpdateGame(); }
-void Controller::UpdateFinish() { if (environment) environment->UpdateFinish(); }
-void Controller::UpdateRevive() { if (environment) environment->UpdateRevive(); }
-void Controller::UpdateStore() { if (environment) environment->UpdateStore(); }
-void Controller::UpdateSong() { if (environment) environment->UpdateSong(); }
-void Controller::UpdateRent() { if (environment) environment->UpdateRent(); }
-void Controller::UpdateMore() { if (environment) environment->UpdateMore(); }
-void Controller::UpdateWheel() { if (environment) environment->UpdateWheel(); }
-void Controller::UpdateCapture() { if (environment) environment->UpdateCapture(); }
-void Controller::UpdatePromotion() { if (environment) environment->UpdatePromotion(); }
+void Controller::UpdateMenu() {
+    if (environment) environment->UpdateMenu();
+}
+void Controller::UpdatePrepare() {
+    if (environment) environment->UpdatePrepare();
+}
+void Controller::UpdateGame() {
+    if (environment) environment->UpdateGame();
+}
+void Controller::UpdateFinish() {
+    if (environment) environment->UpdateFinish();
+}
+void Controller::UpdateRevive() {
+    if (environment) environment->UpdateRevive();
+}
+void Controller::UpdateStore() {
+    if (environment) environment->UpdateStore();
+}
+void Controller::UpdateSong() {
+    if (environment) environment->UpdateSong();
+}
+void Controller::UpdateRent() {
+    if (environment) environment->UpdateRent();
+}
+void Controller::UpdateMore() {
+    if (environment) environment->UpdateMore();
+}
+void Controller::UpdateWheel() {
+    if (environment) environment->UpdateWheel();
+}
+void Controller::UpdateCapture() {
+    if (environment) environment->UpdateCapture();
+}
+void Controller::UpdatePromotion() {
+    if (environment) environment->UpdatePromotion();
+}
 
 void Controller::UpdateStates() {
     switch (state) {
-        case State::MENU: UpdateMenu(); break;
-        case State::PREPARE: UpdatePrepare(); break;
-        case State::GAME: UpdateGame(); break;
-        case State::FINISH: UpdateFinish(); break;
-        case State::REVIVE: UpdateRevive(); break;
-        case State::STORE: UpdateStore(); break;
-        case State::SONG: UpdateSong(); break;
-        case State::RENT: UpdateRent(); break;
-        case State::MORE: UpdateMore(); break;
-        case State::WHEEL: UpdateWheel(); break;
-        case State::CAPTURE: UpdateCapture(); break;
-        case State::PROMOTION: UpdatePromotion(); break;
-        default: break;  // NONE, LOSE, PAUSE, COMPLETE have no frame step
+        case State::MENU:
+            UpdateMenu();
+            break;
+        case State::PREPARE:
+            UpdatePrepare();
+            break;
+        case State::GAME:
+            UpdateGame();
+            break;
+        case State::FINISH:
+            UpdateFinish();
+            break;
+        case State::REVIVE:
+            UpdateRevive();
+            break;
+        case State::STORE:
+            UpdateStore();
+            break;
+        case State::SONG:
+            UpdateSong();
+            break;
+        case State::RENT:
+            UpdateRent();
+            break;
+        case State::MORE:
+            UpdateMore();
+            break;
+        case State::WHEEL:
+            UpdateWheel();
+            break;
+        case State::CAPTURE:
+            UpdateCapture();
+            break;
+        case State::PROMOTION:
+            UpdatePromotion();
+            break;
+        default:
+            break;  // NONE, LOSE, PAUSE, COMPLETE have no frame step
     }
 }
 
-void Controller::Update() { UpdateStates(); }
+void Controller::Update() {
+    UpdateStates();
+}
 
 // ---- generic controller ---------------------------------------------------------------------
 
 engine::Camera* Controller::GetCamera() {
 #if TAPPORI_HAS_CAMERA
-    if (cameras.main && cameras.main->gameObject) return cameras.main->gameObject->GetComponent<engine::Camera>();
+    if (cameras.main && cameras.main->gameObject)
+        return cameras.main->gameObject->GetComponent<engine::Camera>();
 #endif
     return nullptr;
 }
@@ -240,38 +366,68 @@ void Controller::OnApplicationPause(bool isPaused) {
 #endif
 }
 
-void Controller::OnPause() { if (environment) environment->OnPause(true); }
-void Controller::OnResume() { if (environment) environment->OnResume(); }
+void Controller::OnPause() {
+    if (environment) environment->OnPause(true);
+}
+void Controller::OnResume() {
+    if (environment) environment->OnResume();
+}
 
-int32_t Controller::GetStoreTabIndex() { return Storage::GetInt(kTabIndex); }
+int32_t Controller::GetStoreTabIndex() {
+    return Storage::GetInt(kTabIndex);
+}
 
 std::string Controller::GetScreenName() {
     if (auto* present = popups.currency.present; present && present->IsCreated()) return "gift";
     switch (state) {
-        case State::NONE: return "loading";
-        case State::MENU: return "menu";
-        case State::GAME: return "action_phase";
-        case State::FINISH: return "retry";
+        case State::NONE:
+            return "loading";
+        case State::MENU:
+            return "menu";
+        case State::GAME:
+            return "action_phase";
+        case State::FINISH:
+            return "retry";
         case State::STORE:
             switch (GetStoreTabIndex()) {
-                case 0: return "shop_ball";
-                case 1: return "shop_platform";
-                case 2: return "shop_song";
-                default: return "shop";
+                case 0:
+                    return "shop_ball";
+                case 1:
+                    return "shop_platform";
+                case 2:
+                    return "shop_song";
+                default:
+                    return "shop";
             }
-        case State::MORE: return "settings";
-        case State::WHEEL: return "spin";
-        case State::PROMOTION: return "daily_reward";
-        default: break;
+        case State::MORE:
+            return "settings";
+        case State::WHEEL:
+            return "spin";
+        case State::PROMOTION:
+            return "daily_reward";
+        default:
+            break;
     }
     std::string name = StateName(state);
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return name;
 }
 
-std::string Controller::GetTheme() { return environment ? std::to_string(environment->index.plate) : std::string(); }
-int32_t Controller::GetSessionCount() { return counter ? counter->values.games : 0; }
-int32_t Controller::GetPlayTime() { return counter ? counter->values.playTime : 0; }
-int32_t Controller::GetBeginCurrency() { return counter ? counter->values.beginCurrency : 0; }
-float Controller::GetLevelProgress() { return counter ? counter->GetLevelProgress() : 0; }
-int32_t Controller::GetCurrency() { return counter ? counter->values.currency : 0; }
+std::string Controller::GetTheme() {
+    return environment ? std::to_string(environment->index.plate) : std::string();
+}
+int32_t Controller::GetSessionCount() {
+    return counter ? counter->values.games : 0;
+}
+int32_t Controller::GetPlayTime() {
+    return counter ? counter->values.playTime : 0;
+}
+int32_t Controller::GetBeginCurrency() {
+    return counter ? counter->values.beginCurrency : 0;
+}
+float Controller::GetLevelProgress() {
+    return counter ? counter->GetLevelProgress() : 0;
+}
+int32_t Controller::GetCurrency() {
+    return counter ? counter->values.currency : 0;
+}

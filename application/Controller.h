@@ -22,7 +22,9 @@ class Generator;
 class Environment;
 class Elements;
 class Node;
-namespace engine { struct RenderTexture; }
+namespace engine {
+struct RenderTexture;
+}
 namespace Screens {
 class Screen;
 class Menu;
@@ -40,8 +42,22 @@ class Pause;
 class Controller : public Controllers::Controller {
 public:
     enum class State : int32_t {
-        NONE = 0, LOSE = 1, MENU = 2, PREPARE = 3, GAME = 4, FINISH = 5, REVIVE = 6, STORE = 7, SONG = 8,
-        RENT = 9, MORE = 10, WHEEL = 11, CAPTURE = 12, PROMOTION = 13, PAUSE = 14, COMPLETE = 15
+        NONE = 0,
+        LOSE = 1,
+        MENU = 2,
+        PREPARE = 3,
+        GAME = 4,
+        FINISH = 5,
+        REVIVE = 6,
+        STORE = 7,
+        SONG = 8,
+        RENT = 9,
+        MORE = 10,
+        WHEEL = 11,
+        CAPTURE = 12,
+        PROMOTION = 13,
+        PAUSE = 14,
+        COMPLETE = 15
     };
 
     struct Cameras {
@@ -156,9 +172,9 @@ public:
     virtual int32_t GetStoreTabIndex();
 
     // Start-up steps after the first delay (also reached by tests).
-    void OnStartLoad();      // swap, gradient on, load the first song
-    void OnStartFinish();    // hide the loading popup, then reset the counter and enter MENU
-    void OnStartBuild();     // warm the pools, load the store
+    void OnStartLoad();        // swap, gradient on, load the first song
+    void OnStartFinish();      // hide the loading popup, then reset the counter and enter MENU
+    void OnStartBuild();       // warm the pools, load the store
     bool startupDone = false;  // MENU was entered by the start-up sequence
     ~Controller() override;
 

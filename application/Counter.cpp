@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "application/DisplayLevelProgress.h"
+#include "application/SceneData.h"
 #include "application/SceneParts.h"
 #include "engine/App.h"
 #include "engine/Components.h"
 #include "engine/Log.h"
+#include "engine/Prefs.h"
 #include "engine/Resources.h"
 #include "framework/NodeAccess.h"
 #include "framework/Storage.h"
@@ -16,8 +18,6 @@
 #include "platform/EncryptedPrefs.h"
 #include "platform/RemoteConfig.h"
 #include "platform/TrackCounter.h"
-#include "application/SceneData.h"
-#include "engine/Prefs.h"
 
 #if TAPPORI_HAS_TRACKER
 #include "platform/Tracker.h"
@@ -42,10 +42,13 @@ bool (*Counter::legacyMoveCheckpoint)() = nullptr;
 std::string Counter::PlateKey(int32_t skin, int32_t texture) {
     return "skin" + std::to_string(skin) + ".plate." + std::to_string(texture);
 }
-std::string Counter::PlateUnlockKey(int32_t skin) { return "skin" + std::to_string(skin) + ".plate.unlock"; }
+std::string Counter::PlateUnlockKey(int32_t skin) {
+    return "skin" + std::to_string(skin) + ".plate.unlock";
+}
 
 namespace {
-engine::RectTransform* AddRect(engine::GameObject* go, engine::Vec2 anchor, engine::Vec2 pos, engine::Vec2 size) {
+engine::RectTransform* AddRect(engine::GameObject* go, engine::Vec2 anchor, engine::Vec2 pos,
+                               engine::Vec2 size) {
     auto* rt = go->AddComponent<engine::RectTransform>();
     rt->anchorMin = rt->anchorMax = anchor;
     rt->anchoredPosition = pos;
@@ -213,7 +216,8 @@ void Counter::OnMenu() {
 }
 
 void Counter::OnGame() {
-    if (controller && (controller->p == Controller::State::FINISH || controller->p == Controller::State::MENU))
+    if (controller &&
+        (controller->p == Controller::State::FINISH || controller->p == Controller::State::MENU))
         Reset();
     OnTimeStart();
     if (!Storage::GetBool(PrefKey::tutorial) && tutorialStart) {
@@ -337,12 +341,15 @@ void Counter::OnPlateUnlock() {
 void Counter::OnColorCounter() {
     int32_t schemes = 1;
     if (controller && controller->environment && controller->environment->settings.skins.size() > 1)
-        schemes = std::max<int32_t>(1, static_cast<int32_t>(controller->environment->settings.skins[1].colorSchemes.size()));
+        schemes = std::max<int32_t>(
+            1, static_cast<int32_t>(controller->environment->settings.skins[1].colorSchemes.size()));
     values.colorCounter = (values.colorCounter + 1) % schemes;
     Storage::SetInt(PrefKey::colorCounter, values.colorCounter);
 }
 
-int32_t Counter::GetPlateUnlock() const { return Storage::GetInt(PlateKey(SkinIndex(), values.plateUnlockIndex)); }
+int32_t Counter::GetPlateUnlock() const {
+    return Storage::GetInt(PlateKey(SkinIndex(), values.plateUnlockIndex));
+}
 
 bool Counter::IsPlateUnlock(int32_t index) const {
     const int32_t skin = SkinIndex();
@@ -358,7 +365,9 @@ std::vector<int32_t> Counter::GetUnlockPlateList(int32_t skinIndex) const {
     return list;
 }
 
-int32_t Counter::GetUnlockPlateCount() const { return static_cast<int32_t>(GetUnlockPlateList(SkinIndex()).size()); }
+int32_t Counter::GetUnlockPlateCount() const {
+    return static_cast<int32_t>(GetUnlockPlateList(SkinIndex()).size());
+}
 
 int32_t Counter::GetRandomPlateUnlock() {
     tmpL.clear();
@@ -409,8 +418,8 @@ void Counter::OnTimeFail() {
 #if TAPPORI_HAS_TRACKER && TAPPORI_HAS_SONGS
     if (controller && controller->controllers.songs) {
         const auto& song = controller->controllers.songs->GetCurrentLevel();
-        Tracker::SongEvents::SongFail(song.id, song.filename, song.unlockType, Times::Now() - values.time, "Fail", "",
-                                      values.score.current - score_start);
+        Tracker::SongEvents::SongFail(song.id, song.filename, song.unlockType, Times::Now() - values.time,
+                                      "Fail", "", values.score.current - score_start);
     }
 #endif
 }

@@ -8,7 +8,8 @@
 #include "framework/Tweens.h"
 
 namespace {
-engine::RectTransform* AddRect(engine::GameObject* go, engine::Vec2 anchor, engine::Vec2 pos, engine::Vec2 size) {
+engine::RectTransform* AddRect(engine::GameObject* go, engine::Vec2 anchor, engine::Vec2 pos,
+                               engine::Vec2 size) {
     auto* rt = go->AddComponent<engine::RectTransform>();
     rt->anchorMin = rt->anchorMax = anchor;
     rt->anchoredPosition = pos;

@@ -76,36 +76,69 @@ using State = Controller::State;
 namespace {
 // Every participant a hook is passed on to; each is skipped when the scene lacks it.
 #if TAPPORI_HAS_CHARACTER
-#define BALL(call) do { if (auto* b = controller->character) b->call; } while (0)
+#define BALL(call)                                    \
+    do {                                              \
+        if (auto* b = controller->character) b->call; \
+    } while (0)
 #else
-#define BALL(call) do {} while (0)
+#define BALL(call) \
+    do {           \
+    } while (0)
 #endif
 #if TAPPORI_HAS_GENERATOR
-#define GENERATOR(call) do { if (auto* g = controller->generator) g->call; } while (0)
+#define GENERATOR(call)                               \
+    do {                                              \
+        if (auto* g = controller->generator) g->call; \
+    } while (0)
 #else
-#define GENERATOR(call) do {} while (0)
+#define GENERATOR(call) \
+    do {                \
+    } while (0)
 #endif
 #if TAPPORI_HAS_CONTROL
-#define INPUT(call) do { if (auto* i = controller->control) i->call; } while (0)
+#define INPUT(call)                                 \
+    do {                                            \
+        if (auto* i = controller->control) i->call; \
+    } while (0)
 #else
-#define INPUT(call) do {} while (0)
+#define INPUT(call) \
+    do {            \
+    } while (0)
 #endif
 #if TAPPORI_HAS_MISSIONS
-#define MISSIONS(call) do { if (auto* m = controller->controllers.mission) m->call; } while (0)
+#define MISSIONS(call)                                          \
+    do {                                                        \
+        if (auto* m = controller->controllers.mission) m->call; \
+    } while (0)
 #else
-#define MISSIONS(call) do {} while (0)
+#define MISSIONS(call) \
+    do {               \
+    } while (0)
 #endif
 #if TAPPORI_HAS_SONGS
-#define SONGS(call) do { if (auto* s = controller->controllers.songs) s->call; } while (0)
+#define SONGS(call)                                           \
+    do {                                                      \
+        if (auto* s = controller->controllers.songs) s->call; \
+    } while (0)
 #else
-#define SONGS(call) do {} while (0)
+#define SONGS(call) \
+    do {            \
+    } while (0)
 #endif
 #if TAPPORI_HAS_CAMERA
-#define CAMERA(call) do { if (auto* c = controller->cameras.main) c->call; } while (0)
+#define CAMERA(call)                                     \
+    do {                                                 \
+        if (auto* c = controller->cameras.main) c->call; \
+    } while (0)
 #else
-#define CAMERA(call) do {} while (0)
+#define CAMERA(call) \
+    do {             \
+    } while (0)
 #endif
-#define COUNTER(call) do { if (auto* n = controller->counter) n->call; } while (0)
+#define COUNTER(call)                               \
+    do {                                            \
+        if (auto* n = controller->counter) n->call; \
+    } while (0)
 
 engine::RectTransform* Stretch(engine::GameObject* go) {
     auto* rt = go->AddComponent<engine::RectTransform>();
@@ -185,7 +218,8 @@ void Environment::LoadSkins() {
                     scheme.plate = ParseColor(s.value("plate", nlohmann::json()), engine::Color::White());
                     scheme.ball = ParseColor(s.value("ball", nlohmann::json()), engine::Color::White());
                     scheme.bgTop = ParseColor(s.value("bgTop", nlohmann::json()), {0.3f, 0.2f, 0.5f, 1});
-                    scheme.bgBottom = ParseColor(s.value("bgBottom", nlohmann::json()), {0.1f, 0.05f, 0.2f, 1});
+                    scheme.bgBottom =
+                        ParseColor(s.value("bgBottom", nlohmann::json()), {0.1f, 0.05f, 0.2f, 1});
                     skin.colorSchemes.push_back(scheme);
                 }
             }
@@ -218,13 +252,18 @@ int32_t Environment::GetSkinIndex() const {
 }
 
 Environment::Skin& Environment::GetSkin(int32_t i) {
-    if (i < 0 || i >= static_cast<int32_t>(settings.skins.size())) return settings.skins.empty() ? fallbackSkin_ : settings.skins[0];
+    if (i < 0 || i >= static_cast<int32_t>(settings.skins.size()))
+        return settings.skins.empty() ? fallbackSkin_ : settings.skins[0];
     return settings.skins[i];
 }
 
-Environment::Skin& Environment::GetCurrentSkin() { return GetSkin(GetSkinIndex()); }
+Environment::Skin& Environment::GetCurrentSkin() {
+    return GetSkin(GetSkinIndex());
+}
 
-bool Environment::IsColorSkin() const { return index.plate == kColorSkinItem; }
+bool Environment::IsColorSkin() const {
+    return index.plate == kColorSkinItem;
+}
 
 int32_t Environment::GetCurrentPlateIndex() const {
     const int32_t plates = settings.skins.empty() ? 1 : std::max(1, settings.skins[GetSkinIndex()].plates);
@@ -302,7 +341,8 @@ void Environment::UpdateIndexes() {
         reload = true;
     }
     if (index.selectPlate <= 2000) {
-        index.selectPlate = RemoteConfig::Parameters::GetInt("theme_color_first", 0) == 1 ? kColorSkinItem : kFirstSkinItem;
+        index.selectPlate =
+            RemoteConfig::Parameters::GetInt("theme_color_first", 0) == 1 ? kColorSkinItem : kFirstSkinItem;
         Storage::SetInt("store.element.2." + std::to_string(index.selectPlate) + ".state", 2);
         reload = true;
     }
@@ -336,7 +376,8 @@ void Environment::UpdateColor(bool /*animation*/) {
     if (control) control->StopTweens(false);
     schemeElements = {0.9f, 0.7f, 0.6f};
 #if TAPPORI_HAS_CAMERA
-    if (controller && controller->cameras.main) Node_Color::SetColor(controller->cameras.main, GetBackgroundColor());
+    if (controller && controller->cameras.main)
+        Node_Color::SetColor(controller->cameras.main, GetBackgroundColor());
 #endif
     if (control) {
         engine::Color c = GetColor();
@@ -498,11 +539,11 @@ void Environment::OnRevive() {
     COUNTER(OnRevive());
 }
 
-#define PASS_ON(hook)    \
-    BALL(hook());        \
-    MISSIONS(hook());    \
-    GENERATOR(hook());   \
-    INPUT(hook());       \
+#define PASS_ON(hook)  \
+    BALL(hook());      \
+    MISSIONS(hook());  \
+    GENERATOR(hook()); \
+    INPUT(hook());     \
     COUNTER(hook())
 
 void Environment::OnStore() {
@@ -537,8 +578,10 @@ void Environment::OnPromotion() {
         (void)c;
         PASS_ON(OnPromotion);
     };
-    if (auto* promotion = controller->screens.promotion) promotion->Show(passOn);
-    else passOn();
+    if (auto* promotion = controller->screens.promotion)
+        promotion->Show(passOn);
+    else
+        passOn();
 }
 
 void Environment::OnPause(bool /*showPause*/) {
@@ -602,9 +645,12 @@ void Environment::OnLose() {
 #if TAPPORI_HAS_CHARACTER
             if (c->character) c->character->OnLose();
 #endif
-            if (InternetReachable()) c->ChangeState(State::REVIVE);
-            else if (PromotionCanShow(c)) c->ChangeState(State::PROMOTION);
-            else c->ChangeState(State::FINISH);
+            if (InternetReachable())
+                c->ChangeState(State::REVIVE);
+            else if (PromotionCanShow(c))
+                c->ChangeState(State::PROMOTION);
+            else
+                c->ChangeState(State::FINISH);
         };
 #if TAPPORI_HAS_GAME
         if (c->screens.game) {
@@ -652,7 +698,8 @@ void Environment::OnCompleteProcess() {
     }
 #if TAPPORI_HAS_MISSIONS
     if (auto* missions = controller->controllers.mission) {
-        if (auto* mission = missions->GetCurrentMission(); mission && mission->state == Mission::State::COMPLETE) {
+        if (auto* mission = missions->GetCurrentMission();
+            mission && mission->state == Mission::State::COMPLETE) {
             if (auto* popup = controller->popups.currency.mission) {
                 popup->Show();
                 return;
@@ -684,13 +731,13 @@ void Environment::OnEndLess() {
 
 // ---- frame steps ----------------------------------------------------------------------------
 
-#define STEP(hook)          \
-    void Environment::hook() { \
+#define STEP(hook)               \
+    void Environment::hook() {   \
         if (!controller) return; \
-        BALL(hook());       \
-        GENERATOR(hook());  \
-        INPUT(hook());      \
-        COUNTER(hook());    \
+        BALL(hook());            \
+        GENERATOR(hook());       \
+        INPUT(hook());           \
+        COUNTER(hook());         \
     }
 STEP(UpdateMenu)
 STEP(UpdatePrepare)

@@ -22,12 +22,12 @@ public:
     };
     struct Skin {
         std::string name;
-        int32_t plates = 1;                  // plate textures of the skin
-        std::vector<int32_t> plateUnlocks;   // unlocked texture indexes (UpdateIndexes)
-        std::vector<engine::Color> effect;   // effect colour per texture
+        int32_t plates = 1;                 // plate textures of the skin
+        std::vector<int32_t> plateUnlocks;  // unlocked texture indexes (UpdateIndexes)
+        std::vector<engine::Color> effect;  // effect colour per texture
         std::vector<ColorScheme> colorSchemes;
         engine::MeshKind meshFilter = engine::MeshKind::CUBE;
-        std::string texturePath;             // "Platform/2002/": texture i is texturePath + i
+        std::string texturePath;  // "Platform/2002/": texture i is texturePath + i
     };
     struct SkinSetting {
         std::vector<Skin> skins;

@@ -34,7 +34,9 @@ void CollectTrace(const std::string& line) {
 }  // namespace
 
 GameHarness::GameHarness() = default;
-GameHarness::~GameHarness() { Shutdown(); }
+GameHarness::~GameHarness() {
+    Shutdown();
+}
 
 bool GameHarness::Boot(uint32_t seed) {
     Options o;
@@ -115,7 +117,9 @@ void GameHarness::Shutdown() {
     }
 }
 
-void GameHarness::SetOnline(bool online) { Internet::ForceStatus(online ? Internet::Type::WIFI : Internet::Type::NONE); }
+void GameHarness::SetOnline(bool online) {
+    Internet::ForceStatus(online ? Internet::Type::WIFI : Internet::Type::NONE);
+}
 
 void GameHarness::RunFrames(int n) {
     if (!scene_) return;
@@ -126,7 +130,9 @@ void GameHarness::RunFrames(int n) {
     }
 }
 
-void GameHarness::RunSeconds(double seconds) { RunFrames(static_cast<int>(seconds * 60.0 + 0.5)); }
+void GameHarness::RunSeconds(double seconds) {
+    RunFrames(static_cast<int>(seconds * 60.0 + 0.5));
+}
 
 bool GameHarness::RunUntil(const std::function<bool()>& predicate, double maxSeconds) {
     const int frames = static_cast<int>(maxSeconds * 60.0 + 0.5);
@@ -180,11 +186,17 @@ Controller::State GameHarness::State() const {
     return Controller::Instance ? Controller::Instance->state : Controller::State::NONE;
 }
 
-Controller* GameHarness::GetController() const { return Controller::Instance; }
+Controller* GameHarness::GetController() const {
+    return Controller::Instance;
+}
 
-double GameHarness::GameTime() const { return engine::Clock::time - startTime_; }
+double GameHarness::GameTime() const {
+    return engine::Clock::time - startTime_;
+}
 
-const std::vector<nlohmann::json>& GameHarness::Events() const { return Collected(); }
+const std::vector<nlohmann::json>& GameHarness::Events() const {
+    return Collected();
+}
 
 std::vector<nlohmann::json> GameHarness::Events(std::string_view name) const {
     std::vector<nlohmann::json> out;
@@ -193,4 +205,6 @@ std::vector<nlohmann::json> GameHarness::Events(std::string_view name) const {
     return out;
 }
 
-void GameHarness::ClearEvents() { Collected().clear(); }
+void GameHarness::ClearEvents() {
+    Collected().clear();
+}

@@ -1,9 +1,8 @@
 #include "scene/GameScene.h"
 
 #include <chrono>
-#include <thread>
-
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "application/Controller.h"
 #include "application/Counter.h"
@@ -18,9 +17,9 @@
 #include "engine/Web.h"
 #include "framework/Json.h"
 #include "framework/PopupsPopup.h"
-#include "gameplay/SongInfo.h"
 #include "framework/ScreensScreen.h"
 #include "gameplay/ControllerChallenges.h"
+#include "gameplay/SongInfo.h"
 #include "platform/Settings.h"
 
 #if TAPPORI_HAS_CHARACTER
@@ -234,15 +233,19 @@ bool BuildGameScene(engine::Scene& scene, std::string& error) {
 #if TAPPORI_HAS_ADCARD
         // The house ads draw over everything. Without a picture nobody could close a card, so
         // unseen runs go without the view and each card closes itself when its count-down ends.
-        if (auto* house = dynamic_cast<HouseAdProvider*>(Ad::GetProvider()); house && engine::App::Rendering())
+        if (auto* house = dynamic_cast<HouseAdProvider*>(Ad::GetProvider());
+            house && engine::App::Rendering())
             house->SetView(AdCard::Build(scene, canvas));
 #endif
 
         // Every scene class reaches the others through the one controller.
         for (engine::Behaviour* b : scene.Behaviours()) {
-            if (auto* e = dynamic_cast<Entity*>(b)) e->controller = controller;
-            else if (auto* sc = dynamic_cast<Screens::Screen*>(b)) sc->controller = controller;
-            else if (auto* pp = dynamic_cast<Popups::Popup*>(b)) pp->controller = controller;
+            if (auto* e = dynamic_cast<Entity*>(b))
+                e->controller = controller;
+            else if (auto* sc = dynamic_cast<Screens::Screen*>(b))
+                sc->controller = controller;
+            else if (auto* pp = dynamic_cast<Popups::Popup*>(b))
+                pp->controller = controller;
         }
         settings->controller = controller;
     } catch (const std::exception& e) {

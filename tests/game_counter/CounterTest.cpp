@@ -105,7 +105,8 @@ TEST_F(CounterFixture, LevelProgressIsCappedAtTheLevelsPlates) {
         bool complete;
     };
     int done = 0;
-    for (const Case& k : {Case{20, 0.5f, false}, Case{39, 39 / 40.0f, false}, Case{40, 1, true}, Case{45, 1, true}}) {
+    for (const Case& k :
+         {Case{20, 0.5f, false}, Case{39, 39 / 40.0f, false}, Case{40, 1, true}, Case{45, 1, true}}) {
         bool result = false;
         for (; done < k.landings; ++done) result = counter->OnProgress(1);
         EXPECT_EQ(result, k.complete) << k.landings;
@@ -156,7 +157,8 @@ TEST_F(CounterFixture, BestIsFlaggedOnlyWhenBeatenInThisRun) {
 TEST_F(CounterFixture, EveryThirdCompletedLevelUnlocksTheNextTexture) {
     Make()->Reset();  // texture 6 unlocked and in use
     environment->index.plate = Environment::kFirstSkinItem;
-    const std::vector<std::pair<int32_t, int32_t>> expected = {  // (returned stage counter, texture in use)
+    const std::vector<std::pair<int32_t, int32_t>> expected = {
+        // (returned stage counter, texture in use)
         {1, 6}, {2, 6}, {0, 7}, {1, 7}, {2, 7}, {0, 8}, {1, 8}, {2, 8}, {0, 9}, {1, 9}, {2, 9}, {0, 0}};
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(counter->OnStageCounter(), expected[i].first) << "level " << i + 1;
@@ -217,7 +219,8 @@ TEST_F(CounterFixture, LevelUpStoresAndCountsAGame) {
 }
 
 TEST(DisplayLevelProgress, FontShrinksWithTheLevelsDigits) {
-    const std::vector<std::pair<int, int>> table = {{0, 60}, {99, 60}, {100, 50}, {999, 50}, {1000, 40}, {9999, 40}, {10000, 30}};
+    const std::vector<std::pair<int, int>> table = {{0, 60},    {99, 60},   {100, 50},  {999, 50},
+                                                    {1000, 40}, {9999, 40}, {10000, 30}};
     for (auto [level, size] : table) EXPECT_EQ(DisplayLevelProgress::FontSizeFor(level), size) << level;
 }
 

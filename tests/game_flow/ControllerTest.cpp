@@ -62,8 +62,10 @@ void RunSteps(const std::vector<Step>& steps) {
         SCOPED_TRACE("step " + std::to_string(i) + " to " + Controller::StateName(s.target));
         EXPECT_EQ(c.state, s.state);
         EXPECT_EQ(c.p, s.p);
-        if (*s.hook) EXPECT_EQ(c.calls, std::vector<std::string>{s.hook});
-        else EXPECT_TRUE(c.calls.empty());
+        if (*s.hook)
+            EXPECT_EQ(c.calls, std::vector<std::string>{s.hook});
+        else
+            EXPECT_TRUE(c.calls.empty());
     }
 }
 
@@ -96,10 +98,10 @@ TEST(ControllerChangeState, PauseAndOutOfRangeAreStoredWithoutHook) {
 
 TEST(ControllerChangeState, EveryStateEntersWithItsOwnHook) {
     const std::vector<std::pair<State, const char*>> table = {
-        {State::LOSE, "OnLose"},       {State::MENU, "OnMenu"},           {State::PREPARE, "OnPrepare"},
-        {State::GAME, "OnGame"},       {State::FINISH, "OnFinish"},       {State::REVIVE, "OnRevive"},
-        {State::STORE, "OnStore"},     {State::SONG, "OnSong"},           {State::RENT, "OnRent"},
-        {State::MORE, "OnMore"},       {State::WHEEL, "OnWheel"},         {State::CAPTURE, "OnCapture"},
+        {State::LOSE, "OnLose"},           {State::MENU, "OnMenu"},        {State::PREPARE, "OnPrepare"},
+        {State::GAME, "OnGame"},           {State::FINISH, "OnFinish"},    {State::REVIVE, "OnRevive"},
+        {State::STORE, "OnStore"},         {State::SONG, "OnSong"},        {State::RENT, "OnRent"},
+        {State::MORE, "OnMore"},           {State::WHEEL, "OnWheel"},      {State::CAPTURE, "OnCapture"},
         {State::PROMOTION, "OnPromotion"}, {State::COMPLETE, "OnComplete"}};
     for (const auto& [state, hook] : table) {
         RecordingController c;
@@ -111,7 +113,10 @@ TEST(ControllerChangeState, EveryStateEntersWithItsOwnHook) {
 TEST(ControllerChangeState, HookSeesNewStateAndWhereItCameFrom) {
     struct Probe : Controller {
         State seenState = State::NONE, seenP = State::NONE;
-        void OnGame(int32_t) override { seenState = state; seenP = p; }
+        void OnGame(int32_t) override {
+            seenState = state;
+            seenP = p;
+        }
     } c;
     c.ChangeState(State::MENU);
     c.ChangeState(State::GAME);
@@ -120,19 +125,30 @@ TEST(ControllerChangeState, HookSeesNewStateAndWhereItCameFrom) {
 }
 
 TEST(ControllerUpdateStates, RunsTheCurrentStatesStepOnly) {
-    const std::vector<std::pair<State, const char*>> table = {
-        {State::NONE, ""},           {State::LOSE, ""},           {State::MENU, "UpdateMenu"},
-        {State::PREPARE, "UpdatePrepare"}, {State::GAME, "UpdateGame"}, {State::FINISH, "UpdateFinish"},
-        {State::REVIVE, "UpdateRevive"}, {State::STORE, "UpdateStore"}, {State::SONG, "UpdateSong"},
-        {State::RENT, "UpdateRent"},   {State::MORE, "UpdateMore"},   {State::WHEEL, "UpdateWheel"},
-        {State::CAPTURE, "UpdateCapture"}, {State::PROMOTION, "UpdatePromotion"}, {State::PAUSE, ""},
-        {State::COMPLETE, ""}};
+    const std::vector<std::pair<State, const char*>> table = {{State::NONE, ""},
+                                                              {State::LOSE, ""},
+                                                              {State::MENU, "UpdateMenu"},
+                                                              {State::PREPARE, "UpdatePrepare"},
+                                                              {State::GAME, "UpdateGame"},
+                                                              {State::FINISH, "UpdateFinish"},
+                                                              {State::REVIVE, "UpdateRevive"},
+                                                              {State::STORE, "UpdateStore"},
+                                                              {State::SONG, "UpdateSong"},
+                                                              {State::RENT, "UpdateRent"},
+                                                              {State::MORE, "UpdateMore"},
+                                                              {State::WHEEL, "UpdateWheel"},
+                                                              {State::CAPTURE, "UpdateCapture"},
+                                                              {State::PROMOTION, "UpdatePromotion"},
+                                                              {State::PAUSE, ""},
+                                                              {State::COMPLETE, ""}};
     for (const auto& [state, step] : table) {
         RecordingController c;
         c.state = state;
         c.UpdateStates();
-        if (*step) EXPECT_EQ(c.calls, std::vector<std::string>{step}) << Controller::StateName(state);
-        else EXPECT_TRUE(c.calls.empty()) << Controller::StateName(state);
+        if (*step)
+            EXPECT_EQ(c.calls, std::vector<std::string>{step}) << Controller::StateName(state);
+        else
+            EXPECT_TRUE(c.calls.empty()) << Controller::StateName(state);
     }
 }
 
@@ -160,14 +176,25 @@ TEST(ControllerScreenName, ByStateStoreTabAndPresent) {
         int tab;
         const char* name;
     };
-    const std::vector<Case> table = {
-        {State::NONE, 0, "loading"},    {State::MENU, 0, "menu"},         {State::GAME, 0, "action_phase"},
-        {State::FINISH, 0, "retry"},    {State::STORE, 0, "shop_ball"},   {State::STORE, 1, "shop_platform"},
-        {State::STORE, 2, "shop_song"}, {State::STORE, 5, "shop"},        {State::MORE, 0, "settings"},
-        {State::WHEEL, 0, "spin"},      {State::PROMOTION, 0, "daily_reward"}, {State::LOSE, 0, "lose"},
-        {State::PREPARE, 0, "prepare"}, {State::REVIVE, 0, "revive"},     {State::SONG, 0, "song"},
-        {State::RENT, 0, "rent"},       {State::CAPTURE, 0, "capture"},   {State::PAUSE, 0, "pause"},
-        {State::COMPLETE, 0, "complete"}};
+    const std::vector<Case> table = {{State::NONE, 0, "loading"},
+                                     {State::MENU, 0, "menu"},
+                                     {State::GAME, 0, "action_phase"},
+                                     {State::FINISH, 0, "retry"},
+                                     {State::STORE, 0, "shop_ball"},
+                                     {State::STORE, 1, "shop_platform"},
+                                     {State::STORE, 2, "shop_song"},
+                                     {State::STORE, 5, "shop"},
+                                     {State::MORE, 0, "settings"},
+                                     {State::WHEEL, 0, "spin"},
+                                     {State::PROMOTION, 0, "daily_reward"},
+                                     {State::LOSE, 0, "lose"},
+                                     {State::PREPARE, 0, "prepare"},
+                                     {State::REVIVE, 0, "revive"},
+                                     {State::SONG, 0, "song"},
+                                     {State::RENT, 0, "rent"},
+                                     {State::CAPTURE, 0, "capture"},
+                                     {State::PAUSE, 0, "pause"},
+                                     {State::COMPLETE, 0, "complete"}};
     Controller c;
     for (const auto& k : table) {
         c.state = k.state;

@@ -53,7 +53,8 @@ protected:
         RemoteConfig::Reset();
     }
     void Step(float seconds) {
-        for (int i = 0; i < static_cast<int>(seconds * 60 + 0.5f); ++i) engine::Tweens::Step(1 / 60.0f, 1 / 60.0f);
+        for (int i = 0; i < static_cast<int>(seconds * 60 + 0.5f); ++i)
+            engine::Tweens::Step(1 / 60.0f, 1 / 60.0f);
     }
 
     Controller controller;
@@ -114,8 +115,8 @@ TEST_F(EnvironmentFixture, SkinQueriesClampAndWrap) {
         int32_t skinIndex;
         const char* name;
     };
-    for (const Case& k : {Case{2001, 0, "Fruit"}, Case{2002, 0, "Fruit"}, Case{2003, 1, "Cake"}, Case{2004, 2, "Vegetable"},
-                          Case{2050, 2, "Vegetable"}}) {
+    for (const Case& k : {Case{2001, 0, "Fruit"}, Case{2002, 0, "Fruit"}, Case{2003, 1, "Cake"},
+                          Case{2004, 2, "Vegetable"}, Case{2050, 2, "Vegetable"}}) {
         environment->index.plate = k.plate;
         EXPECT_EQ(environment->GetSkinIndex(), k.skinIndex) << k.plate;
         EXPECT_EQ(environment->GetSkinName(), k.name) << k.plate;
@@ -123,7 +124,7 @@ TEST_F(EnvironmentFixture, SkinQueriesClampAndWrap) {
 
     environment->index.plate = 2002;
     counter->values.plateIndex = 5;
-    EXPECT_EQ(environment->GetCurrentPlateIndex(), 1);                      // 5 mod 4 textures
+    EXPECT_EQ(environment->GetCurrentPlateIndex(), 1);                    // 5 mod 4 textures
     EXPECT_EQ(environment->GetEffectColor(), engine::Color(0, 1, 0, 1));  // 5 mod 2 effects
 
     environment->index.plate = 2003;

@@ -20,7 +20,8 @@ protected:
         fs::create_directories(dir / "Json");
         const fs::path built = fs::path(TAPPORI_BINARY_DIR) / "data";
         fs::copy_file(built / "scene.json", dir / "scene.json");
-        for (const char* name : {"structure.songs.json", "structure.store.json", "structure.applications.json"})
+        for (const char* name :
+             {"structure.songs.json", "structure.store.json", "structure.applications.json"})
             fs::copy_file(built / "Json" / name, dir / "Json" / name);
         engine::Resources::Init(dir.string(), (dir / "profile").string());
     }
@@ -48,7 +49,9 @@ TEST_F(GameDataFixture, BrokenFilesAreNamed) {
     const std::vector<Case> table = {
         {"scene.json", "{\"skins\": [", {"scene.json"}},
         {"Json/structure.store.json", "[1, 2", {"structure.store"}},
-        {"Json/structure.songs.json", R"({"data": [{"ID": 1, "BMP": "fast"}]})", {"structure.songs", "data.BMP"}},
+        {"Json/structure.songs.json",
+         R"({"data": [{"ID": 1, "BMP": "fast"}]})",
+         {"structure.songs", "data.BMP"}},
     };
     for (const Case& k : table) {
         SetUp();

@@ -53,7 +53,8 @@ protected:
                 held = true;
                 continue;
             }
-            const float aim = plate ? plate->gameObject->transform.Position().x : ball->transform().Position().x;
+            const float aim =
+                plate ? plate->gameObject->transform.Position().x : ball->transform().Position().x;
             const float x = kPlayX + (aim - c->control->position) * c->control->scale;
             if (x < 0 || x > 1080) {
                 game.Release();

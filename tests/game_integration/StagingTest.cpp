@@ -12,7 +12,9 @@
 using State = Controller::State;
 
 namespace {
-int32_t LivePlates(Controller* c) { return c->elements && c->elements->plate ? c->elements->plate->Count() : 0; }
+int32_t LivePlates(Controller* c) {
+    return c->elements && c->elements->plate ? c->elements->plate->Count() : 0;
+}
 }  // namespace
 
 TEST(Staging, MenuAfterAGameClearsTheTrackButNotAfterTheStore) {
