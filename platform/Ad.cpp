@@ -401,8 +401,10 @@ void Ad::ShowInterstitial(Callback action, Callback progress) {
                     show();
             });
         }
-        Pause::Delay(RemoteConfig::Parameters::GetFloat("fs_time_delay", 10), kTimerInterstitialGiveUp,
-                     [] { OnInterstitialError(); });
+        Pause::Delay(RemoteConfig::Parameters::GetFloat("fs_time_delay", 10), kTimerInterstitialGiveUp, [] {
+            Trace(Type::INTERSTITIAL, "failed");
+            OnInterstitialError();
+        });
     } else if (fetch == FetchSettings::FETCH_STATIC) {
         if (Available(Type::INTERSTITIAL)) show();
     }
@@ -432,8 +434,10 @@ void Ad::ShowIncentivized(Callback action, Callback progress) {
                     show();
             });
         }
-        Pause::Delay(RemoteConfig::Parameters::GetFloat("rw_time_delay", 10), kTimerIncentivizedGiveUp,
-                     [] { OnIncentivizedError(); });
+        Pause::Delay(RemoteConfig::Parameters::GetFloat("rw_time_delay", 10), kTimerIncentivizedGiveUp, [] {
+            Trace(Type::INCENTIVIZED, "failed");
+            OnIncentivizedError();
+        });
     } else if (fetch == FetchSettings::FETCH_STATIC) {
         if (Available(Type::INCENTIVIZED)) show();
     }

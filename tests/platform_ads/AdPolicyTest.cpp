@@ -222,6 +222,9 @@ TEST_F(AdTest, DynamicWaitRetriesEverySecondThenGivesUp) {
         Run(1.0f);  // 10.5 s
         EXPECT_EQ(c.done, std::vector<bool>{false});
         EXPECT_EQ(c.progress, (std::vector<bool>{true, false}));
+        EXPECT_EQ(
+            Traces().back(),
+            std::string(k.type == Ad::Type::INTERSTITIAL ? "interstitial" : "incentivized") + "/failed");
         Run(5.0f);
         EXPECT_EQ(provider.Count(k.readyCall), 10);
         EXPECT_EQ(c.done.size(), 1u);
@@ -339,4 +342,20 @@ TEST_F(AdTest, KindsWithoutProviderDoNothing) {
     Ad::OnPromotionSuccess();
     Ad::OnPromotionError();
     EXPECT_EQ(promo.done, std::vector<bool>{true});
+}
+
+TEST_F(AdTest, HooksPlugIntoTheSettingsStartUpAndPauseReachesAnyVendor) {
+    Ad::InstallHooks();
+    ASSERT_TRUE(Settings::hooks.adConnect && Settings::hooks.adPause);
+    Settings::hooks.adConnect();
+    EXPECT_EQ(provider.Count("Init:house-key"), 1);
+    Set("vendor", "NONE");
+    Settings::hooks.adPause(true);
+    EXPECT_TRUE(provider.paused);
+    Ad::OnApplicationPause(false);
+    EXPECT_FALSE(provider.paused);
+    Calls promo;
+    Ad::Show(Ad::Type::PROMOTION, promo.Done());
+    Settings::hooks.promotionError();
+    EXPECT_EQ(promo.done, std::vector<bool>{false});
 }
