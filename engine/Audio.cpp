@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "engine/Log.h"
+#include "engine/MusicClock.h"
 #include "engine/Resources.h"
 
 namespace engine {
@@ -45,9 +46,32 @@ struct AudioState {
     std::vector<int> channelVolume;
     int musicVolume = -1;
     std::vector<AudioClipData*> clips;
-    // The smoothed music clock.
-    double est = 0, estAt = 0, lastRep = -1, repAt = 0;
+    MusicClock clock;  // main thread
 };
+
+// What the audio thread tells the main thread about the music, under the device lock.
+struct MixerNotes {
+    static constexpr int kSize = 64;
+    struct Buffer {
+        double at, position, length;
+        uint32_t stretch;
+    };
+    Buffer buffers[kSize];
+    uint64_t written = 0, read = 0;
+    uint32_t stretch = 0;  // bumped by every start, seek and resume
+    double next = 0;       // song position of the next sample the mixer will take
+    int rate = 44100, frameBytes = 4;
+};
+MixerNotes gNotes;
+// The mixer's device: holding its lock keeps the audio thread out, so a seek and the restart of
+// the count happen together. SDL_mixer does not say which device it opened; Init finds it.
+SDL_AudioDeviceID gDevice = 0;
+void LockMixer() {
+    if (gDevice) SDL_LockAudioDevice(gDevice);
+}
+void UnlockMixer() {
+    if (gDevice) SDL_UnlockAudioDevice(gDevice);
+}
 
 // Never destroyed: clips and sources owned by other statics may outlive any exit order.
 AudioState& A() {
@@ -71,49 +95,52 @@ void Untrack(AudioSource* s) { std::erase(A().sources, s); }
 
 bool Running(const AudioSource* s) { return s && s->playing && !s->paused && !A().allPaused; }
 
-double ReportedMusicPosition() {
-    auto& a = A();
-    if (!a.deviceOpen || !a.music || !a.music->clip || !a.music->clip->data || !a.music->clip->data->music) return -1;
-    return Mix_GetMusicPosition(a.music->clip->data->music);
+// Audio thread: counts the music's samples buffer by buffer. Mixing order puts this after the
+// music, so a buffer in which the music played carries its position.
+void NoteBuffer(void*, Uint8*, int len) {
+    MixerNotes& n = gNotes;
+    if (!Mix_PlayingMusic() || Mix_PausedMusic()) return;
+    const double length = static_cast<double>(len / n.frameBytes) / n.rate;
+    n.buffers[n.written % MixerNotes::kSize] = {Now(), n.next, length, n.stretch};
+    ++n.written;
+    n.next += length;
 }
 
-void ResetSmoothing(double position) {
+// Main thread: the music (re)starts at `position` with the next buffer.
+void RestartClock(double position) {
     auto& a = A();
-    a.est = position;
-    a.estAt = a.repAt = Now();
-    a.lastRep = ReportedMusicPosition();
+    if (a.deviceOpen) {
+        LockMixer();
+        ++gNotes.stretch;
+        gNotes.next = position;
+        gNotes.read = gNotes.written;
+        UnlockMixer();
+    }
+    a.clock.Restart(position);
 }
 
-// The mixer reports the music position in whole buffers (~23 ms) and a little late. The estimate
-// runs on the steady clock, leans slowly towards the reported position and never steps back,
-// except for a real jump (a seek or a loop back to the start).
-double UpdateSmoothing() {
+// Where a resumed stream goes on from: the mixer's own count, not the (slightly later) heard time.
+double NextMixedPosition(double fallback) {
+    if (!A().deviceOpen) return fallback;
+    LockMixer();
+    const double next = gNotes.next;
+    UnlockMixer();
+    return next;
+}
+
+// Main thread: takes the buffers the audio thread noted since the last read.
+double ReadClock() {
     auto& a = A();
-    double now = Now();
-    if (!Running(a.music)) {
-        a.estAt = now;
-        return a.est;
+    if (!Running(a.music)) return a.music ? a.music->virtualTime : 0;
+    LockMixer();
+    MixerNotes& n = gNotes;
+    if (n.written - n.read > MixerNotes::kSize) n.read = n.written - MixerNotes::kSize;
+    for (; n.read < n.written; ++n.read) {
+        const MixerNotes::Buffer& b = n.buffers[n.read % MixerNotes::kSize];
+        if (b.stretch == n.stretch) a.clock.OnBuffer(b.at, b.position, b.length);
     }
-    double dt = now - a.estAt;
-    double predicted = a.est + dt;
-    double rep = ReportedMusicPosition();
-    double next = predicted;
-    if (rep >= 0) {
-        if (rep != a.lastRep) {
-            a.lastRep = rep;
-            a.repAt = now;
-        }
-        double target = rep + (now - a.repAt);
-        double err = target - predicted;
-        if (std::fabs(err) > 0.5) {
-            next = target;
-        } else {
-            next = std::max(a.est, predicted + err * std::min(1.0, dt * 3.0));
-        }
-    }
-    a.est = next;
-    a.estAt = now;
-    return a.est;
+    UnlockMixer();
+    return a.clock.Read(Now());
 }
 
 void EndSource(AudioSource& s) {
@@ -255,7 +282,10 @@ void PlayMusic(AudioSource& s, double start) {
         if (!LoadMusic(*s.clip)) return;
         a.musicVolume = MixVolume(s.volume);
         Mix_VolumeMusic(a.musicVolume);
+        // The start and the restart of the sample count happen under one lock of the device.
+        LockMixer();
         if (Mix_FadeInMusicPos(s.clip->data->music, s.loop ? -1 : 0, 0, start) != 0) {
+            UnlockMixer();
             Log::Warning("AUDIO: [" + s.clip->Name() + "] could not start: " + Mix_GetError());
             return;
         }
@@ -265,7 +295,8 @@ void PlayMusic(AudioSource& s, double start) {
     s.paused = false;
     s.virtualTime = start;
     a.music = &s;
-    ResetSmoothing(start);
+    RestartClock(start);
+    if (a.deviceOpen) UnlockMixer();
     Track(&s);
 }
 
@@ -392,18 +423,20 @@ void AudioSource::UnPause() {
     if (!playing || !paused) return;
     auto& a = A();
     paused = false;
+    LockMixer();
     if (a.deviceOpen && !a.allPaused) {
         if (music && a.music == this) Mix_ResumeMusic();
         if (!music && channel >= 0) Mix_Resume(channel);
     }
-    if (music && a.music == this) ResetSmoothing(virtualTime);
+    if (music && a.music == this) RestartClock(NextMixedPosition(virtualTime));
+    UnlockMixer();
 }
 
 bool AudioSource::IsPlaying() const { return playing && !paused; }
 
 double AudioSource::GetTime() const {
     auto& a = A();
-    if (music && a.deviceOpen && a.music == this && playing && !paused) return UpdateSmoothing();
+    if (music && a.deviceOpen && a.music == this && playing && !paused && !a.allPaused) return ReadClock();
     return virtualTime;
 }
 
@@ -413,8 +446,10 @@ void AudioSource::SetTime(double seconds) {
     if (clip && clip->Length() > 0) seconds = std::min(seconds, clip->Length());
     virtualTime = seconds;
     if (music && a.music == this && playing) {
+        LockMixer();
         if (a.deviceOpen) Mix_SetMusicPosition(seconds);
-        ResetSmoothing(seconds);
+        RestartClock(seconds);
+        UnlockMixer();
     }
 }
 
@@ -464,6 +499,22 @@ bool Audio::Init(bool virtualClock) {
     a.deviceOpen = true;
     const char* driver = SDL_GetCurrentAudioDriver();
     a.driver = driver ? driver : "unknown";
+    int freq = 0, channels = 0;
+    Uint16 format = 0;
+    if (Mix_QuerySpec(&freq, &format, &channels) && freq > 0 && channels > 0) {
+        gNotes.rate = freq;
+        gNotes.frameBytes = channels * static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8);
+    }
+    gNotes.written = gNotes.read = 0;
+    gDevice = 0;
+    for (SDL_AudioDeviceID id = 1; id < 64 && !gDevice; ++id)
+        if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) gDevice = id;
+    if (!gDevice) Log::Warning("AUDIO: the mixer's device was not found; the music clock may slip a buffer on seeks");
+    Mix_SetPostMix(&NoteBuffer, nullptr);
+    // A real device plays a buffer after the one it is playing; the dummy and disk drivers take
+    // each buffer as it is mixed.
+    const bool queued = a.driver != "dummy" && a.driver != "disk";
+    a.clock.SetLatency(queued ? 1024.0 / gNotes.rate : 0.0);
     Log::Info("AUDIO: playing through the " + a.driver + " driver");
     return true;
 }
@@ -474,6 +525,8 @@ void Audio::Shutdown() {
     while (!a.sources.empty()) EndSource(*a.sources.back());
     a.music = nullptr;
     if (a.deviceOpen) {
+        Mix_SetPostMix(nullptr, nullptr);
+        gDevice = 0;
         Mix_HaltMusic();
         Mix_HaltChannel(-1);
         for (AudioClipData* d : a.clips) d->FreeMixer();
@@ -502,7 +555,7 @@ void Audio::Step(float unscaledDt) {
                 EndSource(*m);
             } else {
                 if (int v = MixVolume(m->volume); v != a.musicVolume) Mix_VolumeMusic(a.musicVolume = v);
-                UpdateSmoothing();
+                ReadClock();
             }
         }
         for (size_t ch = 0; ch < a.channelOwner.size(); ++ch) {
@@ -533,7 +586,7 @@ void Audio::Step(float unscaledDt) {
 void Audio::PauseAll() {
     auto& a = A();
     if (a.allPaused) return;
-    UpdateSmoothing();
+    if (a.music && Running(a.music)) a.music->virtualTime = ReadClock();
     a.allPaused = true;
     if (a.deviceOpen) {
         Mix_PauseMusic();
@@ -545,12 +598,14 @@ void Audio::ResumeAll() {
     auto& a = A();
     if (!a.allPaused) return;
     a.allPaused = false;
+    LockMixer();
     if (a.deviceOpen) {
         if (a.music && a.music->playing && !a.music->paused) Mix_ResumeMusic();
         for (size_t ch = 0; ch < a.channelOwner.size(); ++ch)
             if (a.channelOwner[ch] && !a.channelOwner[ch]->paused) Mix_Resume(static_cast<int>(ch));
     }
-    ResetSmoothing(a.est);
+    if (a.music && a.music->playing && !a.music->paused) RestartClock(NextMixedPosition(a.music->virtualTime));
+    UnlockMixer();
 }
 
 double Audio::MusicTime() {

@@ -39,14 +39,6 @@
 namespace {
 using State = Controller::State;
 
-// The ball is a root object, so its local position is its world position.
-engine::Vec4 GetY(void* ctx, int) { return {static_cast<engine::Transform*>(ctx)->Position().y, 0, 0, 0}; }
-void SetY(void* ctx, int, const engine::Vec4& v) {
-    auto* t = static_cast<engine::Transform*>(ctx);
-    engine::Vec3 p = t->Position();
-    p.y = v.x;
-    t->SetPosition(p);
-}
 engine::Vec4 GetLocal(void* ctx, int) {
     const engine::Vec3 p = static_cast<engine::Transform*>(ctx)->localPosition;
     return {p.x, p.y, p.z, 0};
@@ -188,6 +180,9 @@ void Character::OnCollisionPlate(Plate* plate) {
 
     const PlateType type = plate->platePosition.plateType;
     const float beatTime = plate->duration > 0 ? plate->duration : 0.5f;
+    bool music = false;
+    double seen = BeatClock(music);
+    double contact = ContactTime(seen, music);
     if (ControllerSongs* songs = Songs(controller)) {
         if (plate->isRevive || type == PlateType::BEGIN_STAGE) {
             // Start the song on a kick, so the landing and the beat coincide from the first hop.
@@ -195,16 +190,18 @@ void Character::OnCollisionPlate(Plate* plate) {
             if (song.duration <= 0 || songs->timeLast <= song.duration)
                 songs->timeLast = static_cast<float>(SnapToBeat(songs->timeLast, song.start, beatTime));
             songs->Play();
+            // The song starts (or jumps) here: this landing is its first beat.
+            seen = contact = BeatClock(music);
         } else if (type == PlateType::END_STAGE) {
             songs->Pause();
         }
     }
+    hop_.ended = false;
     if (engine::Trace::Enabled()) {
         nlohmann::json fields{{"plate", plate->index}, {"beat", beatTime}};
-        bool music = false;
-        const double songTime = BeatClock(music);
         if (music) {
-            fields["music"] = songTime;
+            fields["music"] = contact;
+            fields["seen"] = seen;
             if (ControllerSongs* songs = Songs(controller)) fields["songStart"] = songs->GetCurrentLevel().start;
         }
         engine::Trace::Event("landing", std::move(fields));
@@ -245,7 +242,7 @@ void Character::OnCollisionPlate(Plate* plate) {
             if (ChallengeStageData* stage = builder->GetCurrentStage()) next = stage->GetPlatePosition(plate->index + 1);
         if (body) body->useGravity = false;
         if (collider) collider->enabled = true;
-        StartHop(plate, next);
+        StartHop(plate, next, contact, music);
         plate->StopTweens(false);
         if (!isTriggerEnter) OnSplash(plate);
         isTriggerEnter = false;
@@ -253,25 +250,20 @@ void Character::OnCollisionPlate(Plate* plate) {
     OnPlate(plate);
 }
 
-void Character::StartHop(Plate* plate, const PlatePosition& next) {
+void Character::StartHop(Plate* plate, const PlatePosition& next, double contact, bool music) {
     const float beatTime = plate->duration > 0 ? plate->duration : 0.5f;
-    bool music = false;
-    const double now = BeatClock(music);
     if (!beat.valid || beat.music != music) {
         beat.valid = true;
         beat.music = music;
-        beat.anchor = now;
+        beat.anchor = contact;
     }
     if (music) {
         ControllerSongs* songs = Songs(controller);
         beat.anchor = songs ? songs->GetCurrentLevel().start : 0;
     }
-    // Time until the landing on the grid; the contact is seen one physics step after the arc
-    // ends, so the arc ends half a frame early to put that step on the beat.
-    const float hop = HopDuration(now, beat.anchor, beatTime);
-    const float frame = engine::Clock::deltaTime > 0 ? engine::Clock::deltaTime : 1.0f / 60.0f;
-    const float arc = std::max(hop - 0.5f * frame, 0.5f * hop);
-    beat.lastLanding = now;
+    // From the contact to the next point of the grid, so a landing seen late is not carried on.
+    const float hop = HopDuration(contact, beat.anchor, beatTime);
+    beat.lastLanding = contact;
     beat.lastDuration = hop;
 
     engine::Transform& t = gameObject->transform;
@@ -283,22 +275,86 @@ void Character::StartHop(Plate* plate, const PlatePosition& next) {
     velocityZ = (next.position.z + rootZ - z) / hop;
     if (auto* body = components.rigidBody) body->velocity = {body->velocity.x, 0, velocityZ};
 
-    const float h = HopHeight(plate->platePosition.distance);
+    hop_ = Arc{};
+    hop_.active = true;
+    hop_.music = music;
+    hop_.length = hop;
+    hop_.y0 = t.Position().y;
+    hop_.apex = HopHeight(plate->platePosition.distance);
+    hop_.speed = velocityZ;
+    hop_.beatTime = beatTime;
+    hop_.target = contact + hop;
+    // The arc is a ticker on the ball's transform, so pausing and killing the ball's placement
+    // tweens pause and stop it; it outlasts any arc the lock can stretch.
+    tickProgress_ = 0;
+    tickLength_ = 2 * hop + 1;
+    arc_ = engine::Tweens::Virtual(tickLength_, [this](float progress) { StepArc(progress); })
+               .SetEase(engine::Ease::Linear)
+               .SetTarget(&t);
+}
+
+void Character::StepArc(float progress) {
+    const float dt = (progress - tickProgress_) * tickLength_;
+    tickProgress_ = progress;
+    if (!hop_.active || dt <= 0) return;
+    double step = dt;
+    bool music = false;
+    const double now = BeatClock(music);
+    if (music && hop_.music) {
+        // Where the arc would come down at the nominal rate; a jump of the song (a pause's fade,
+        // a seek) moves the target to the nearest beat instead of rushing the ball.
+        const double predicted = now + (hop_.length - hop_.phase - dt);
+        const double beatTime = hop_.beatTime;
+        if (std::fabs(predicted - hop_.target) > 0.4 * beatTime)
+            hop_.target = beat.anchor + std::round((predicted - beat.anchor) / beatTime) * beatTime;
+        const double late = predicted - hop_.target;
+        step = dt + std::clamp(late, -static_cast<double>(kLock) * dt, static_cast<double>(kLock) * dt);
+    }
+    hop_.phase += step;
+    engine::Transform& t = gameObject->transform;
     auto* body = components.rigidBody;
-    arc_ = engine::Tweens::To(&t, 0, GetY, SetY, {h, 0, 0, 0}, arc * 0.5f)
-               .SetEase(engine::Ease::OutQuad)
-               .SetLoops(2, engine::LoopType::Yoyo)
-               .SetTarget(&t)
-               .OnComplete([body] {
-                   if (!body) return;
-                   body->useGravity = true;
-                   body->velocity.y = kFallSpeed;
-               });
+    engine::Vec3 p = t.Position();
+    if (hop_.phase >= hop_.length - 1e-4) {
+        hop_.active = false;
+        hop_.ended = true;
+        hop_.end = (music ? now : engine::Clock::time) - (hop_.phase - hop_.length);
+        if (music != hop_.music) hop_.ended = false;  // the clock changed under the arc
+        p.y = hop_.y0;
+        t.SetPosition(p);
+        if (body) {
+            body->useGravity = true;
+            body->velocity.y = kFallSpeed;
+        }
+        arc_.Kill();
+        return;
+    }
+    const double u = hop_.phase / hop_.length;
+    const float rise = engine::Evaluate(engine::Ease::OutQuad, static_cast<float>(1 - std::fabs(1 - 2 * u)));
+    p.y = hop_.y0 + (hop_.apex - hop_.y0) * rise;
+    t.SetPosition(p);
+    // The forward speed follows the arc's rate, so the ball reaches the next plate's depth as the
+    // arc comes down.
+    velocityZ = hop_.speed * static_cast<float>(step / dt);
+    if (body && !body->isKinematic) body->velocity.z = velocityZ;
+}
+
+double Character::ContactTime(double now, bool music) const {
+    if (!hop_.ended || hop_.music != music) return now;
+    const float drop = hop_.y0 - gameObject->transform.Position().y;
+    return std::min(now, hop_.end + DropTime(drop));
+}
+
+double Character::DropTime(float height) {
+    if (!(height > 0)) return 0;
+    // height = v t + g t^2 / 2 with v = 15 down and g = 19.6.
+    const double v = -kFallSpeed, g = -kGravity;
+    return (-v + std::sqrt(v * v + 2 * g * height)) / g;
 }
 
 void Character::KillPlacementTweens() {
     engine::Tweens::KillByTarget(&gameObject->transform);
     arc_ = engine::Tween();
+    hop_.active = false;
 }
 
 // ---- scoring --------------------------------------------------------------------------------
@@ -511,6 +567,7 @@ void Character::Reset() {
             p->Clear();
         }
     beat = Beat{};
+    hop_ = Arc{};
 }
 
 void Character::UpdateTexture() {

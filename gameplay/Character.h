@@ -54,10 +54,29 @@ public:
         bool valid = false;     // a grid is set (from the first landing of a hop chain)
         bool music = false;     // the grid is in song time (the music was playing)
         double anchor = 0;      // clock time of a grid point
-        double lastLanding = 0; // clock time of the last landing (for the trace)
+        double lastLanding = 0; // clock time of the last landing's contact
         float lastDuration = 0; // the last hop's length, seconds
     };
     Beat beat;
+
+    // The arc of the hop in flight. It runs on the tween engine's frame steps, each step stretched
+    // or shrunk a little (at most kLock of a step) so that the arc comes down when the beat clock
+    // reaches `target`: the landing is then on the beat whatever the frame times were.
+    struct Arc {
+        bool active = false;  // the ball is on the arc
+        bool ended = false;   // the arc came down at `end`; the ball drops onto the plate
+        bool music = false;   // target and end are song positions
+        double phase = 0;     // hop time run so far, seconds
+        float length = 0;     // the arc's length, seconds
+        float y0 = 0;         // start and end height
+        float apex = 0;
+        float speed = 0;      // forward speed at the nominal rate
+        float beatTime = 0;
+        double target = 0;    // beat clock time at which the arc should come down
+        double end = 0;       // beat clock time at which it did
+    };
+    static constexpr float kLock = 0.2f;
+    const Arc& CurrentArc() const { return hop_; }
 
     // The ball object: sphere mesh with the ball texture, dynamic body, sphere collider and the
     // two confetti systems as children.
@@ -124,14 +143,22 @@ public:
 
     // Current time on the beat clock: the song position while the music plays, else game time.
     static double BeatClock(bool& music);
+    // Seconds a ball falling from an arc's end at `height` above its contact height takes to touch.
+    static double DropTime(float height);
     // A song position moved to the nearest kick of a song whose first beat is at `start`.
     static double SnapToBeat(double position, double start, double beatTime);
 
 private:
     void ShowText(Plate* plate, float x, const std::string& text);
     void KillPlacementTweens();
-    void StartHop(Plate* plate, const PlatePosition& next);
-    void Lose();
+    void StartHop(Plate* plate, const PlatePosition& next, double contact, bool music);
+    void StepArc(float progress);
+    // The beat clock time at which the ball touched the plate it is landing on: the end of the
+    // last arc plus the short drop after it, not the later physics step that reported it.
+    double ContactTime(double now, bool music) const;
     engine::Tween arc_;
+    Arc hop_;
+    float tickProgress_ = 0;  // the arc ticker's last progress, to recover its steps
+    float tickLength_ = 0;
     bool fallPending_ = false;
 };
