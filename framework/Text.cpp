@@ -12,14 +12,21 @@ void Text::SetText(const std::string& templateText) {
     SetValue(parameter);
 }
 
-void Text::SetData(const std::vector<std::string>& values) {
-    SetValue(Fill(parameter, values));
+void Text::SetData(std::span<const std::string> values) {
+    Fill(parameter, values, filled_);
+    SetValue(filled_);
 }
 
 std::string Text::Fill(std::string_view t, const std::vector<std::string>& values) {
+    std::string out;
+    Fill(t, std::span<const std::string>(values), out);
+    return out;
+}
+
+void Text::Fill(std::string_view t, std::span<const std::string> values, std::string& out) {
     // One pass with the longest number after "^", so "^1" never eats the start of "^12" and a
     // value that itself holds "^2" is not filled again.
-    std::string out;
+    out.clear();
     out.reserve(t.size() + 16);
     size_t i = 0;
     while (i < t.size()) {
@@ -41,5 +48,4 @@ std::string Text::Fill(std::string_view t, const std::vector<std::string>& value
         }
         out += t[i++];
     }
-    return out;
 }

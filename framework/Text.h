@@ -1,5 +1,7 @@
 #pragma once
 // A text node with "^1", "^2", ... placeholders in its template `parameter`.
+#include <array>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -15,16 +17,23 @@ public:
     virtual void SetValue(const std::string& value);
     virtual void SetText(const std::string& templateText);
     // "^i" becomes value i (i from 1); placeholders without data stay as written.
-    void SetData(const std::vector<std::string>& values);
+    void SetData(const std::vector<std::string>& values) { SetData(std::span<const std::string>(values)); }
+    // The filled text is built in one kept buffer, so a number shown every landing allocates
+    // nothing once the buffer has grown.
+    void SetData(std::span<const std::string> values);
     template <class... Args>
     void SetData(const Args&... values) {
-        SetData(std::vector<std::string>{ToText(values)...});
+        const std::array<std::string, sizeof...(Args)> texts{ToText(values)...};
+        SetData(std::span<const std::string>(texts));
     }
 
     // The template filled with values, without touching the text parts.
     static std::string Fill(std::string_view templateText, const std::vector<std::string>& values);
+    static void Fill(std::string_view templateText, std::span<const std::string> values, std::string& out);
 
 private:
+    std::string filled_;
+
     template <class T>
     static std::string ToText(const T& v) {
         if constexpr (std::is_arithmetic_v<T>)
