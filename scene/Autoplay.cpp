@@ -231,11 +231,13 @@ void Autoplay::EndRun(const std::string& result) {
     last.result = result;
     std::fprintf(stderr, "AUTOPLAY: run %d level %d plates %d score %d gems %d %s\n", runsDone, last.level,
                  last.plates, last.score, last.gems, result.c_str());
-    engine::Trace::Event("run", {{"level", last.level},
-                                 {"plates", last.plates},
-                                 {"score", last.score},
-                                 {"gems", last.gems},
-                                 {"result", result}});
+    // Built only when someone reads the trace: the fields would be the only allocations of a run's end.
+    if (engine::Trace::Enabled())
+        engine::Trace::Event("run", {{"level", last.level},
+                                     {"plates", last.plates},
+                                     {"score", last.score},
+                                     {"gems", last.gems},
+                                     {"result", result}});
 }
 
 bool Autoplay::Tap(Button* button) {
