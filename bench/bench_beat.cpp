@@ -13,7 +13,8 @@
 namespace {
 
 struct Landing {
-    double music;       // audio clock at the landing
+    double music;       // audio clock when the landing is seen (read here)
+    double contact;     // offset of the contact moment the game reports on the music clock
     double frameClock;  // game time at the landing
     double offset;      // from the nearest beat of the grid, seconds
     bool continued;     // the music was playing at the landing before too
@@ -40,11 +41,15 @@ void OnTrace(const std::string& line) {
     if (beat <= 0) return;
     const double phase = (now - start) / beat;
     const double offset = (phase - std::round(phase)) * beat;
+    // The game's own reading: the contact moment on the music clock (between physics steps).
+    const double reported = j.value("music", now);
+    const double cphase = (reported - start) / beat;
+    const double contact = (cphase - std::round(cphase)) * beat;
     // A stretch ends where the music stopped or a run ended between two landings.
     // (A song that ends inside a level starts again from the top: that is a new stretch too.)
     const bool continued = gPreviousHadMusic && engine::Clock::time - gPreviousLanding < 1.5 * beat &&
                            (gLandings.empty() || now > gLandings.back().music);
-    gLandings.push_back({now, engine::Clock::time, offset, continued});
+    gLandings.push_back({now, contact, engine::Clock::time, offset, continued});
     gPreviousHadMusic = true;
     gPreviousLanding = engine::Clock::time;
 }
@@ -93,7 +98,7 @@ int main(int argc, char** argv) {
 
     // Offsets of the landings that continue a played stretch (the first landing of a stretch
     // starts the music on the beat by construction).
-    std::vector<double> absOffsets, offsets;
+    std::vector<double> absOffsets, offsets, absContact;
     double sx = 0, sy = 0, sxx = 0, sxy = 0;
     double clockDrift = 0, clockSpan = 0;
     for (size_t i = 0; i < gLandings.size(); ++i) {
@@ -101,6 +106,7 @@ int main(int argc, char** argv) {
         if (!l.continued) continue;
         offsets.push_back(l.offset);
         absOffsets.push_back(std::abs(l.offset));
+        absContact.push_back(std::abs(l.contact));
         sx += l.frameClock;
         sy += l.offset;
         sxx += l.frameClock * l.frameClock;
@@ -135,6 +141,7 @@ int main(int argc, char** argv) {
     out["landingsWithoutMusic"] = gLandingsWithoutMusic;
     out["measured"] = offsets.size();
     out["absOffset_ms"] = bench::ToJson(bench::Summarise(absOffsets), 1e3);
+    out["absContactOffset_ms"] = bench::ToJson(bench::Summarise(absContact), 1e3);
     out["signedMean_ms"] = n ? sy / n * 1e3 : 0.0;
     out["driftSlope_msPerMinute"] = slope * 1e3 * 60;
     out["firstTenthMean_ms"] = meanOf(0, tenth) * 1e3;

@@ -178,11 +178,13 @@ int main(int argc, char** argv) {
 
     const int64_t totalFrames = static_cast<int64_t>(seconds * 60);
     const int64_t warmFrames = static_cast<int64_t>(warmup * 60);
-    std::vector<double> logicGame, logicAll, renderGame, renderRef;
+    std::vector<double> logicGame, logicAll, renderGame, renderRef, drawCalls, uiElements;
     logicGame.reserve(totalFrames);
     logicAll.reserve(totalFrames);
     renderGame.reserve(render ? totalFrames : 0);
     renderRef.reserve(render ? totalFrames : 0);
+    drawCalls.reserve(render ? totalFrames : 0);
+    uiElements.reserve(render ? totalFrames : 0);
     std::vector<nlohmann::json> capacityByRun;
     capacityByRun.reserve(4096);
     int stateFrames[16] = {0};
@@ -228,6 +230,9 @@ int main(int argc, char** argv) {
             engine::Renderer::Render(game.GetScene(), w, h);
             engine::Renderer::Finish();
             auto r1 = bench::SteadyClock::now();
+            const engine::RenderStats& rs = engine::Renderer::Stats();
+            drawCalls.push_back(rs.drawCalls);
+            uiElements.push_back(rs.uiElements);
             engine::Renderer::RenderReferenceFrame(w, h);
             engine::Renderer::Finish();
             auto r2 = bench::SteadyClock::now();
@@ -290,6 +295,8 @@ int main(int argc, char** argv) {
                             {"reference", bench::ToJson(r, 1e3)},
                             {"ratioMedian", r.median > 0 ? g.median / r.median : 0.0},
                             {"ratioMean", r.mean > 0 ? g.mean / r.mean : 0.0},
+                            {"drawCallsMedian", bench::Summarise(drawCalls).median},
+                            {"uiElementsMedian", bench::Summarise(uiElements).median},
                             {"width", w},
                             {"height", h}};
     }

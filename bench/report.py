@@ -88,13 +88,17 @@ def main():
             (p99 < 16.7) if ("2" in label and p99 is not None) else None)
         row("render run frame median, %s" % label, get(r, "render_ms", "game", "median"), "ms")
         row("reference frame median, %s" % label, get(r, "render_ms", "reference", "median"), "ms")
+        row("draw calls per run frame, %s" % label, get(r, "render_ms", "drawCallsMedian"), "count")
 
     for name, label in (("beat_fixed.json", "fixed step"), ("beat_realtime.json", "real time")):
         b = load(out, name)
         if not b:
             continue
         p99 = get(b, "absOffset_ms", "p99")
-        row("beat offset p99, %s" % label, p99, "ms", "<= 5", p99 is not None and p99 <= 5)
+        row("beat offset p99 on the audio clock when seen, %s" % label, p99, "ms", "<= 5",
+            p99 is not None and p99 <= 5)
+        row("beat offset p99 of the contact moment the game reports, %s" % label,
+            get(b, "absContactOffset_ms", "p99"), "ms")
         row("beat offset mean |x|, %s" % label, get(b, "absOffset_ms", "mean"), "ms")
         row("beat offset worst, %s" % label, get(b, "absOffset_ms", "worst"), "ms")
         slope = b.get("driftSlope_msPerMinute")

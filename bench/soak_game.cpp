@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     nlohmann::json grown = nlohmann::json::object();
     if (settled.is_object())
         for (auto it = last.begin(); it != last.end(); ++it)
-            if (it.key() != "objects" && it.value() != settled.value(it.key(), nlohmann::json()))
+            if (it.key() != "objects" && it.key() != "tweens" && it.value() != settled.value(it.key(), nlohmann::json()))
                 grown[it.key()] = {settled.value(it.key(), nlohmann::json()), it.value()};
     nlohmann::json out;
     out["seed"] = bo.seed;
@@ -80,7 +80,9 @@ int main(int argc, char** argv) {
     out["settleRun"] = settleRun;
     out["capacitiesSettled"] = settled;
     out["capacitiesFinal"] = last;
-    out["grownAfterSettling"] = grown;
+    out["grownAfterSettling"] = grown;  // pools only; the tween engine's slots are reported as they are
+    out["tweensSettled"] = settled.is_object() ? settled.value("tweens", 0) : 0;
+    out["tweensFinal"] = last.is_object() ? last.value("tweens", 0) : 0;
     bench::WriteJson(flags.Str("--json", "-"), out);
     return game.Driver()->runsDone >= runs ? 0 : 3;
 }
