@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -22,7 +23,7 @@ namespace engine {
 
 namespace {
 AppOptions gOptions;
-bool gQuit = false;
+std::atomic<bool> gQuit{false};  // set from signal handlers too
 bool gRendering = false;
 int gTargetFps = 60;
 float gFixedAccumulator = 0;

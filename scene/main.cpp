@@ -1,7 +1,10 @@
 // Entry point: parses the command line and runs the game (or the engine demo scene).
+#include <csignal>
 #include <cstdio>
 #include <string>
 
+#include "application/Controller.h"
+#include "application/Counter.h"
 #include "engine/App.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
@@ -14,6 +17,11 @@
 #include "scene/DemoScene.h"
 #include "scene/GameScene.h"
 
+namespace {
+// Closing the terminal or `kill` ends the loop normally, so the run's numbers are saved.
+void OnTerminate(int) { engine::App::Quit(); }
+}  // namespace
+
 int main(int argc, char** argv) {
     GameOptions options = ParseCommandLine(argc, argv);
     if (options.help) {
@@ -25,6 +33,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options.app.trace) engine::Log::SetQuiet(false);
+    std::signal(SIGTERM, OnTerminate);
+    std::signal(SIGINT, OnTerminate);
     engine::App::Init(options.app);
     int rc = 0;
     if (options.demo) {
@@ -52,6 +62,8 @@ int main(int argc, char** argv) {
         if (options.app.fixedStep) engine::App::SetFrameHook([] { WaitForPendingRequests(); });
         rc = engine::App::Run(scene);
         engine::App::SetFrameHook(nullptr);
+        // Quitting mid-run or before the finish screen must not lose the gems and best score won.
+        if (Controller::Instance && Controller::Instance->counter) Controller::Instance->counter->Save();
         engine::Prefs::Save();
         ReleaseGameScene();
     }
