@@ -89,6 +89,13 @@ SongList ControllerSongs::LoadSongFromText(const std::string& text) {
     return Json::FromText<SongList>("{ \"data\": " + text + "}", "remote songs");
 }
 
+std::string ControllerSongs::RefusalReason(const SongInfo& row) {
+    if (!IsPlainFileName(row.Path)) return "not a plain file name";
+    // The beat time is 60 / tempo: a tempo of 0 or less would stretch or reverse every hop.
+    if (row.BMP <= 0) return "tempo " + std::to_string(row.BMP) + " is not a tempo";
+    return {};
+}
+
 void ControllerSongs::SetList(SongList list) {
     const std::string cdn = Settings::GetCdnBaseUrl();
     songList.data.clear();
@@ -96,13 +103,30 @@ void ControllerSongs::SetList(SongList list) {
     songList.data.reserve(list.data.size());
     leves.reserve(list.data.size());
     for (auto& row : list.data) {
-        if (!IsPlainFileName(row.Path)) {
-            engine::Log::Warning("SONGS: [" + row.Path + "] refused: not a plain file name");
+        const std::string reason = RefusalReason(row);
+        if (!reason.empty()) {
+            engine::Log::Warning("SONGS: [" + row.Path + "] refused: " + reason);
             continue;
         }
         leves.push_back(ToSongData(row, cdn));
         songList.data.push_back(std::move(row));
     }
+}
+
+bool ControllerSongs::CheckPackagedCatalogue(std::string& error) {
+    const std::string file = "Json/" + std::string(kCatalogue) + ".json";
+    SongList list;
+    try {
+        list = Json::Get<SongList>(std::string(kCatalogue));
+    } catch (const std::exception& e) {
+        error = std::string("SONGS: [") + file + "] " + e.what();
+        return false;
+    }
+    for (const auto& row : list.data)
+        if (RefusalReason(row).empty()) return true;
+    error = "SONGS: [" + file + "] holds no playable song (" + std::to_string(list.data.size()) +
+            " rows, none with a plain file name and a positive tempo)";
+    return false;
 }
 
 void ControllerSongs::LoadListSong() {
@@ -160,9 +184,16 @@ void ControllerSongs::Begin() {
     lastTraced_ = 0;
     if (leves.empty()) {
         // Nothing to load; the flow that waits on the load still goes on.
-        engine::Log::Error("SONGS: no songs to load");
+        // Nothing to load; the flow that waits on the load still goes on, silent, even though
+        // no process popup was shown for it.
+        engine::Log::Error("SONGS: no songs to load, going on in silence");
         loading_ = false;
-        OnLoadSongFinish();
+        if (source) {
+            source->Stop();
+            source->clip = nullptr;
+        }
+        RunCallbacks();
+        timeLast = 0;
         return;
     }
     const SongData& song = GetCurrentLevel();
@@ -250,20 +281,22 @@ void ControllerSongs::OnAudio() {
 
 void ControllerSongs::OnLoadSongFinish() {
     Popups::Process* process = controller ? controller->popups.process : nullptr;
-    if (!process || process->IsCreated()) {
-        // One-shot: a later LoadSong must not run the start-up steps again.
-        engine::Action a2 = std::move(action2);
-        engine::Action a = std::move(action);
-        action2 = nullptr;
-        action = nullptr;
-        if (a2) a2();
-        if (a) {
-            Delay(this, kFinishDelay);
-            Finish(this, std::move(a));
-            Sequence(this);
-        }
-    }
+    if (!process || process->IsCreated()) RunCallbacks();
     timeLast = GetCurrentLevel().start;
+}
+
+void ControllerSongs::RunCallbacks() {
+    // One-shot: a later LoadSong must not run the start-up steps again.
+    engine::Action a2 = std::move(action2);
+    engine::Action a = std::move(action);
+    action2 = nullptr;
+    action = nullptr;
+    if (a2) a2();
+    if (a) {
+        Delay(this, kFinishDelay);
+        Finish(this, std::move(a));
+        Sequence(this);
+    }
 }
 
 void ControllerSongs::OnDownloadProgress(float p) {

@@ -63,13 +63,19 @@ public:
     // "file://" + streaming assets + "/" + filename.
     static std::string PackagedPath(const std::string& filename);
     static bool PackagedExists(const std::string& filename);
-    // Builds `leves` from rows (refusing unsafe paths, which also leave `songList`).
+    // Why a row cannot be played (an unsafe path, a tempo that is not one), or empty when it can.
+    static std::string RefusalReason(const SongInfo& row);
+    // Builds `leves` from rows (refused rows are logged and also leave `songList`).
     void SetList(SongList list);
+    // The packaged catalogue must map and hold at least one playable row: the game cannot start
+    // without a song. On failure `error` names the file and the reason.
+    static bool CheckPackagedCatalogue(std::string& error);
 
     bool IsLoading() const { return loading_; }
 
 private:
     void Begin();
+    void RunCallbacks();
     void OnLocation(bool present, const std::string& path);
     void LoadAudio(const std::string& location);
     void OnAudio();

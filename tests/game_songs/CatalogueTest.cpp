@@ -89,6 +89,55 @@ TEST_F(SongsTest, PathsThatCouldLeaveTheFolderAreRefused) {
     }
 }
 
+TEST_F(SongsTest, RowsWithoutAPositiveTempoAreRefusedByName) {
+    std::ofstream(data_ + "/Json/structure.songs.json") << R"({"data": [
+      {"ID": 1, "Name": "Zero", "Path": "zero.ogg", "BMP": 0},
+      {"ID": 2, "Name": "Fine", "Path": "fine.ogg", "BMP": 1},
+      {"ID": 3, "Name": "Backwards", "Path": "back.ogg", "BMP": -90}
+    ]})";
+    BuildScene();
+    songs_->LoadListSong();
+    ASSERT_EQ(Titles(*songs_), (std::vector<std::string>{"Fine"}));
+    ASSERT_EQ(songs_->songList.data.size(), 1u);  // the store's rows stay aligned with the list
+    EXPECT_TRUE(engine::Log::Contains("SONGS: [zero.ogg] refused: tempo 0 is not a tempo"));
+    EXPECT_TRUE(engine::Log::Contains("SONGS: [back.ogg] refused: tempo -90 is not a tempo"));
+}
+
+TEST(SongsCatalogueCheck, PackagedCatalogueMustHoldAPlayableSong) {
+    struct Case {
+        const char* text;  // nullptr: no file at all
+        bool ok;
+        const char* inError;
+    };
+    const std::vector<Case> cases = {
+        {R"({"data": [{"ID": 1, "Name": "A", "Path": "a.ogg", "BMP": 100}]})", true, ""},
+        {R"({"data": [{"ID": 1, "Name": "A", "Path": "a.ogg", "BMP": 0},
+                      {"ID": 2, "Name": "B", "Path": "b.ogg", "BMP": 90}]})", true, ""},
+        {R"({"data": []})", false, "holds no playable song"},
+        {R"({"data": [{"ID": 1, "Name": "A", "Path": "../a.ogg", "BMP": 100},
+                      {"ID": 2, "Name": "B", "Path": "b.ogg", "BMP": -1}]})", false, "holds no playable song"},
+        {R"({"data": [{"ID": "one"}]})", false, "ID"},
+        {"{\"data\": [", false, "structure.songs"},
+        {nullptr, false, "structure.songs"},
+    };
+    engine::Log::SetQuiet(true);
+    const auto dir = std::filesystem::temp_directory_path() / ("tappori_songs_check_" + std::to_string(::getpid()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text ? c.text : "(missing)");
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir / "data" / "Json");
+        if (c.text) std::ofstream(dir / "data" / "Json" / "structure.songs.json") << c.text;
+        engine::Resources::Init((dir / "data").string(), (dir / "profile").string());
+        std::string error;
+        EXPECT_EQ(ControllerSongs::CheckPackagedCatalogue(error), c.ok);
+        if (!c.ok) {
+            EXPECT_NE(error.find("SONGS: [Json/structure.songs.json]"), std::string::npos) << error;
+            EXPECT_NE(error.find(c.inError), std::string::npos) << error;
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+
 TEST_F(SongsTest, SwapExchangesTheFirstSongWithTheRemoteIndexAndFreesIt) {
     struct Case {
         int index;

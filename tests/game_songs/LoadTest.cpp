@@ -122,6 +122,21 @@ TEST_F(SongsTest, LoadsEndWithoutAProcessPopupToo) {
     }
 }
 
+TEST_F(SongsTest, AnEmptyListStillEndsTheLoadingFlowBehindThePopup) {
+    // A list with no playable song: the start-up steps must still run, or the game would wait
+    // at the loading popup forever.
+    std::ofstream(data_ + "/Json/structure.songs.json")
+        << R"({"data": [{"ID": 1, "Name": "Slow", "Path": "packaged.ogg", "BMP": 0}]})";
+    BuildScene();
+    songs_->LoadListSong();
+    ASSERT_TRUE(songs_->leves.empty());
+    ASSERT_TRUE(LoadAndWait(0));
+    EXPECT_TRUE(built_);
+    EXPECT_FALSE(songs_->IsLoading());
+    EXPECT_EQ(songs_->source->clip, nullptr);
+    EXPECT_FALSE(process_->IsCreated());
+}
+
 TEST_F(SongsTest, DamagedCachedCopyIsRemovedAndDownloadedAgain) {
     BuildScene();
     songs_->LoadListSong();
