@@ -1,7 +1,9 @@
 #include "economy/ControllerMissions.h"
 
 #include "application/Controller.h"
+#include "application/Counter.h"
 #include "framework/Storage.h"
+#include "platform/Tracker.h"
 
 ControllerMissions* ControllerMissions::Build(engine::Scene& scene, engine::GameObject* parent) {
     engine::GameObject* go = scene.CreateObject("ControllerMissions", parent);
@@ -53,7 +55,22 @@ void ControllerMissions::OnPromotion() {
 void ControllerMissions::OnFinish() {
     if (!mission) return;
     mission->OnFinish();
-    if (mission->state == Mission::State::COMPLETE) NextMission();
+    if (mission->state != Mission::State::COMPLETE) return;
+    // The reward popup pays a completed mission; without it the reward would be lost when the
+    // next mission replaces this one, so pay it here.
+    Controller* c = GetController();
+    if (c && !c->popups.currency.mission) PayReward();
+    NextMission();
+}
+
+void ControllerMissions::PayReward() {
+    Controller* c = GetController();
+    if (!mission || !c || !c->counter) return;
+    const int32_t reward = mission->values.currency;
+    if (reward <= 0) return;
+    c->counter->OnCurrency(reward);
+    Tracker::CurrencyIncome::Send(Tracker::CurrencyIncomeType::mission, reward);
+    c->counter->Save();
 }
 
 void ControllerMissions::OnCurrency(int32_t value) {

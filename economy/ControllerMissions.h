@@ -27,7 +27,9 @@ public:
 
     void OnMenu();
     void OnGame();
-    void OnFinish();  // then NextMission() when the mission is COMPLETE
+    // Then NextMission() when the mission is COMPLETE, paying its reward first when there is no
+    // mission reward popup to pay it.
+    void OnFinish();
     void OnRevive();
     void OnStore();
     void OnRent();
@@ -44,6 +46,8 @@ public:
 
     void NextMission();
     void SkipMission();
+    // Adds the current mission's gem reward to the counter, reports the income and saves.
+    void PayReward();
     void Save();
 
     Mission* GetCurrentMission() { return mission.get(); }

@@ -7,13 +7,17 @@
 #include <string>
 
 #include "application/Controller.h"
+#include "application/Counter.h"
 #include "economy/ControllerMissions.h"
 #include "economy/Mission.h"
 #include "engine/App.h"
 #include "engine/Prefs.h"
 #include "engine/Scene.h"
 #include "engine/Tween.h"
+#include "framework/PopupsPopup.h"
 #include "framework/Storage.h"
+#include "platform/Tracker.h"
+#include "platform/providers/AnalyticsSinks.h"
 
 using State = Controller::State;
 using MT = Mission::Type;
@@ -322,4 +326,55 @@ TEST_F(MissionsFixture, SkippingMovesOnWithoutCountingAsCompleted) {
     EXPECT_EQ(missions->GetCurrentMissionIndex(), 5);
     EXPECT_EQ(missions->skipped, 1);
     EXPECT_EQ(missions->GetCompleteMissions(), 3);
+}
+
+namespace {
+
+// The engine's analytics hear every event (the mobile one waits for the remote settings).
+struct RecordingSink final : EngineAnalyticsSink {
+    std::vector<std::pair<std::string, AnalyticsParams>>* events;
+    explicit RecordingSink(std::vector<std::pair<std::string, AnalyticsParams>>* e) : events(e) {}
+    void CustomEvent(const std::string& n, const AnalyticsParams& p) override { events->emplace_back(n, p); }
+};
+
+struct NullMobileSink final : MobileAnalyticsSink {
+    void SetUserProperty(const std::string&, const std::string&) override {}
+    void LogEvent(const std::string&, const AnalyticsParams&) override {}
+};
+
+}  // namespace
+
+TEST_F(MissionsFixture, CompletedMissionPaysItsRewardOnceWhenNoRewardPopupWillPayIt) {
+    for (bool withPopup : {false, true}) {
+        SCOPED_TRACE(withPopup);
+        engine::Prefs::DeleteAll();
+        std::vector<std::pair<std::string, AnalyticsParams>> events;
+        Tracker::SetSinks(std::make_unique<NullMobileSink>(), std::make_unique<RecordingSink>(&events));
+        StoreCurrent(2, MT::CURRENCY, MB::PROGRESSIVE, 10);  // reward 40
+        Counter* counter = Counter::Build(*scene, nullptr);
+        controller.counter = counter;
+        auto* popup = scene->CreateObject("CurrencyMission")->AddComponent<Popups::Popup>();
+        controller.popups.currency.mission = withPopup ? popup : nullptr;
+
+        Play(10);
+        Wait(0.2f);
+        Enter(State::STORE);  // coming back from the store replaces nothing and pays nothing
+        Enter(State::FINISH);
+        missions->OnFinish();
+
+        EXPECT_EQ(missions->GetCurrentMissionIndex(), 3);
+        const int32_t paid = withPopup ? 0 : 40;
+        EXPECT_EQ(counter->values.currency, paid);
+        EXPECT_EQ(Storage::GetInt("values.currency"), paid);
+        int32_t incomes = 0;
+        for (const auto& [name, params] : events) {
+            if (name != "currency_income") continue;
+            ++incomes;
+            EXPECT_EQ(params, (AnalyticsParams{{"item_source", "mission"}, {"item_value", "40"}}));
+        }
+        EXPECT_EQ(incomes, withPopup ? 0 : 1);
+        controller.counter = nullptr;
+        controller.popups.currency = {};
+        Tracker::ResetSinks();
+    }
 }
