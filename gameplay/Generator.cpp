@@ -1,5 +1,8 @@
 #include "gameplay/Generator.h"
 
+#include <cmath>
+#include <string>
+
 #include "application/Controller.h"
 #include "application/Environment.h"
 #include "application/SceneData.h"
@@ -16,6 +19,12 @@ Generator* Generator::Build(engine::Scene& scene, engine::GameObject* parent) {
     auto* g = go->AddComponent<Generator>();
     g->autocreate = true;
     g->distance = SceneData::Value<float>("generator", "distance", kDefaultDistance);
+    // Nothing would ever be laid ahead of the ball: every run would end in a fall at once.
+    if (!(g->distance > 0) || !std::isfinite(g->distance)) {
+        engine::Log::Warning("SCENE: [scene.json] member \"generator.distance\" = " + std::to_string(g->distance) +
+                             " is not a positive look-ahead, using " + std::to_string(kDefaultDistance));
+        g->distance = kDefaultDistance;
+    }
     engine::GameObject* plates = scene.CreateObject("Plates", go);
     auto* plate = plates->AddComponent<Generators::Plate>();
     plate->autocreate = true;
@@ -78,13 +87,21 @@ void Generator::UpdateComponents() {
 
 float Generator::GetBeatTime() const {
     float bpm = kDefaultBpm;
+    const char* title = "no song";
 #ifdef TRACK_HAS_SONGS
-    if (controller && controller->controllers.songs) bpm = controller->controllers.songs->GetCurrentLevel().bpm;
+    if (controller && controller->controllers.songs) {
+        const SongData& song = controller->controllers.songs->GetCurrentLevel();
+        bpm = song.bpm;
+        if (!song.title.empty()) title = song.title.c_str();
+    }
 #endif
-    if (!(bpm > 0)) {
-        static bool logged = false;
-        if (!logged) engine::Log::Warning("TRACK: [song] has no tempo, plates use 120 BPM");
-        logged = true;
+    if (!(bpm > 0) || !std::isfinite(bpm)) {
+        // Once per song: this runs for every plate laid.
+        static std::string logged;
+        if (logged != title) {
+            engine::Log::Warning(std::string("TRACK: [") + title + "] has no tempo, plates use 120 BPM");
+            logged = title;
+        }
         bpm = kDefaultBpm;
     }
     return 60.0f / bpm;

@@ -336,6 +336,26 @@ TEST_F(Track, PickupsSitNearTheCentreAtTheirHeights) {
     }
 }
 
+TEST_F(Track, LookAheadThatIsNotPositiveFallsBackToTheDefaultWithAWarning) {
+    // With no look-ahead nothing is laid ahead of the ball and every run ends in a fall at once.
+    struct Case { float distance, used; bool warned; };
+    for (Case c : {Case{-5, Generator::kDefaultDistance, true}, Case{0, Generator::kDefaultDistance, true},
+                   Case{40, 40, false}}) {
+        SCOPED_TRACE(c.distance);
+        nlohmann::json data = SceneData::Root();
+        data["generator"]["distance"] = c.distance;
+        SceneData::LoadFromText(data.dump());
+        engine::Log::ClearRecent();
+        Generator* g = nullptr;
+        scene->Instantiate([&](engine::Scene& s, engine::GameObject* p) {
+            g = Generator::Build(s, p);
+            return g->gameObject;
+        });
+        EXPECT_FLOAT_EQ(g->distance, c.used);
+        EXPECT_EQ(engine::Log::Contains("SCENE: [scene.json] member \"generator.distance\""), c.warned);
+    }
+}
+
 TEST_F(Track, EveryPlateCarriesTheSongsBeatTime) {
     auto* songs = scene->CreateObject("Songs")->AddComponent<ControllerSongs>();
     songs->controller = controller;
@@ -343,15 +363,18 @@ TEST_F(Track, EveryPlateCarriesTheSongsBeatTime) {
     controller->controllers.songs = songs;
     struct Case { float bpm, beat; };
     // A song without a tempo must not stall the ball with an endless hop.
+    songs->leves[0].title = "Slow Song";
     for (Case c : {Case{120, 0.5f}, Case{60, 1.0f}, Case{0, 0.5f}}) {
         SCOPED_TRACE(c.bpm);
         songs->leves[0].bpm = c.bpm;
+        engine::Log::ClearRecent();
         elements->Clear();
         SetLine(5);
         generator->distance = 1000;
         StartLevel();
         generator->UpdateMenu();
         for (Plate* p : LivePlates()) EXPECT_FLOAT_EQ(p->duration, c.beat);
+        EXPECT_EQ(engine::Log::Contains("TRACK: [Slow Song] has no tempo, plates use 120 BPM"), c.bpm == 0);
     }
 }
 
