@@ -1,6 +1,8 @@
 #include "application/Controller.h"
 
-#include "application/SceneParts.h"
+#include "application/Counter.h"
+#include "application/Environment.h"
+#include "economy/ControllerStore.h"
 #include "engine/Components.h"
 #include "engine/Log.h"
 #include "framework/NodeAccess.h"
@@ -8,25 +10,11 @@
 #include "framework/Storage.h"
 #include "framework/Times.h"
 #include "framework/Tweens.h"
-
-#if TAPPORI_HAS_CAMERA
-#include "gameplay/MainCamera.h"
-#endif
-#if TAPPORI_HAS_SONGS
 #include "gameplay/ControllerSongs.h"
-#endif
-#if TAPPORI_HAS_ELEMENTS
 #include "gameplay/Elements.h"
-#endif
-#if TAPPORI_HAS_STORE
-#include "economy/ControllerStore.h"
-#endif
-#if TAPPORI_HAS_PROCESS
-#include "screens/Process.h"
-#endif
-#if TAPPORI_HAS_AD
+#include "gameplay/MainCamera.h"
 #include "platform/Ad.h"
-#endif
+#include "screens/Process.h"
 
 Controller* Controller::Instance = nullptr;
 
@@ -35,10 +23,8 @@ constexpr const char* kPromotionTime = "promotion.time";
 constexpr const char* kTabIndex = "tab.index";
 
 engine::GradientBackground* Gradient(Controller* c) {
-#if TAPPORI_HAS_CAMERA
     if (c->cameras.main && c->cameras.main->gameObject)
         return c->cameras.main->gameObject->GetComponent<engine::GradientBackground>();
-#endif
     return nullptr;
 }
 }  // namespace
@@ -94,9 +80,7 @@ void Controller::OnStart() {
         Storage::SetInt(kPromotionTime, Times::Now() + 60 - 86400);
         Storage::Save();
     }
-#if TAPPORI_HAS_SONGS
     if (auto* songs = controllers.songs) songs->LoadListSong();
-#endif
     if (auto* g = Gradient(this)) g->enabled = false;
     if (environment && environment->background) Node_Color::SetFade(environment->background, 0.1f);
 
@@ -108,7 +92,6 @@ void Controller::OnStart() {
 
 void Controller::OnStartLoad() {
     if (auto* g = Gradient(this)) g->enabled = true;
-#if TAPPORI_HAS_SONGS
     if (auto* songs = controllers.songs) {
         songs->Swap();
         songs->action = [this] { OnStartFinish(); };
@@ -116,7 +99,6 @@ void Controller::OnStartLoad() {
         songs->LoadSong();
         return;
     }
-#endif
     // No song controller: the same two steps on the song loader's clock.
     OnStartBuild();
     Delay(this, 2.0f);
@@ -129,16 +111,12 @@ void Controller::OnStartFinish() {
         if (counter) counter->Reset();
         ChangeState(State::MENU);
         startupDone = true;
-#if TAPPORI_HAS_AD
         Ad::Fetch(Ad::Type::INTERSTITIAL);
-#endif
     };
-#if TAPPORI_HAS_PROCESS
     if (auto* process = popups.process) {
         process->Hide(1.0f, enterMenu);
         return;
     }
-#endif
     Delay(this, 1.0f);
     Finish(this, enterMenu);
     Sequence(this);
@@ -146,16 +124,12 @@ void Controller::OnStartFinish() {
 
 void Controller::OnStartBuild() {
     if (counter && counter->currency) counter->currency->Create(true);
-#if TAPPORI_HAS_ELEMENTS
     if (elements) {
         for (Pool* pool :
              {elements->characterDecoration1, elements->characterDecoration2, elements->plateDecoration})
             if (pool) pool->Create();
     }
-#endif
-#if TAPPORI_HAS_STORE
     if (auto* store = controllers.store) store->LoadData();
-#endif
     if (environment && environment->background) environment->background->Create(true);
 }
 
@@ -261,9 +235,7 @@ void Controller::OnPromotion(int32_t) {
 }
 
 void Controller::Reset() {
-#if TAPPORI_HAS_ELEMENTS
     if (elements) elements->Clear();
-#endif
 }
 
 void Controller::UpdateMenu() {
@@ -353,17 +325,13 @@ void Controller::Update() {
 // ---- generic controller ---------------------------------------------------------------------
 
 engine::Camera* Controller::GetCamera() {
-#if TAPPORI_HAS_CAMERA
     if (cameras.main && cameras.main->gameObject)
         return cameras.main->gameObject->GetComponent<engine::Camera>();
-#endif
     return nullptr;
 }
 
 void Controller::OnApplicationPause(bool isPaused) {
-#if TAPPORI_HAS_AD
     Ad::OnApplicationPause(isPaused);
-#endif
 }
 
 void Controller::OnPause() {

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "application/Controller.h"
 #include "application/DisplayLevelProgress.h"
+#include "application/Environment.h"
 #include "application/SceneData.h"
-#include "application/SceneParts.h"
+#include "economy/ControllerMissions.h"
 #include "engine/App.h"
 #include "engine/Components.h"
 #include "engine/Log.h"
@@ -15,25 +17,12 @@
 #include "framework/Text.h"
 #include "framework/Times.h"
 #include "framework/Tweens.h"
+#include "gameplay/ControllerSongs.h"
 #include "platform/EncryptedPrefs.h"
 #include "platform/RemoteConfig.h"
 #include "platform/TrackCounter.h"
-
-#if TAPPORI_HAS_TRACKER
 #include "platform/Tracker.h"
-#endif
-#if TAPPORI_HAS_SONGS
-#include "gameplay/ControllerSongs.h"
-#endif
-#if TAPPORI_HAS_MISSIONS
-#include "economy/ControllerMissions.h"
-#endif
-#if TAPPORI_HAS_GAME
 #include "screens/Game.h"
-#endif
-#if TAPPORI_HAS_SERVICES
-#include "platform/Services.h"
-#endif
 
 using engine::Ease;
 
@@ -222,9 +211,7 @@ void Counter::OnGame() {
     OnTimeStart();
     if (!Storage::GetBool(PrefKey::tutorial) && tutorialStart) {
         tutorialStart = false;
-#if TAPPORI_HAS_TRACKER
         Tracker::Events::Send(Tracker::FireEvent::tutorial_start, "");
-#endif
     }
     if (displayLevelProgress) displayLevelProgress->Show();
     values.levelProgress.complete = false;
@@ -232,21 +219,15 @@ void Counter::OnGame() {
 
 void Counter::OnFinish() {
     Save();
-#if TAPPORI_HAS_TRACKER
     Tracker::CurrencyIncome::Send(Tracker::CurrencyIncomeType::play, values.currency);
-#endif
     OnTimeFinish();
     if (!Storage::GetBool(PrefKey::tutorial)) {
-#if TAPPORI_HAS_TRACKER
         Tracker::Events::Send(Tracker::FireEvent::tutorial_finish, "");
-#endif
         Storage::SetBool(PrefKey::tutorial, true);
         Storage::Save();
     }
     if (displayLevelProgress) displayLevelProgress->Hide();
-#if TAPPORI_HAS_SERVICES
-    if (values.score.update && values.level > 3) Services::UpdateLeaderboard(0, values.score.best, nullptr);
-#endif
+    // No game-services provider on the desktop: a beaten best is not posted to a leaderboard.
 }
 
 void Counter::OnLose() {
@@ -284,9 +265,7 @@ void Counter::OnScore(int32_t value) {
     if (!s.update && s.best < s.current) OnBest();
     s.best = std::max(s.current, s.best);
     UpdateData();
-#if TAPPORI_HAS_MISSIONS
     if (auto* m = controller->controllers.mission) m->OnScore(value);
-#endif
 }
 
 void Counter::OnBest() {
@@ -312,9 +291,7 @@ void Counter::OnLevel() {
     values.games += 1;
     Storage::SetInt(PrefKey::level, values.level);
     TrackCounter::OnCounter(TrackCounter::CountType::lvl);
-#if TAPPORI_HAS_TRACKER
     Tracker::LevelEvents::Send(values.level);
-#endif
     Save();
 }
 
@@ -385,9 +362,7 @@ void Counter::UpdateData() {
         shownCurrency_ = values.currency;
         texts.currency->SetData(values.currency);
     }
-#if TAPPORI_HAS_GAME
     if (controller && controller->screens.game) controller->screens.game->UpdateData();
-#endif
     if (displayLevelProgress) displayLevelProgress->OnUpdateProgress();
 }
 
@@ -395,31 +370,25 @@ void Counter::UpdateData() {
 
 void Counter::OnTimeStart() {
     values.time = Times::Now();
-#if TAPPORI_HAS_GAME
     if (controller && controller->screens.game) controller->screens.game->OnTimeStart();
-#endif
     currency_start = values.currency;
     score_start = values.score.current;
 }
 
 void Counter::OnTimeFinish() {
     const int32_t seconds = Times::Now() - values.time;
-#if TAPPORI_HAS_TRACKER && TAPPORI_HAS_SONGS
     if (controller && controller->controllers.songs) {
         const auto& song = controller->controllers.songs->GetCurrentLevel();
         Tracker::SongEvents::SongResult(song.id, song.filename, song.unlockType, seconds,
                                         values.score.current - score_start, values.currency - currency_start);
     }
-#endif
     values.playTime = seconds;
 }
 
 void Counter::OnTimeFail() {
-#if TAPPORI_HAS_TRACKER && TAPPORI_HAS_SONGS
     if (controller && controller->controllers.songs) {
         const auto& song = controller->controllers.songs->GetCurrentLevel();
         Tracker::SongEvents::SongFail(song.id, song.filename, song.unlockType, Times::Now() - values.time,
                                       "Fail", "", values.score.current - score_start);
     }
-#endif
 }

@@ -5,7 +5,8 @@
 #include "application/Controller.h"
 #include "application/Counter.h"
 #include "application/SceneData.h"
-#include "application/SceneParts.h"
+#include "economy/ControllerMissions.h"
+#include "economy/ControllerStore.h"
 #include "engine/App.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
@@ -14,127 +15,52 @@
 #include "framework/ScreensScreen.h"
 #include "framework/Storage.h"
 #include "framework/Tweens.h"
-#include "platform/RemoteConfig.h"
-
-#if TAPPORI_HAS_CHARACTER
 #include "gameplay/Character.h"
-#endif
-#if TAPPORI_HAS_CONTROL
 #include "gameplay/Control.h"
-#endif
-#if TAPPORI_HAS_GENERATOR
-#include "gameplay/Generator.h"
-#endif
-#if TAPPORI_HAS_CAMERA
-#include "gameplay/MainCamera.h"
-#endif
-#if TAPPORI_HAS_ELEMENTS
-#include "gameplay/Elements.h"
-#endif
-#if TAPPORI_HAS_SONGS
 #include "gameplay/ControllerSongs.h"
-#endif
-#if TAPPORI_HAS_STORE
-#include "economy/ControllerStore.h"
-#endif
-#if TAPPORI_HAS_MISSIONS
-#include "economy/ControllerMissions.h"
-#endif
-#if TAPPORI_HAS_NOTIFICATIONS
-#include "platform/ControllerNotifications.h"
-#endif
-#if TAPPORI_HAS_INTERNET
-#include "platform/Internet.h"
-#endif
-#if TAPPORI_HAS_AD
+#include "gameplay/Elements.h"
+#include "gameplay/Generator.h"
+#include "gameplay/MainCamera.h"
 #include "platform/Ad.h"
-#endif
-#if TAPPORI_HAS_MENU
-#include "screens/Menu.h"
-#endif
-#if TAPPORI_HAS_GAME
-#include "screens/Game.h"
-#endif
-#if TAPPORI_HAS_PREPARE
-#include "screens/Prepare.h"
-#endif
-#if TAPPORI_HAS_FINISH
+#include "platform/ControllerNotifications.h"
+#include "platform/Internet.h"
+#include "platform/RemoteConfig.h"
 #include "screens/Finish.h"
-#endif
-#if TAPPORI_HAS_REVIVE
-#include "screens/Revive.h"
-#endif
-#if TAPPORI_HAS_PROCESS
-#include "screens/Process.h"
-#endif
-#if TAPPORI_HAS_PAUSE_POPUP
+#include "screens/Game.h"
+#include "screens/Menu.h"
 #include "screens/Pause.h"
-#endif
+#include "screens/Prepare.h"
+#include "screens/Process.h"
+#include "screens/Revive.h"
 
 using State = Controller::State;
 
 namespace {
 // Every participant a hook is passed on to; each is skipped when the scene lacks it.
-#if TAPPORI_HAS_CHARACTER
 #define BALL(call)                                    \
     do {                                              \
         if (auto* b = controller->character) b->call; \
     } while (0)
-#else
-#define BALL(call) \
-    do {           \
-    } while (0)
-#endif
-#if TAPPORI_HAS_GENERATOR
 #define GENERATOR(call)                               \
     do {                                              \
         if (auto* g = controller->generator) g->call; \
     } while (0)
-#else
-#define GENERATOR(call) \
-    do {                \
-    } while (0)
-#endif
-#if TAPPORI_HAS_CONTROL
 #define INPUT(call)                                 \
     do {                                            \
         if (auto* i = controller->control) i->call; \
     } while (0)
-#else
-#define INPUT(call) \
-    do {            \
-    } while (0)
-#endif
-#if TAPPORI_HAS_MISSIONS
 #define MISSIONS(call)                                          \
     do {                                                        \
         if (auto* m = controller->controllers.mission) m->call; \
     } while (0)
-#else
-#define MISSIONS(call) \
-    do {               \
-    } while (0)
-#endif
-#if TAPPORI_HAS_SONGS
 #define SONGS(call)                                           \
     do {                                                      \
         if (auto* s = controller->controllers.songs) s->call; \
     } while (0)
-#else
-#define SONGS(call) \
-    do {            \
-    } while (0)
-#endif
-#if TAPPORI_HAS_CAMERA
 #define CAMERA(call)                                     \
     do {                                                 \
         if (auto* c = controller->cameras.main) c->call; \
     } while (0)
-#else
-#define CAMERA(call) \
-    do {             \
-    } while (0)
-#endif
 #define COUNTER(call)                               \
     do {                                            \
         if (auto* n = controller->counter) n->call; \
@@ -160,11 +86,7 @@ void ShowScreen(Screens::Screen* screen, engine::Action then = nullptr) {
 }
 
 bool InternetReachable() {
-#if TAPPORI_HAS_INTERNET
     return Internet::Status() != Internet::Type::NONE;
-#else
-    return false;  // no network status in this build: nothing may rely on a connection
-#endif
 }
 
 bool PromotionCanShow(Controller*) {
@@ -326,14 +248,12 @@ engine::Texture* Environment::GetPlateTexture(int32_t skin, int32_t texture) {
 
 void Environment::UpdateIndexes() {
     index.selectBall = index.selectPlate = index.selectSong = 0;
-#if TAPPORI_HAS_STORE
     ControllerStore* store = controller ? controller->controllers.store : nullptr;
     if (store) {
         index.selectBall = store->GetCurrentIndex(Item::Type::BALL);
         index.selectPlate = store->GetCurrentIndex(Item::Type::PLATE);
         index.selectSong = store->GetCurrentIndex(Item::Type::SONG);
     }
-#endif
     bool reload = false;
     if (index.selectBall <= 2000) {
         index.selectBall = kRandomItem;
@@ -346,18 +266,12 @@ void Environment::UpdateIndexes() {
         Storage::SetInt("store.element.2." + std::to_string(index.selectPlate) + ".state", 2);
         reload = true;
     }
-#if TAPPORI_HAS_STORE
     if (reload && store) store->LoadStates();
-#else
-    (void)reload;
-#endif
     index.song = index.selectSong;
     index.ball = index.selectBall;
     index.plate = index.selectPlate;
-#if TAPPORI_HAS_STORE
     if (store && index.ball == kRandomItem) index.ball = store->GetRandomIndex(Item::Type::BALL);
     if (store && index.plate == kRandomItem) index.plate = store->GetRandomIndex(Item::Type::PLATE);
-#endif
     // Without a store to draw from, the random choice falls on the first skin.
     if (index.ball == kRandomItem) index.ball = kFirstSkinItem;
     if (index.plate == kRandomItem) index.plate = kFirstSkinItem;
@@ -370,15 +284,11 @@ void Environment::UpdateIndexes() {
 void Environment::UpdateColor(bool /*animation*/) {
     schemeBackground = {engine::Random::Value(), 0.2f, 0.7f};
     schemeElements = {engine::Random::Value(), 0.7f, 0.6f};
-#if TAPPORI_HAS_CAMERA
     if (controller && controller->cameras.main) controller->cameras.main->StopTweens(false);
-#endif
     if (control) control->StopTweens(false);
     schemeElements = {0.9f, 0.7f, 0.6f};
-#if TAPPORI_HAS_CAMERA
     if (controller && controller->cameras.main)
         Node_Color::SetColor(controller->cameras.main, GetBackgroundColor());
-#endif
     if (control) {
         engine::Color c = GetColor();
         c.a = 0;
@@ -407,19 +317,8 @@ void Environment::OnMenu(bool showMenu) {
     COUNTER(OnMenu());
     GENERATOR(OnMenu());
     INPUT(OnMenu());
-#if TAPPORI_HAS_MENU
-    if (showMenu)
-        ShowScreen(controller->screens.menu, [] {
-#if TAPPORI_HAS_AD
-            Ad::OnMenu();
-#endif
-        });
-#else
-    (void)showMenu;
-#endif
-#if TAPPORI_HAS_CAMERA
+    if (showMenu) ShowScreen(controller->screens.menu, [] { Ad::OnMenu(); });
     if (controller->cameras.main) Node_Camera::SetField(controller->cameras.main, 90);
-#endif
     UpdateColor(false);
 }
 
@@ -429,13 +328,9 @@ void Environment::OnPrepare() {
     BALL(OnPrepare());
     if (parent) Node_Position::SetPosition(parent, 0, 0, 0);
     CAMERA(OnPrepare());
-#if TAPPORI_HAS_PREPARE
     ShowScreen(controller->screens.prepare);
-#endif
     GENERATOR(OnPrepare());
-#if TAPPORI_HAS_PAUSE_POPUP
     if (auto* pause = controller->popups.pause; pause && pause->IsCreated()) pause->Destroy(true);
-#endif
     if (controller->p == State::FINISH || controller->p == State::REVIVE) BALL(Reset());
     if (background) {
         background->StopTween("environment.shade");
@@ -453,28 +348,22 @@ void Environment::OnGame() {
         Name(background, "environment.shade");
         Sequence(background);
     }
-#if TAPPORI_HAS_CAMERA
     if (auto* cam = controller->cameras.main) {
         cam->StopTweens(false);
         Field(cam, 0.5f, 75).SetEase(engine::Ease::OutSine);
         Sequence(cam);
         cam->OnGame();
     }
-#endif
     const State p = controller->p;
     if (p != State::MENU && p != State::PREPARE) {
         Reset();
         UpdateIndexes();
         if (p == State::FINISH) BALL(Reset());
     }
-#if TAPPORI_HAS_GAME
     ShowScreen(controller->screens.game, [] {
-#if TAPPORI_HAS_AD
         Ad::OnGame();
         Ad::Hide(Ad::Type::BANNER);
-#endif
     });
-#endif
     MISSIONS(OnGame());
     BALL(OnGame());
     GENERATOR(OnGame());
@@ -491,48 +380,27 @@ void Environment::OnFinish() {
     CAMERA(OnFinish());
     const State p = controller->p;
     Controller* c = controller;
-    auto showFinish = [c] {
-#if TAPPORI_HAS_FINISH
-        ShowScreen(c->screens.finish);
-#else
-        (void)c;
-#endif
-    };
+    auto showFinish = [c] { ShowScreen(c->screens.finish); };
     const bool afterRun = p == State::LOSE || p == State::GAME || p == State::REVIVE || p == State::CAPTURE ||
                           p == State::COMPLETE;
-#if TAPPORI_HAS_AD
     if (afterRun) {
         Ad::OnFinish(
             [c, showFinish](bool) {
-#if TAPPORI_HAS_PROCESS
                 if (c->popups.process) c->popups.process->Hide();
-#endif
                 showFinish();
             },
             [c](bool waiting) {
-#if TAPPORI_HAS_PROCESS
                 if (auto* process = c->popups.process) waiting ? process->Show() : process->Hide();
-#endif
             });
     } else {
         showFinish();
     }
-#else
-    (void)afterRun;
-    showFinish();
-#endif
     COUNTER(OnFinish());
 }
 
 void Environment::OnRevive() {
     if (!controller) return;
-#if TAPPORI_HAS_REVIVE
-    ShowScreen(controller->screens.revive, [] {
-#if TAPPORI_HAS_AD
-        Ad::Display(Ad::Type::BANNER);
-#endif
-    });
-#endif
+    ShowScreen(controller->screens.revive, [] { Ad::Display(Ad::Type::BANNER); });
     MISSIONS(OnRevive());
     GENERATOR(OnRevive());
     INPUT(OnRevive());
@@ -586,40 +454,24 @@ void Environment::OnPromotion() {
 
 void Environment::OnPause(bool /*showPause*/) {
     if (!controller) return;
-#if TAPPORI_HAS_CAMERA
     if (controller->cameras.main) Node_Pause::Pause(controller->cameras.main);
-#endif
-#if TAPPORI_HAS_CHARACTER
     if (controller->character) Node_Pause::Pause(controller->character);
-#endif
-#if TAPPORI_HAS_ELEMENTS
     if (controller->elements) controller->elements->Pause();
-#endif
     INPUT(UpdateGame());
     BALL(OnPause());
-#if TAPPORI_HAS_GAME
     if (controller->state == State::GAME && controller->screens.game) controller->screens.game->OnPause();
-#endif
 }
 
 void Environment::OnResume() {
     if (!controller) return;
-#if TAPPORI_HAS_CAMERA
     if (controller->cameras.main) Node_Pause::Resume(controller->cameras.main);
-#endif
-#if TAPPORI_HAS_CHARACTER
     if (controller->character) Node_Pause::Resume(controller->character);
-#endif
     BALL(OnResume());
-#if TAPPORI_HAS_ELEMENTS
     if (controller->elements) controller->elements->Resume();
-#endif
     SONGS(Resume());
-#if TAPPORI_HAS_GAME
     const State s = controller->state;
     if ((s == State::PREPARE || s == State::GAME || s == State::COMPLETE) && controller->screens.game)
         controller->screens.game->OnResume();
-#endif
 }
 
 void Environment::OnLose() {
@@ -632,9 +484,7 @@ void Environment::OnLose() {
     }
     INPUT(OnLose());
     COUNTER(OnLose());
-#if TAPPORI_HAS_GAME
     if (controller->screens.game) controller->screens.game->OnLose();
-#endif
     SONGS(Pause());
 
     Controller* c = controller;
@@ -642,9 +492,7 @@ void Environment::OnLose() {
     Delay(c, 0.5f);
     Finish(c, [c] {
         auto next = [c] {
-#if TAPPORI_HAS_CHARACTER
             if (c->character) c->character->OnLose();
-#endif
             if (InternetReachable())
                 c->ChangeState(State::REVIVE);
             else if (PromotionCanShow(c))
@@ -652,12 +500,10 @@ void Environment::OnLose() {
             else
                 c->ChangeState(State::FINISH);
         };
-#if TAPPORI_HAS_GAME
         if (c->screens.game) {
             c->screens.game->Hide(next);
             return;
         }
-#endif
         next();
     });
     Sequence(c);
@@ -677,12 +523,10 @@ void Environment::OnComplete() {
         (void)stage;
         OnCompleteProcess();
     };
-#if TAPPORI_HAS_GAME
     if (c->screens.game) {
         c->screens.game->Hide(4.0f, step);
         return;
     }
-#endif
     Delay(this, 4.0f);
     Finish(this, step);
     Sequence(this);
@@ -696,7 +540,6 @@ void Environment::OnCompleteProcess() {
         controller->ChangeState(State::PROMOTION);
         return;
     }
-#if TAPPORI_HAS_MISSIONS
     if (auto* missions = controller->controllers.mission) {
         if (auto* mission = missions->GetCurrentMission();
             mission && mission->state == Mission::State::COMPLETE) {
@@ -706,27 +549,20 @@ void Environment::OnCompleteProcess() {
             }
         }
     }
-#endif
     controller->ChangeState(State::FINISH);
 }
 
 void Environment::OnBest() {
-#if TAPPORI_HAS_NOTIFICATIONS
     if (controller && controller->controllers.notifications)
         controller->controllers.notifications->Show(ControllerNotifications::Type::SCORE);
-#endif
 }
 void Environment::OnMissionComplete() {
-#if TAPPORI_HAS_NOTIFICATIONS
     if (controller && controller->controllers.notifications)
         controller->controllers.notifications->Show(ControllerNotifications::Type::MISSION);
-#endif
 }
 void Environment::OnEndLess() {
-#if TAPPORI_HAS_NOTIFICATIONS
     if (controller && controller->controllers.notifications)
         controller->controllers.notifications->Show(ControllerNotifications::Type::ENDLESS);
-#endif
 }
 
 // ---- frame steps ----------------------------------------------------------------------------

@@ -9,7 +9,8 @@
 #include "application/DisplayLevelProgress.h"
 #include "application/Environment.h"
 #include "application/SceneData.h"
-#include "application/SceneParts.h"
+#include "economy/ControllerMissions.h"
+#include "economy/ControllerStore.h"
 #include "engine/App.h"
 #include "engine/Components.h"
 #include "engine/Log.h"
@@ -18,66 +19,26 @@
 #include "framework/Json.h"
 #include "framework/PopupsPopup.h"
 #include "framework/ScreensScreen.h"
-#include "gameplay/ControllerChallenges.h"
-#include "gameplay/SongInfo.h"
-#include "platform/Settings.h"
-
-#if TAPPORI_HAS_CHARACTER
 #include "gameplay/Character.h"
-#endif
-#if TAPPORI_HAS_CONTROL
 #include "gameplay/Control.h"
-#endif
-#if TAPPORI_HAS_GENERATOR
-#include "gameplay/Generator.h"
-#endif
-#if TAPPORI_HAS_CAMERA
-#include "gameplay/MainCamera.h"
-#endif
-#if TAPPORI_HAS_ELEMENTS
-#include "gameplay/Elements.h"
-#endif
-#if TAPPORI_HAS_SONGS
+#include "gameplay/ControllerChallenges.h"
 #include "gameplay/ControllerSongs.h"
-#endif
-#if TAPPORI_HAS_NOTIFICATIONS
-#include "platform/ControllerNotifications.h"
-#endif
-#if TAPPORI_HAS_STORE
-#include "economy/ControllerStore.h"
-#endif
-#if TAPPORI_HAS_MISSIONS
-#include "economy/ControllerMissions.h"
-#endif
-#if TAPPORI_HAS_PROCESS
-#include "screens/Process.h"
-#endif
-#if TAPPORI_HAS_MENU
-#include "screens/Menu.h"
-#endif
-#if TAPPORI_HAS_GAME
-#include "screens/Game.h"
-#endif
-#if TAPPORI_HAS_PREPARE
-#include "screens/Prepare.h"
-#endif
-#if TAPPORI_HAS_FINISH
-#include "screens/Finish.h"
-#endif
-#if TAPPORI_HAS_REVIVE
-#include "screens/Revive.h"
-#endif
-#if TAPPORI_HAS_PAUSE_POPUP
-#include "screens/Pause.h"
-#endif
-#if TAPPORI_HAS_AD
+#include "gameplay/Elements.h"
+#include "gameplay/Generator.h"
+#include "gameplay/MainCamera.h"
+#include "gameplay/SongInfo.h"
 #include "platform/Ad.h"
-#include "platform/providers/HouseAdProvider.h"
-#endif
-#if TAPPORI_HAS_ADCARD
-#include "screens/AdCard.h"
-#endif
+#include "platform/ControllerNotifications.h"
 #include "platform/Settings.h"
+#include "platform/providers/HouseAdProvider.h"
+#include "screens/AdCard.h"
+#include "screens/Finish.h"
+#include "screens/Game.h"
+#include "screens/Menu.h"
+#include "screens/Pause.h"
+#include "screens/Prepare.h"
+#include "screens/Process.h"
+#include "screens/Revive.h"
 
 namespace {
 
@@ -143,100 +104,60 @@ bool BuildGameScene(engine::Scene& scene, std::string& error) {
         engine::GameObject* settingsGo = scene.CreateObject("Settings");
         auto* settings = settingsGo->AddComponent<Settings>();
         settings->LoadFromData();
-#if TAPPORI_HAS_AD
         // The ad provider is in place before the settings object connects the ad layer (in
         // AwakeAll); tests install a scripted one before building.
         if (!Ad::GetProvider()) Ad::SetProvider(HouseAdProvider::Build(scene, nullptr));
         Ad::InstallHooks();
-#endif
 
         engine::GameObject* controllerGo = scene.CreateObject("Controller");
         auto* controller = controllerGo->AddComponent<Controller>();
         controller->autocreate = true;
-#if TAPPORI_HAS_AD
         Ad::SetController(controller);
-#endif
 
         // World: camera, track root, pools, track builder, ball.
-#if TAPPORI_HAS_CAMERA
         controller->cameras.main = MainCamera::Build(scene, nullptr);
-#endif
         engine::GameObject* trackGo = scene.CreateObject("Track");
         auto* track = trackGo->AddComponent<Node>();
         track->autocreate = true;
-#if TAPPORI_HAS_ELEMENTS
         controller->elements = Elements::Build(scene, trackGo);
-#endif
-#if TAPPORI_HAS_GENERATOR
         controller->generator = Generator::Build(scene, nullptr);
-#endif
-#if TAPPORI_HAS_CHARACTER
         controller->character = Character::Build(scene, nullptr);
-#endif
 
         // Logic: level layouts and songs.
         engine::GameObject* challengesGo = scene.CreateObject("ControllerChallenges");
         auto* challenges = challengesGo->AddComponent<ControllerChallenges>();
         challenges->autocreate = true;
         controller->controllers.challenges = challenges;
-#if TAPPORI_HAS_SONGS
         controller->controllers.songs = ControllerSongs::Build(scene, nullptr);
-#endif
-#if TAPPORI_HAS_STORE
         controller->controllers.store = ControllerStore::Build(scene, nullptr);
-#endif
-#if TAPPORI_HAS_MISSIONS
         controller->controllers.mission = ControllerMissions::Build(scene, nullptr);
-#endif
 
         // Interface, back to front: play area, shades, counter, notices, screens, popups.
         engine::GameObject* canvas = BuildCanvas(scene);
-#if TAPPORI_HAS_CONTROL
         controller->control = Control::Build(scene, nullptr);
         Control::BuildPlayArea(scene, canvas, controller->control);
-#endif
         Environment* environment = Environment::Build(scene, nullptr);
         auto shades = Environment::BuildShades(scene, canvas);
         environment->background = shades.first;
         environment->foreground = shades.second;
         environment->parent = track;
-#if TAPPORI_HAS_CONTROL
         environment->control = controller->control;
-#endif
         controller->environment = environment;
         controller->counter = Counter::Build(scene, canvas);
-#if TAPPORI_HAS_NOTIFICATIONS
         controller->controllers.notifications = ControllerNotifications::Build(scene, canvas);
-#endif
-#if TAPPORI_HAS_MENU
         controller->screens.menu = Screens::Menu::Build(scene, canvas);
-#endif
-#if TAPPORI_HAS_PREPARE
         controller->screens.prepare = Screens::Prepare::Build(scene, canvas);
-#endif
-#if TAPPORI_HAS_GAME
         controller->screens.game = Screens::Game::Build(scene, canvas);
-#endif
-#if TAPPORI_HAS_FINISH
         controller->screens.finish = Screens::Finish::Build(scene, canvas);
-#endif
-#if TAPPORI_HAS_REVIVE
         controller->screens.revive = Screens::Revive::Build(scene, canvas);
-#endif
-#if TAPPORI_HAS_PAUSE_POPUP
         controller->popups.pause = Popups::Pause::Build(scene, canvas);
-#endif
-#if TAPPORI_HAS_PROCESS
         controller->popups.process = Popups::Process::Build(scene, canvas);
-#endif
 
-#if TAPPORI_HAS_ADCARD
         // The house ads draw over everything. Without a picture nobody could close a card, so
         // unseen runs go without the view and each card closes itself when its count-down ends.
         if (auto* house = dynamic_cast<HouseAdProvider*>(Ad::GetProvider());
             house && engine::App::Rendering())
             house->SetView(AdCard::Build(scene, canvas));
-#endif
 
         // Every scene class reaches the others through the one controller.
         for (engine::Behaviour* b : scene.Behaviours()) {
@@ -262,10 +183,8 @@ bool BuildGameScene(engine::Scene& scene, std::string& error) {
 }
 
 void ReleaseGameScene() {
-#if TAPPORI_HAS_AD
     // The provider lives in the scene; the ad layer must not call it once the scene is gone.
     Ad::Reset();
     Ad::SetProvider(nullptr);
     Ad::SetController(nullptr);
-#endif
 }

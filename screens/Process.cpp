@@ -9,11 +9,8 @@
 #include "framework/Pause.h"
 #include "framework/Text.h"
 #include "framework/Tweens.h"
-#include "application/SceneParts.h"
 #include "gameplay/ResouceDownloadWithCache.h"
-#if TAPPORI_HAS_AD
 #include "platform/Ad.h"
-#endif
 
 namespace Popups {
 
@@ -173,9 +170,7 @@ bool Process::CustomShow() {
     const bool dim = isLoaded;
     isLoaded = true;
     Enter(dim);
-#if TAPPORI_HAS_AD
     Ad::Hide(Ad::Type::BANNER);  // the banner would sit on top of the overlay
-#endif
     OnShow();
     return true;
 }
@@ -235,9 +230,7 @@ bool Process::CustomHide() {
 void Process::OnRemoved() {
     hiding_ = false;
     Destroy(true);
-#if TAPPORI_HAS_AD
     Ad::Display(Ad::Type::BANNER);
-#endif
     OnHide();
     // Actions asked for during the exit, in order; they may show or hide again.
     std::vector<engine::Action> more;

@@ -6,15 +6,12 @@
 
 #include "application/Controller.h"
 #include "application/Counter.h"
-#include "application/SceneParts.h"
 #include "engine/Audio.h"
 #include "engine/Log.h"
 #include "framework/Storage.h"
 #include "scene/GameHarness.h"
 
-#if TAPPORI_HAS_SONGS
 #include "gameplay/ControllerSongs.h"
-#endif
 
 using State = Controller::State;
 
@@ -41,12 +38,10 @@ TEST(Startup, ReachesMenuAfterTheStartSequence) {
     EXPECT_EQ(game.GetController()->GetScreenName(), "menu");
     EXPECT_TRUE(game.GetController()->startupDone);
 
-#if TAPPORI_HAS_SONGS
     auto* songs = game.GetController()->controllers.songs;
     ASSERT_NE(songs, nullptr);
     ASSERT_NE(songs->source, nullptr);
     EXPECT_NE(songs->source->clip, nullptr) << "the first song's audio is in the music source";
-#endif
 
     // The settings object's start-up ran first and counted the session.
     EXPECT_TRUE(engine::Log::Contains("Applicaion started with following settings:"));
