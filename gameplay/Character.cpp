@@ -8,6 +8,7 @@
 #include "application/Environment.h"
 #include "engine/Audio.h"
 #include "engine/Clock.h"
+#include "engine/Components.h"
 #include "engine/Log.h"
 #include "engine/Physics.h"
 #include "engine/Resources.h"
@@ -29,6 +30,7 @@
 #include "gameplay/Generators/Plate.h"
 #include "gameplay/MainCamera.h"
 #include "gameplay/Plate.h"
+#include "gameplay/ScreenFit.h"
 #include "platform/TrackCounter.h"
 #include "platform/Tracker.h"
 #if __has_include("economy/ControllerMissions.h")
@@ -450,6 +452,12 @@ void Character::ShowText(Plate* plate, float x, const std::string& text) {
     Node* node = Take(controller->elements->plateDecoration);
     if (!node) return;
     Node_Misc::SetParent(node, plate, false);
+    // The whole word stays on screen: moved in where it ends up, and kept in while the camera
+    // comes closer as the ball hops on.
+    const float wantedX = x;
+    engine::Camera* cam = controller->cameras.main ? controller->cameras.main->cam : nullptr;
+    engine::TextMesh* mesh = node->gameObject->GetComponent<engine::TextMesh>();
+    if (mesh) x = ScreenFit::FitLocalX(cam, plate->gameObject->transform, *mesh, text, {x, 2, 0});
     Node_Position::SetPosition(node, 0, 0, 0);
     Node_Position::SetPositionX(node, x);
     if (auto* t = dynamic_cast<Text*>(node)) t->SetValue(text);
@@ -457,6 +465,12 @@ void Character::ShowText(Plate* plate, float x, const std::string& text) {
     Sequence(node);
     Scale(node, 0.3f, 1).SetEase(engine::Ease::InCubic);
     Sequence(node);
+    if (mesh && cam) {
+        engine::Tweens::Virtual(2, [node, plate, mesh, cam, wantedX](float) {
+            engine::Vec3& p = node->gameObject->transform.localPosition;
+            p.x = ScreenFit::FitLocalX(cam, plate->gameObject->transform, *mesh, mesh->text, {wantedX, p.y, p.z});
+        }).SetTarget(node);
+    }
     Delay(node, 2);
     Finish(node, [node] { node->Destroy(true); });
     Sequence(node);
