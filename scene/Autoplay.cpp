@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 
 #include "application/Controller.h"
 #include "application/Counter.h"
@@ -23,14 +24,12 @@
 #include "gameplay/MainCamera.h"
 #include "gameplay/Plate.h"
 #include "scene/GameHarness.h"
-#if __has_include("screens/Finish.h")
+#include "platform/Ad.h"
+#include "platform/providers/HouseAdProvider.h"
+#include "screens/AdCard.h"
 #include "screens/Finish.h"
-#define TAPPORI_AUTOPLAY_FINISH 1
-#endif
-#if __has_include("screens/Revive.h")
+#include "screens/Process.h"
 #include "screens/Revive.h"
-#define TAPPORI_AUTOPLAY_REVIVE 1
-#endif
 
 namespace {
 using State = Controller::State;
@@ -79,12 +78,26 @@ void Autoplay::Update() {
     if (!c || !c->character || !c->control) return;
     const float dt = engine::Clock::unscaledDeltaTime;
     timer_ -= dt;
+    stateTime_ += dt;
     const State s = c->state;
+    if (static_cast<int32_t>(s) != state_) EnterState(static_cast<int32_t>(s));
 
     if (tapUp_) {  // the second half of a tap
         engine::Input::InjectPointerUp(tapAt_);
         tapUp_ = false;
         return;
+    }
+    if (AnswerAdCard(dt)) return;
+
+    // The run line waits for the revive's answer: it says whether the video was watched.
+    if (reportPending_ && s != State::LOSE && s != State::REVIVE && s != State::COMPLETE) {
+        if (reviveOffered_) last.revive = s == State::PREPARE || s == State::GAME ? "watched" : "declined";
+        Report();
+        if (options.runs > 0 && runsDone >= options.runs) {
+            engine::Log::Info("AUTOPLAY: " + std::to_string(runsDone) + " runs played, quitting");
+            engine::App::Quit();
+            return;
+        }
     }
 
     switch (s) {
@@ -98,7 +111,7 @@ void Autoplay::Update() {
             break;
         case State::GAME:
             if (phase_ != Phase::PLAY) {
-                // Entered GAME without our tap (a revive, or a test): count it as a run all the same.
+                // Entered GAME without our tap (a test): count it as a run all the same.
                 StartRun();
             }
             Steer();
@@ -112,20 +125,31 @@ void Autoplay::Update() {
                 EndRun(r && *r ? r : "fall");
                 phase_ = Phase::END;
                 timer_ = 1.0f + (1 - options.skill) * 0.5f;
-                if (options.runs > 0 && runsDone >= options.runs) {
-                    engine::Log::Info("AUTOPLAY: " + std::to_string(runsDone) + " runs played, quitting");
-                    engine::App::Quit();
-                    return;
-                }
             }
             if (s == State::REVIVE) {
-                AnswerRevive();
-            } else if (s == State::FINISH && timer_ <= 0) {
-                Restart();
+                AnswerRevive(dt);
+            } else if (s == State::FINISH) {
+                AnswerFinish(dt);
             }
             break;
         default:
             break;
+    }
+}
+
+void Autoplay::EnterState(int32_t state) {
+    state_ = state;
+    stateTime_ = 0;
+    answerWait_ = -1;
+    if (state == static_cast<int32_t>(State::REVIVE)) {
+        reviveOffered_ = true;
+        // Drawn from the game's generator, so a seeded run replays its answers.
+        if (engine::Random::Range(0, 100) < options.watchRevive)
+            reviveAnswer_ = ReviveAnswer::WATCH;
+        else
+            reviveAnswer_ = engine::Random::Range(0, 4) == 0 ? ReviveAnswer::WAIT_OUT : ReviveAnswer::CLOSE;
+    } else if (state == static_cast<int32_t>(State::FINISH)) {
+        offerDecided_ = false;
     }
 }
 
@@ -223,21 +247,32 @@ void Autoplay::Steer() {
 void Autoplay::EndRun(const std::string& result) {
     Controller* c = Controller::Instance;
     ReleasePointer();
-    ++runsDone;
     last.level = c->counter ? c->counter->values.level + 1 : 1;
     last.plates = c->character->landings - landingsAtStart_;
     last.score = c->counter ? c->counter->values.score.current : 0;
     last.gems = (c->counter ? c->counter->values.currency : 0) - gemsAtStart_;
     last.result = result;
-    std::fprintf(stderr, "AUTOPLAY: run %d level %d plates %d score %d gems %d %s\n", runsDone, last.level,
-                 last.plates, last.score, last.gems, result.c_str());
+    last.revive.clear();
+    reportPending_ = true;
+    reviveOffered_ = false;
+}
+
+void Autoplay::Report() {
+    reportPending_ = false;
+    ++runsDone;
+    std::fprintf(stderr, "AUTOPLAY: run %d level %d plates %d score %d gems %d %s%s%s\n", runsDone, last.level,
+                 last.plates, last.score, last.gems, last.result.c_str(), last.revive.empty() ? "" : " revive ",
+                 last.revive.c_str());
     // Built only when someone reads the trace: the fields would be the only allocations of a run's end.
-    if (engine::Trace::Enabled())
-        engine::Trace::Event("run", {{"level", last.level},
-                                     {"plates", last.plates},
-                                     {"score", last.score},
-                                     {"gems", last.gems},
-                                     {"result", result}});
+    if (engine::Trace::Enabled()) {
+        nlohmann::json fields = {{"level", last.level},
+                                 {"plates", last.plates},
+                                 {"score", last.score},
+                                 {"gems", last.gems},
+                                 {"result", last.result}};
+        if (!last.revive.empty()) fields["revive"] = last.revive;
+        engine::Trace::Event("run", fields);
+    }
 }
 
 bool Autoplay::Tap(Button* button) {
@@ -251,32 +286,105 @@ bool Autoplay::Tap(Button* button) {
     return true;
 }
 
-void Autoplay::AnswerRevive() {
-    if (timer_ > -1.0f) return;  // read the offer first
-    Controller* c = Controller::Instance;
-#ifdef TAPPORI_AUTOPLAY_REVIVE
-    // Declined: a revive needs a rewarded video, which the driver does not watch.
-    if (auto* revive = c->screens.revive; revive && Tap(revive->buttons.close)) {
-        timer_ = 1.0f;
-        return;
-    }
-#endif
-    if (timer_ <= -6.0f) {
-        c->ChangeState(State::FINISH);  // what the close button leads to
-        timer_ = 1.0f;
-    }
+float Autoplay::HumanDelay() {
+    return engine::Random::Range(0.4f, 1.5f);
 }
 
-void Autoplay::Restart() {
+bool Autoplay::Tappable(const Button* button) {
+    if (!button || !button->gameObject || !button->IsCreated() || !button->interactable) return false;
+    const engine::GameObject* go = button->gameObject;
+    if (!go->activeInHierarchy() || !go->GetComponent<engine::RectTransform>()) return false;
+    float alpha = 1;
+    for (const engine::GameObject* p = go; p; p = p->Parent())
+        if (auto* group = p->GetComponent<engine::CanvasGroup>(); group && group->enabled) {
+            if (!group->blocksRaycasts) return false;
+            alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
+        }
+    return alpha >= 0.9f;  // a person waits for a button to come in before pressing it
+}
+
+bool Autoplay::AnswerAdCard(float dt) {
+    auto* house = dynamic_cast<HouseAdProvider*>(Ad::GetProvider());
+    auto* card = house ? dynamic_cast<AdCard*>(house->GetView()) : nullptr;
+    if (!card || !card->IsCardShown()) {
+        cardWait_ = -1;
+        return false;
+    }
+    ReleasePointer();
+    // The seconds run down first; the close button takes their place at zero.
+    if (!card->IsCloseShown() || !Tappable(card->close)) {
+        cardWait_ = -1;
+        return true;
+    }
+    if (cardWait_ < 0) cardWait_ = HumanDelay();
+    cardWait_ -= dt;
+    if (cardWait_ <= 0 && Tap(card->close)) {
+        ++adCardsClosed;
+        cardWait_ = 2.0f;  // still up after this: tap again
+    }
+    return true;
+}
+
+void Autoplay::AnswerRevive(float dt) {
     Controller* c = Controller::Instance;
-#ifdef TAPPORI_AUTOPLAY_FINISH
-    if (auto* finish = c->screens.finish; finish && finish->IsCreated() && Tap(finish->buttons.restart)) {
-        timer_ = 2.0f;  // give the screen its exit before trying again
+    Screens::Revive* revive = c->screens.revive;
+    if (!revive) {
+        if (stateTime_ >= 6.0f) c->ChangeState(State::FINISH);  // what declining leads to
         return;
     }
-    if (c->screens.finish && timer_ > -5.0f) return;  // the screen may still be coming in
-#endif
-    // No finish screen: what its restart button does, through the controller.
+    if (reviveAnswer_ == ReviveAnswer::WAIT_OUT) return;  // the ring closes the offer by itself
+    Button* button = reviveAnswer_ == ReviveAnswer::WATCH ? revive->buttons.action : revive->buttons.close;
+    if (!Tappable(button)) {
+        answerWait_ = -1;
+        return;
+    }
+    if (answerWait_ < 0) answerWait_ = HumanDelay();
+    answerWait_ -= dt;
+    // A tap that changed nothing (the offer still open, the button still live) is tried again.
+    if (answerWait_ <= 0 && Tap(button)) answerWait_ = 3.0f;
+}
+
+void Autoplay::AnswerFinish(float dt) {
+    Controller* c = Controller::Instance;
+    Screens::Finish* finish = c->screens.finish;
+    if (!finish) {
+        if (timer_ <= 0) RestartWithoutScreen();
+        return;
+    }
+    // While a video is asked for or on, the screen waits for its answer.
+    auto* house = dynamic_cast<HouseAdProvider*>(Ad::GetProvider());
+    const bool adBusy = Ad::IsPaused() || (house && house->IsShowing()) ||
+                        (c->popups.process && c->popups.process->IsCreated());
+    Button* restart = finish->buttons.restart;
+    if (adBusy || !Tappable(restart)) {
+        answerWait_ = -1;
+        // A finish screen that never offers its restart would stall the driver.
+        if (!adBusy && stateTime_ > 20.0f) RestartWithoutScreen();
+        return;
+    }
+    if (answerWait_ < 0) answerWait_ = HumanDelay();
+    answerWait_ -= dt;
+    if (answerWait_ > 0) return;
+    if (!offerDecided_) {
+        offerDecided_ = true;
+        // The video offers; the others lead to screens and popups a run does not need.
+        for (Button* offer : {finish->buttons.nextlevel, finish->buttons.video}) {
+            if (!Tappable(offer)) continue;
+            if (engine::Random::Range(0, 100) < options.takeOffer && Tap(offer)) {
+                ++offersTaken;
+                answerWait_ = 2.0f;  // the video's request comes up before the next look
+                return;
+            }
+            break;
+        }
+    }
+    // Restart, or "NEXT LEVEL" after a completed level: the same button.
+    if (Tap(restart)) answerWait_ = 3.0f;
+}
+
+void Autoplay::RestartWithoutScreen() {
+    Controller* c = Controller::Instance;
+    // What the finish screen's restart button does, through the controller.
     if (Counter* counter = c->counter) {
         if (counter->values.levelProgress.complete) {
             if (c->generator && c->generator->components.plate) c->generator->components.plate->active = true;
@@ -291,4 +399,5 @@ void Autoplay::Restart() {
     if (c->cameras.main) c->cameras.main->ResetToZero();
     c->ChangeState(State::PREPARE);
     timer_ = 1.0f;
+    stateTime_ = 0;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Plays the game like a person, through the same pointer events a player makes: taps the play
-// area to start, drags sideways toward the next plate and its gems, restarts finished runs and
-// counts them. Skill 0..1: lower skill reacts later and aims worse, so it misses plates sometimes.
+// area to start, drags sideways toward the next plate and its gems, answers the revive offer,
+// the finish screen and the ad cards by tapping their buttons, and counts the runs. Skill 0..1:
+// lower skill reacts later and aims worse, so it misses plates sometimes.
 #include <cstdint>
 #include <string>
 
@@ -16,6 +17,8 @@ public:
     struct Options {
         float skill = 0.9f;
         int runs = -1;  // quit the app after this many runs (-1: never)
+        int watchRevive = 50;  // percent of revive offers answered with the video
+        int takeOffer = 30;    // percent of finish screens where a shown video offer is taken
     };
     struct RunStats {
         int32_t level = 0;
@@ -23,30 +26,42 @@ public:
         int32_t score = 0;
         int32_t gems = 0;
         std::string result;  // "fall", "spike" or "complete"
+        std::string revive;  // "watched" or "declined"; empty when no revive was offered
     };
 
     Options options;
     int runsDone = 0;
     RunStats last;
+    int adCardsClosed = 0;  // ad cards closed with their close button
+    int offersTaken = 0;    // finish-screen video offers tapped
 
     // An object carrying the driver; call after the game scene is built.
     static Autoplay* Create(engine::Scene& scene, const Options& options);
     // "--autoplay" / "--autoplay=0.4": the skill given (default when empty or unreadable).
     static float ParseSkill(const std::string& value, float fallback = 0.9f);
+    // Whether a player could tap the button now: live, interactable, fully faded in and under
+    // no group that lets presses through.
+    static bool Tappable(const Button* button);
 
     void Update() override;
 
 private:
     enum class Phase { WAIT, START, PLAY, END };
+    enum class ReviveAnswer { WATCH, CLOSE, WAIT_OUT };
     void StartRun();
     void Steer();
     void EndRun(const std::string& result);
-    void Restart();
-    void AnswerRevive();
+    void Report();  // the run line and event, once the revive's answer is known
+    void EnterState(int32_t state);
+    bool AnswerAdCard(float dt);  // true while a card covers the game
+    void AnswerRevive(float dt);
+    void AnswerFinish(float dt);
+    void RestartWithoutScreen();
     bool Tap(Button* button);  // down now, up next frame; false when it cannot be tapped
     void Press(engine::Vec2 pixels);
     void ReleasePointer();
     float AimX();  // world x to aim for
+    float HumanDelay();  // a person's pause before a tap
     Phase phase_ = Phase::WAIT;
     float timer_ = 0;
     float reaction_ = 0;
@@ -60,4 +75,12 @@ private:
     int32_t landingsAtStart_ = 0;
     int32_t gemsAtStart_ = 0;
     int32_t lastPlateIndex_ = -1;
+    int32_t state_ = -1;       // the controller state seen last frame
+    bool reportPending_ = false;
+    bool reviveOffered_ = false;
+    ReviveAnswer reviveAnswer_ = ReviveAnswer::CLOSE;
+    float answerWait_ = -1;    // seconds left before the next answer tap (-1: not counting)
+    float stateTime_ = 0;      // seconds in the current state
+    bool offerDecided_ = false;
+    float cardWait_ = -1;
 };

@@ -1,0 +1,83 @@
+// The autoplay driver over many runs of the headless game, online with house ads: it must answer
+// the revive offer both ways, get through the finish screen and the ads, and never stall.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <unistd.h>
+
+#include "application/Controller.h"
+#include "platform/Settings.h"
+#include "scene/Autoplay.h"
+#include "scene/GameHarness.h"
+
+namespace {
+
+using State = Controller::State;
+
+class AutoplayRuns : public ::testing::Test {
+protected:
+    void SetUp() override {
+        remote_ = std::filesystem::temp_directory_path() /
+                  ("tappori_autoplay_remote_" + std::to_string(::getpid()) + ".json");
+        // Every finished run may show an interstitial; the next-level offer comes up from half a level.
+        std::ofstream(remote_) << R"({"ad_interstitial_frequency": 1, "ab_fs_new_logic": 0, "show_next_level": 1})";
+        Settings::SetRemoteConfigUrl("file://" + remote_.string());
+    }
+    void TearDown() override {
+        Settings::SetRemoteConfigUrl("");
+        std::error_code ec;
+        std::filesystem::remove(remote_, ec);
+    }
+    std::filesystem::path remote_;
+};
+
+std::set<std::string> Transitions(GameHarness& game) {
+    std::set<std::string> seen;
+    for (const auto& e : game.Events("state")) seen.insert(e.value("from", "") + ">" + e.value("to", ""));
+    return seen;
+}
+
+}  // namespace
+
+TEST_F(AutoplayRuns, AnswersRevivesFinishScreensAndAdsLikeAPlayer) {
+    GameHarness game;
+    GameHarness::Options o;
+    o.online = true;
+    o.seed = 3;
+    ASSERT_TRUE(game.Boot(o)) << game.Error();
+    ASSERT_TRUE(game.RunUntilState(State::MENU, 15));
+    Autoplay::Options options;
+    options.skill = 0.6f;  // loses often enough to be offered revives
+    Autoplay* driver = Autoplay::Create(game.GetScene(), options);
+
+    auto done = [&] {
+        const auto seen = Transitions(game);
+        return seen.count("REVIVE>PREPARE") && seen.count("REVIVE>FINISH") && seen.count("FINISH>PREPARE") &&
+               driver->runsDone >= 12;
+    };
+    ASSERT_TRUE(game.RunUntil(done, 1800)) << "runs played: " << driver->runsDone;
+
+    bool interstitial = false, revived = false;
+    for (const auto& e : game.Events("ad")) {
+        interstitial |= e.value("type", "") == "interstitial" && e.value("action", "") == "show";
+        revived |= e.value("type", "") == "incentivized" && e.value("action", "") == "reward";
+    }
+    EXPECT_TRUE(interstitial) << "no interstitial shown between runs";
+    EXPECT_TRUE(revived) << "no rewarded video watched to its end";
+
+    // Every run is reported once; those that were offered a revive say how it was answered.
+    const auto runs = game.Events("run");
+    EXPECT_EQ(static_cast<int>(runs.size()), driver->runsDone);
+    std::set<std::string> answers;
+    for (const auto& r : runs) {
+        if (!r.contains("revive")) continue;
+        const std::string a = r["revive"];
+        EXPECT_TRUE(a == "watched" || a == "declined") << a;
+        EXPECT_NE(r.value("result", ""), "complete") << "a completed level has no revive offer";
+        answers.insert(a);
+    }
+    EXPECT_EQ(answers.size(), 2u);
+}
