@@ -22,8 +22,12 @@ Game* Game::Build(engine::Scene& scene, engine::GameObject* parent) {
     game->texts.score = UiKit::Anchored(
         UiKit::MakeText(scene, root, "score", {0, -420}, {900, 240}, "^1", 200, UiKit::Colors::kWhite), UiKit::kTop);
     game->texts.score->SetData(0);
+    // The shadow is made first so it is drawn under the text.
+    game->texts.timeShadow = UiKit::Anchored(
+        UiKit::MakeText(scene, root, "time.shadow", {0, -575}, {900, 70}, "BEST ^1", 50, {0.16f, 0.04f, 0.3f, 0.6f}),
+        UiKit::kTop);
     game->texts.time = UiKit::Anchored(
-        UiKit::MakeText(scene, root, "time", {0, -570}, {900, 70}, "BEST ^1", 50, {1, 1, 1, 0.7f}), UiKit::kTop);
+        UiKit::MakeText(scene, root, "time", {0, -570}, {900, 70}, "BEST ^1", 50, {1, 1, 1, 0.9f}), UiKit::kTop);
 
     UiKit::ButtonStyle style;
     style.face = UiKit::Colors::kPurple;
@@ -62,24 +66,36 @@ void Game::OnShow() {
 void Game::OnHide() {
     Screen::OnHide();
     if (texts.time) texts.time->Destroy(true);
+    if (texts.timeShadow) texts.timeShadow->Destroy(true);
     if (controller && controller->counter && controller->counter->displayLevelProgress)
         controller->counter->displayLevelProgress->Hide();
 }
 
 void Game::OnTimeStart() {
-    Text* time = texts.time;
-    if (!time) return;
-    time->Create(true);
-    time->StopTweens(false);
-    if (controller && controller->counter) time->SetData(controller->counter->values.score.best);
-    Node_Color::SetFade(time, 0);
-    Fade(time, 0.2f, 1);
-    Sequence(time);
+    if (!texts.time) return;
+    for (Text* t : {texts.time, texts.timeShadow}) {
+        if (!t) continue;
+        t->Create(true);
+        t->StopTweens(false);
+        Node_Color::SetFade(t, 0);
+        Fade(t, 0.2f, 1);
+        Sequence(t);
+    }
+    shownBest_ = -1;
+    if (controller && controller->counter) SetBest(controller->counter->values.score.best);
+}
+
+void Game::SetBest(int32_t best) {
+    if (best == shownBest_) return;
+    shownBest_ = best;
+    if (texts.time) texts.time->SetData(best);
+    if (texts.timeShadow) texts.timeShadow->SetData(best);
 }
 
 void Game::OnPause(bool action) {
     if (action && controller) controller->Pause();
-    for (Node* t : {static_cast<Node*>(texts.score), static_cast<Node*>(texts.time), static_cast<Node*>(buttons.pause)}) {
+    for (Node* t : {static_cast<Node*>(texts.score), static_cast<Node*>(texts.time), static_cast<Node*>(texts.timeShadow),
+                    static_cast<Node*>(buttons.pause)}) {
         if (!t || !t->IsCreated()) continue;
         Fade(t, 0.2f, 0);
         Sequence(t);
@@ -87,7 +103,8 @@ void Game::OnPause(bool action) {
 }
 
 void Game::OnResume() {
-    for (Node* t : {static_cast<Node*>(texts.score), static_cast<Node*>(texts.time), static_cast<Node*>(buttons.pause)}) {
+    for (Node* t : {static_cast<Node*>(texts.score), static_cast<Node*>(texts.time), static_cast<Node*>(texts.timeShadow),
+                    static_cast<Node*>(buttons.pause)}) {
         if (!t || !t->IsCreated()) continue;
         Fade(t, 0.2f, 1);
         Sequence(t);
@@ -95,7 +112,9 @@ void Game::OnResume() {
 }
 
 void Game::UpdateData() {
-    if (texts.score && controller && controller->counter) texts.score->SetData(controller->counter->values.score.current);
+    if (!controller || !controller->counter) return;
+    if (texts.score) texts.score->SetData(controller->counter->values.score.current);
+    if (texts.time && texts.time->IsCreated()) SetBest(controller->counter->values.score.best);
 }
 
 void Game::OnPauseButton() {

@@ -1,6 +1,8 @@
 #pragma once
 // The game screen: the running score (and a timed-run text) during a run, with the pause control
 // in the top-left corner that pauses the controller and opens the pause popup.
+#include <cstdint>
+
 #include "engine/Scene.h"
 #include "framework/ScreensScreen.h"
 
@@ -14,6 +16,7 @@ public:
     struct Texts {
         Text* score = nullptr;  // "^1": the run score
         Text* time = nullptr;   // shown while a run is timed
+        Text* timeShadow = nullptr;  // a dark copy under `time`, so it reads over the track
     };
     struct Buttons {
         Button* pause = nullptr;  // the pause control
@@ -32,10 +35,15 @@ public:
     // environment reports a pause it made.
     void OnPause(bool action = false);
     void OnResume();
+    // The run score; the best score on `texts.time` once it changes (the run may beat it).
     void UpdateData();
     void OnLose() {}
     // The pause control: pause the controller and open the pause popup.
     void OnPauseButton();
+
+private:
+    void SetBest(int32_t best);
+    int32_t shownBest_ = -1;
 };
 
 }  // namespace Screens

@@ -151,6 +151,25 @@ TEST_F(PrepareGame, PrepareExitResumesThenRunsTheCallback) {
     EXPECT_FALSE(prepare->IsCreated());
 }
 
+TEST_F(PrepareGame, BestScoreOnTheGameScreenFollowsARunThatBeatsIt) {
+    c->state = State::PREPARE;
+    Enter(State::GAME);
+    game->Show();
+    counter->values.score.best = 12;
+    game->OnTimeStart();
+    EXPECT_EQ(Shown(game->texts.time), "BEST 12");
+    for (int32_t best : {12, 13, 40}) {
+        counter->values.score.current = best;
+        counter->values.score.best = best;
+        game->UpdateData();
+        EXPECT_EQ(Shown(game->texts.time), "BEST " + std::to_string(best));
+        EXPECT_EQ(Shown(game->texts.timeShadow), Shown(game->texts.time));
+    }
+    game->Hide();
+    Seconds(0.3);
+    EXPECT_FALSE(game->texts.timeShadow->IsCreated());
+}
+
 TEST_F(PrepareGame, GameScreenFollowsTheScoreAndFadesWithPauses) {
     c->state = State::PREPARE;
     Enter(State::GAME);
