@@ -372,6 +372,8 @@ void Autoplay::AnswerFinish(float dt) {
             if (!Tappable(offer)) continue;
             if (engine::Random::Range(0, 100) < options.takeOffer && Tap(offer)) {
                 ++offersTaken;
+                engine::Log::Info(std::string("AUTOPLAY: taking the finish screen's ") +
+                                  (offer == finish->buttons.nextlevel ? "next-level" : "gems") + " video");
                 answerWait_ = 2.0f;  // the video's request comes up before the next look
                 return;
             }

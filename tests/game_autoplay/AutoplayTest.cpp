@@ -53,31 +53,37 @@ TEST_F(AutoplayRuns, AnswersRevivesFinishScreensAndAdsLikeAPlayer) {
     options.skill = 0.6f;  // loses often enough to be offered revives
     Autoplay* driver = Autoplay::Create(game.GetScene(), options);
 
+    int runsAtOffer = -1;  // runs reported when the first finish-screen offer was taken
     auto done = [&] {
+        if (runsAtOffer < 0 && driver->offersTaken > 0) runsAtOffer = driver->runsDone;
         const auto seen = Transitions(game);
         return seen.count("REVIVE>PREPARE") && seen.count("REVIVE>FINISH") && seen.count("FINISH>PREPARE") &&
-               driver->runsDone >= 12;
+               driver->runsDone >= 12 && runsAtOffer >= 0 && driver->runsDone > runsAtOffer;
     };
-    ASSERT_TRUE(game.RunUntil(done, 1800)) << "runs played: " << driver->runsDone;
+    ASSERT_TRUE(game.RunUntil(done, 1800)) << "runs played: " << driver->runsDone
+                                           << ", offers taken: " << driver->offersTaken;
 
-    bool interstitial = false, revived = false;
+    int interstitials = 0, rewards = 0;
     for (const auto& e : game.Events("ad")) {
-        interstitial |= e.value("type", "") == "interstitial" && e.value("action", "") == "show";
-        revived |= e.value("type", "") == "incentivized" && e.value("action", "") == "reward";
+        interstitials += e.value("type", "") == "interstitial" && e.value("action", "") == "show";
+        rewards += e.value("type", "") == "incentivized" && e.value("action", "") == "reward";
     }
-    EXPECT_TRUE(interstitial) << "no interstitial shown between runs";
-    EXPECT_TRUE(revived) << "no rewarded video watched to its end";
+    EXPECT_GT(interstitials, 0) << "no interstitial shown between runs";
 
     // Every run is reported once; those that were offered a revive say how it was answered.
     const auto runs = game.Events("run");
     EXPECT_EQ(static_cast<int>(runs.size()), driver->runsDone);
     std::set<std::string> answers;
+    int watched = 0;
     for (const auto& r : runs) {
         if (!r.contains("revive")) continue;
         const std::string a = r["revive"];
         EXPECT_TRUE(a == "watched" || a == "declined") << a;
         EXPECT_NE(r.value("result", ""), "complete") << "a completed level has no revive offer";
         answers.insert(a);
+        watched += a == "watched";
     }
     EXPECT_EQ(answers.size(), 2u);
+    // Each video the driver asked for, to revive or for an offer, was watched to its end.
+    EXPECT_EQ(rewards, watched + driver->offersTaken);
 }
