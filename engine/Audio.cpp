@@ -47,6 +47,7 @@ struct AudioState {
     int musicVolume = -1;
     std::vector<AudioClipData*> clips;
     MusicClock clock;  // main thread
+    uint32_t clockStretch = 0;  // the stretch of play the clock is following
 };
 
 // What the audio thread tells the main thread about the music, under the device lock.
@@ -58,8 +59,9 @@ struct MixerNotes {
     };
     Buffer buffers[kSize];
     uint64_t written = 0, read = 0;
-    uint32_t stretch = 0;  // bumped by every start, seek and resume
+    uint32_t stretch = 0;  // bumped by every start, seek, resume and loop back to the top
     double next = 0;       // song position of the next sample the mixer will take
+    double loopLength = 0; // a looping music wraps at its length (0: it does not loop)
     int rate = 44100, frameBytes = 4;
 };
 MixerNotes gNotes;
@@ -104,6 +106,11 @@ void NoteBuffer(void*, Uint8*, int len) {
     n.buffers[n.written % MixerNotes::kSize] = {Now(), n.next, length, n.stretch};
     ++n.written;
     n.next += length;
+    if (n.loopLength > 0 && n.next >= n.loopLength) {
+        // The mixer went back to the top inside this buffer: a new stretch from the next one.
+        n.next = std::fmod(n.next, n.loopLength);
+        ++n.stretch;
+    }
 }
 
 // Main thread: the music (re)starts at `position` with the next buffer.
@@ -114,6 +121,8 @@ void RestartClock(double position) {
         ++gNotes.stretch;
         gNotes.next = position;
         gNotes.read = gNotes.written;
+        gNotes.loopLength = a.music && a.music->loop && a.music->clip ? a.music->clip->Length() : 0;
+        a.clockStretch = gNotes.stretch;
         UnlockMixer();
     }
     a.clock.Restart(position);
@@ -131,13 +140,18 @@ double NextMixedPosition(double fallback) {
 // Main thread: takes the buffers the audio thread noted since the last read.
 double ReadClock() {
     auto& a = A();
-    if (!Running(a.music)) return a.music ? a.music->virtualTime : 0;
+    if (!a.deviceOpen || !Running(a.music)) return a.music ? a.music->virtualTime : 0;
     LockMixer();
     MixerNotes& n = gNotes;
     if (n.written - n.read > MixerNotes::kSize) n.read = n.written - MixerNotes::kSize;
     for (; n.read < n.written; ++n.read) {
         const MixerNotes::Buffer& b = n.buffers[n.read % MixerNotes::kSize];
-        if (b.stretch == n.stretch) a.clock.OnBuffer(b.at, b.position, b.length);
+        if (b.stretch != a.clockStretch) {
+            if (b.stretch != n.stretch) continue;  // from a stretch that is already over
+            a.clockStretch = b.stretch;
+            a.clock.Restart(b.position);
+        }
+        a.clock.OnBuffer(b.at, b.position, b.length);
     }
     UnlockMixer();
     return a.clock.Read(Now());
