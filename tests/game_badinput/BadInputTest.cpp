@@ -126,9 +126,11 @@ TEST(BadInput, PreferenceFile) {
         const char* logged;
         bool setAside;
     };
+    // The first bytes of a database file and nothing after them.
+    static const char kHeader[] = "SQLite format 3\0\x10\x00\x02\x02";
     const std::vector<Case> cases = {
         {"garbage", std::string(8192, '\x5a'), "is damaged, set aside as", true},
-        {"truncated header", std::string("SQLite format 3\0\x10\x00\x02\x02", 22), "is damaged, set aside as", true},
+        {"truncated header", std::string(kHeader, sizeof kHeader - 1), "is damaged, set aside as", true},
         {"directory in the way", "<dir>", "cannot be opened", false},
     };
     for (const auto& c : cases) {
