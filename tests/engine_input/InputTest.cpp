@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "Allocations.h"
 #include "engine/Components.h"
 #include "engine/Input.h"
 #include "engine/Scene.h"
+#include "tests/support/CountingNew.h"
 
 using namespace engine;
 

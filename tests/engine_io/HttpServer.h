@@ -5,25 +5,19 @@
 //   /drop      200 announcing twice the bytes it sends, then closes the connection
 //   /echo      200 echoing the request body (for POST)
 //   anything else: 404
-#include <atomic>
 #include <cstdint>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "tests/support/Loopback.h"
 
 class HttpServer {
 public:
-    HttpServer();
-    ~HttpServer();
-    int Port() const { return port_; }
-    std::string Url(const std::string& path) const;
+    int Port() const { return server_.Port(); }
+    std::string Url(const std::string& path) const { return server_.Url(path); }
     static const std::vector<uint8_t>& Body();
 
 private:
-    void Serve();
-    void Handle(int fd);
-    int listen_ = -1;
-    int port_ = 0;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
+    static void Handle(int fd);
+    loopback::Server server_{&HttpServer::Handle};
 };

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "Allocations.h"
 #include "engine/App.h"
 #include "engine/Clock.h"
 #include "engine/Particles.h"
 #include "engine/Physics.h"
 #include "engine/Scene.h"
+#include "tests/support/AllocationCount.h"
 
 using namespace engine;
 

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
-#include "CountingNew.h"
 #include "engine/App.h"
 #include "engine/Tween.h"
+#include "tests/support/CountingNew.h"
 
 using namespace engine;
 
@@ -523,11 +523,9 @@ TEST_F(TweenTest, CreatingSteppingAndFinishingAThousandTweensAllocatesNothingAft
     Churn(values, 1000);
     ASSERT_EQ(Tweens::ActiveCount(), 0);
     int capacity = Tweens::Capacity();
-    gAllocations = 0;
-    gCounting = true;
+    const size_t before = testing_alloc::Count();
     Churn(values, 1000);
-    gCounting = false;
-    EXPECT_EQ(gAllocations.load(), 0u);
+    EXPECT_EQ(testing_alloc::Count() - before, 0u);
     EXPECT_EQ(Tweens::ActiveCount(), 0);
     EXPECT_EQ(Tweens::Capacity(), capacity);
 }

@@ -1,13 +1,9 @@
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cmath>
 #include <optional>
 
 #include "PlatformFixture.h"
+#include "tests/support/Loopback.h"
 
 namespace {
 
@@ -127,57 +123,24 @@ TEST_F(PlatformTest, ServiceThatCannotStartLeavesTheGameOnLocalDefaults) {
 
 namespace {
 
-// Answers every connection with one fixed HTTP response; records the request lines it saw.
+// Answers every connection with one fixed HTTP response; counts the requests for /remote.json.
 class TinyHttpServer {
 public:
-    explicit TinyHttpServer(std::string body) : body_(std::move(body)) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        int one = 1;
-        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        addr.sin_port = 0;
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        socklen_t len = sizeof addr;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
-        ::listen(fd_, 4);
-        thread_ = std::thread([this] { Serve(); });
-    }
-    ~TinyHttpServer() {
-        stop_ = true;
-        ::shutdown(fd_, SHUT_RDWR);
-        ::close(fd_);
-        thread_.join();
-    }
-    int Port() const { return port_; }
+    explicit TinyHttpServer(std::string body) : body_(std::move(body)) {}
+    int Port() const { return server_.Port(); }
     int Requests() const { return requests_.load(); }
 
 private:
-    void Serve() {
-        while (!stop_) {
-            int c = ::accept(fd_, nullptr, nullptr);
-            if (c < 0) return;
-            std::string request;
-            char buf[1024];
-            while (request.find("\r\n\r\n") == std::string::npos) {
-                ssize_t n = ::recv(c, buf, sizeof buf, 0);
-                if (n <= 0) break;
-                request.append(buf, static_cast<size_t>(n));
-            }
-            if (request.starts_with("GET /remote.json ")) requests_++;
-            std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
-                                std::to_string(body_.size()) + "\r\nConnection: close\r\n\r\n" + body_;
-            ::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
-            ::close(c);
-        }
+    void Handle(int fd) {
+        std::string request;
+        loopback::ReadHeader(fd, request);
+        if (request.starts_with("GET /remote.json ")) requests_++;
+        if (loopback::SendHeader(fd, 200, "OK", body_.size(), "Content-Type: application/json\r\n"))
+            loopback::SendAll(fd, body_.data(), body_.size());
     }
     std::string body_;
-    int fd_ = -1, port_ = 0;
-    std::atomic<bool> stop_{false};
     std::atomic<int> requests_{0};
-    std::thread thread_;
+    loopback::Server server_{[this](int fd) { Handle(fd); }};  // last: it serves at once
 };
 
 }  // namespace
