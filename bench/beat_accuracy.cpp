@@ -4,7 +4,7 @@
 // back, and how it stays against the mixer's reported position (offset band and trend: a drift shows
 // as a slope). The game's landings against the beat grid are measured by scripts/beat.sh.
 //
-//   beat_accuracy [--seconds 120] [--song PATH] [--json FILE]
+//   beat_accuracy [--seconds 120] [--song PATH] [--json FILE]     (at most the song's length)
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -74,7 +74,6 @@ int main(int argc, char** argv) {
     }
     engine::AudioSource source;
     source.music = true;
-    source.loop = true;
     source.clip = clip;
     source.SetTime(0);
     source.Play();
@@ -93,7 +92,7 @@ int main(int argc, char** argv) {
         const double t = Now();
         const double m = source.GetTime();
         if (!music.empty() && m < music.back()) ++stepsBack;
-        if (!music.empty() && m < music.back() - 1) break;  // the song looped: one stretch only
+        if (!source.IsPlaying()) break;  // the song is over
         wall.push_back(t - t0);
         music.push_back(m);
         mixerOffset.push_back(Mix_GetMusicPosition(nullptr) - m);
