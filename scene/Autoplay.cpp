@@ -359,7 +359,10 @@ void Autoplay::AnswerFinish(float dt) {
     if (adBusy || !Tappable(restart)) {
         answerWait_ = -1;
         // A finish screen that never offers its restart would stall the driver.
-        if (!adBusy && stateTime_ > 20.0f) RestartWithoutScreen();
+        if (!adBusy && stateTime_ > 20.0f) {
+            engine::Log::Warning("AUTOPLAY: the finish screen shows no restart button, restarting without it");
+            RestartWithoutScreen();
+        }
         return;
     }
     if (answerWait_ < 0) answerWait_ = HumanDelay();
