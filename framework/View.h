@@ -1,0 +1,31 @@
+#pragma once
+// What screens and popups share: Show/Hide carry the flow on through one-shot callbacks. A
+// subclass with its own animation returns true from CustomShow/CustomHide and then must call
+// Create(true) + OnShow() itself, and Destroy(true) + OnHide() when its exit animation ends.
+#include <string_view>
+
+#include "engine/Function.h"
+#include "framework/Node.h"
+
+class View : public Node {
+public:
+    static constexpr std::string_view kShowTween = "tween.show";
+    static constexpr std::string_view kHideTween = "tween.hide";
+
+    engine::Action showAction;
+    engine::Action hideAction;
+
+    virtual void Show(engine::Action action = nullptr) = 0;
+    virtual void Hide(engine::Action action = nullptr) = 0;
+    virtual void Toogle(engine::Action action = nullptr);
+
+    virtual bool CustomShow() { return false; }
+    virtual bool CustomHide() { return false; }
+    virtual void OnShow();  // runs and clears showAction
+    virtual void OnHide();  // runs and clears hideAction
+
+protected:
+    // Show and Hide once the caller has settled what a live (or not live) view does.
+    void BeginShow(engine::Action action);
+    void BeginHide(engine::Action action);
+};
