@@ -23,6 +23,7 @@
 #include "platform/TrackCounter.h"
 #include "platform/Tracker.h"
 #include "screens/Game.h"
+#include "screens/UiKit.h"
 
 using engine::Ease;
 
@@ -35,17 +36,6 @@ std::string Counter::PlateUnlockKey(int32_t skin) {
     return "skin" + std::to_string(skin) + ".plate.unlock";
 }
 
-namespace {
-engine::RectTransform* AddRect(engine::GameObject* go, engine::Vec2 anchor, engine::Vec2 pos,
-                               engine::Vec2 size) {
-    auto* rt = go->AddComponent<engine::RectTransform>();
-    rt->anchorMin = rt->anchorMax = anchor;
-    rt->anchoredPosition = pos;
-    rt->sizeDelta = size;
-    return rt;
-}
-}  // namespace
-
 Counter* Counter::Build(engine::Scene& scene, engine::GameObject* parent) {
     engine::GameObject* root = scene.CreateObject("Counter", parent);
     auto* rt = root->AddComponent<engine::RectTransform>();
@@ -57,27 +47,27 @@ Counter* Counter::Build(engine::Scene& scene, engine::GameObject* parent) {
 
     // Gem counter, top right: a dark pill with the gem icon and the amount.
     engine::GameObject* cur = scene.CreateObject("Currency", root);
-    AddRect(cur, {1, 1}, {-190, -90}, {300, 110});
+    UiKit::AddRect(cur, {1, 1}, {-190, -90}, {300, 110});
     auto* curNode = cur->AddComponent<Node>();
     engine::GameObject* shadow = scene.CreateObject("Shadow", cur);
-    AddRect(shadow, {0.5f, 0.5f}, {0, -8}, {300, 110});
+    UiKit::AddRect(shadow, {0.5f, 0.5f}, {0, -8}, {300, 110});
     auto* shadowImg = shadow->AddComponent<engine::Image>();
     shadowImg->color = {0, 0, 0, 0.25f};
     shadowImg->rounded = true;
     shadowImg->raycastTarget = false;
     engine::GameObject* pill = scene.CreateObject("Pill", cur);
-    AddRect(pill, {0.5f, 0.5f}, {0, 0}, {300, 110});
+    UiKit::AddRect(pill, {0.5f, 0.5f}, {0, 0}, {300, 110});
     auto* pillImg = pill->AddComponent<engine::Image>();
     pillImg->color = {0.12f, 0.1f, 0.22f, 0.7f};
     pillImg->rounded = true;
     pillImg->raycastTarget = false;
     engine::GameObject* gem = scene.CreateObject("Gem", cur);
-    AddRect(gem, {0, 0.5f}, {62, 0}, {80, 80});
+    UiKit::AddRect(gem, {0, 0.5f}, {62, 0}, {80, 80});
     auto* gemImg = gem->AddComponent<engine::Image>();
     gemImg->sprite = engine::Resources::LoadTexture("UI/gem");
     gemImg->raycastTarget = false;
     engine::GameObject* amount = scene.CreateObject("Amount", cur);
-    AddRect(amount, {0.5f, 0.5f}, {40, 0}, {190, 100});
+    UiKit::AddRect(amount, {0.5f, 0.5f}, {40, 0}, {190, 100});
     auto* amountText = amount->AddComponent<engine::UIText>();
     amountText->fontSize = 64;
     amountText->alignment = engine::TextAlign::RIGHT;

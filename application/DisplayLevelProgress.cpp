@@ -6,21 +6,13 @@
 #include "application/Counter.h"
 #include "framework/NodeAccess.h"
 #include "framework/Tweens.h"
+#include "screens/UiKit.h"
 
 namespace {
-engine::RectTransform* AddRect(engine::GameObject* go, engine::Vec2 anchor, engine::Vec2 pos,
-                               engine::Vec2 size) {
-    auto* rt = go->AddComponent<engine::RectTransform>();
-    rt->anchorMin = rt->anchorMax = anchor;
-    rt->anchoredPosition = pos;
-    rt->sizeDelta = size;
-    return rt;
-}
-
 engine::UIText* LevelBadge(engine::Scene& scene, engine::GameObject* parent, const char* name, float x,
                            engine::Color color) {
     engine::GameObject* badge = scene.CreateObject(name, parent);
-    AddRect(badge, {0.5f, 0.5f}, {x, 0}, {84, 84});
+    UiKit::AddRect(badge, {0.5f, 0.5f}, {x, 0}, {84, 84});
     auto* img = badge->AddComponent<engine::Image>();
     img->color = color;
     img->rounded = true;
@@ -40,14 +32,14 @@ engine::UIText* LevelBadge(engine::Scene& scene, engine::GameObject* parent, con
 DisplayLevelProgress* DisplayLevelProgress::Build(engine::Scene& scene, engine::GameObject* parent) {
     engine::GameObject* root = scene.CreateObject("DisplayLevelProgress", parent);
     // Below the pause button and the gem counter, above the score.
-    AddRect(root, {0.5f, 1}, {0, -212}, {kBarWidth + 200, 100});
+    UiKit::AddRect(root, {0.5f, 1}, {0, -212}, {kBarWidth + 200, 100});
     root->AddComponent<engine::CanvasGroup>();
     auto* display = root->AddComponent<DisplayLevelProgress>();
     display->autocreate = true;
 
     // The track of the bar with the fill on top; both start at the bar's left end.
     engine::GameObject* track = scene.CreateObject("Track", root);
-    AddRect(track, {0.5f, 0.5f}, {0, 0}, {kBarWidth, 36});
+    UiKit::AddRect(track, {0.5f, 0.5f}, {0, 0}, {kBarWidth, 36});
     auto* trackImg = track->AddComponent<engine::Image>();
     trackImg->color = {0, 0, 0, 0.3f};
     trackImg->rounded = true;
@@ -68,7 +60,7 @@ DisplayLevelProgress* DisplayLevelProgress::Build(engine::Scene& scene, engine::
     bar->autocreate = true;
 
     engine::GameObject* markerGo = scene.CreateObject("Marker", track);
-    auto* markerRt = AddRect(markerGo, {0, 0.5f}, {0, 0}, {52, 52});
+    auto* markerRt = UiKit::AddRect(markerGo, {0, 0.5f}, {0, 0}, {52, 52});
     markerRt->pivot = {0.5f, 0.5f};
     auto* markerImg = markerGo->AddComponent<engine::Image>();
     markerImg->color = {1, 1, 1, 1};

@@ -43,6 +43,14 @@ GameObject* MakeRect(engine::Scene& scene, GameObject* parent, const std::string
     return go;
 }
 
+engine::RectTransform* AddRect(GameObject* go, Vec2 anchor, Vec2 position, Vec2 size) {
+    auto* rt = go->AddComponent<engine::RectTransform>();
+    rt->anchorMin = rt->anchorMax = anchor;
+    rt->anchoredPosition = position;
+    rt->sizeDelta = size;
+    return rt;
+}
+
 void Stretch(GameObject* go) {
     if (!go) return;
     if (auto* rt = go->GetComponent<engine::RectTransform>()) {

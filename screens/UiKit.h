@@ -48,6 +48,9 @@ engine::GameObject* MakeCanvas(engine::Scene& scene, engine::GameObject* parent,
 // A bare rectangle (RectTransform + CanvasGroup) centred in its parent at `position`.
 engine::GameObject* MakeRect(engine::Scene& scene, engine::GameObject* parent, const std::string& name,
                              engine::Vec2 position, engine::Vec2 size);
+// Adds a bare RectTransform (no CanvasGroup) anchored at a point of its parent.
+engine::RectTransform* AddRect(engine::GameObject* go, engine::Vec2 anchor, engine::Vec2 position,
+                               engine::Vec2 size);
 // Stretches a rectangle over its whole parent.
 void Stretch(engine::GameObject* go);
 // Anchors a rectangle at a point of its parent (0..1 each; (0.5, 1) is the top centre).
