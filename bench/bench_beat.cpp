@@ -142,6 +142,13 @@ int main(int argc, char** argv) {
     out["measured"] = offsets.size();
     out["absOffset_ms"] = bench::ToJson(bench::Summarise(absOffsets), 1e3);
     out["absContactOffset_ms"] = bench::ToJson(bench::Summarise(absContact), 1e3);
+    // The landing is handled a physics step after the contact: a latency, and its spread.
+    const double latency = bench::Summarise(offsets).median;
+    std::vector<double> spread;
+    spread.reserve(offsets.size());
+    for (double o : offsets) spread.push_back(std::abs(o - latency));
+    out["seenLatency_ms"] = latency * 1e3;
+    out["seenJitter_ms"] = bench::ToJson(bench::Summarise(spread), 1e3);
     out["signedMean_ms"] = n ? sy / n * 1e3 : 0.0;
     out["driftSlope_msPerMinute"] = slope * 1e3 * 60;
     out["firstTenthMean_ms"] = meanOf(0, tenth) * 1e3;
