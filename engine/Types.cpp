@@ -96,10 +96,23 @@ Mat4 Mat4::ScaleM(Vec3 s) {
 
 Mat4 Mat4::RotateEuler(Vec3 d) {
     // R = Ry * Rx * Rz: Z first, then X, then Y.
-    float cx = std::cos(d.x * kDeg2Rad), sx = std::sin(d.x * kDeg2Rad);
-    float cy = std::cos(d.y * kDeg2Rad), sy = std::sin(d.y * kDeg2Rad);
-    float cz = std::cos(d.z * kDeg2Rad), sz = std::sin(d.z * kDeg2Rad);
+    // Most objects turn about one axis or none: skip the sine and cosine of a zero angle
+    // (exactly 0 and 1, so the result is the same).
+    auto cosSin = [](float degrees, float& c, float& s) {
+        if (degrees == 0) {
+            c = 1;
+            s = 0;
+        } else {
+            c = std::cos(degrees * kDeg2Rad);
+            s = std::sin(degrees * kDeg2Rad);
+        }
+    };
     Mat4 r;
+    if (d.x == 0 && d.y == 0 && d.z == 0) return r;
+    float cx, sx, cy, sy, cz, sz;
+    cosSin(d.x, cx, sx);
+    cosSin(d.y, cy, sy);
+    cosSin(d.z, cz, sz);
     // Row-major terms, stored column-major.
     float a00 = cy * cz + sy * sx * sz, a01 = -cy * sz + sy * sx * cz, a02 = sy * cx;
     float a10 = cx * sz,                a11 = cx * cz,                 a12 = -sx;
