@@ -6,6 +6,7 @@
 #include "application/Counter.h"
 #include "application/Environment.h"
 #include "application/SceneData.h"
+#include "engine/Components.h"
 #include "engine/Log.h"
 #include "framework/Button.h"
 #include "framework/Math.h"
@@ -30,13 +31,17 @@ using UiKit::Colors::kWhite;
 namespace {
 constexpr int32_t kVideoReward = 50;
 constexpr int32_t kShareReward = 150;
+// The wide buttons leave a clear gap to the square ones beside them (centred 350 out).
+constexpr float kWideWidth = 480;
+constexpr float kSquareSize = 140;
 
 Button* OfferFace(engine::Scene& scene, engine::GameObject* root, const char* name, const char* label, const char* icon,
               engine::Color face) {
     UiKit::ButtonStyle style;
     style.face = face;
-    style.fontSize = 62;
-    return UiKit::MakeButton(scene, root, name, {0, -350}, {520, 150}, label, icon, style);
+    style.fontSize = 54;
+    style.iconSize = 84;
+    return UiKit::MakeButton(scene, root, name, {0, -350}, {kWideWidth, 150}, label, icon, style);
 }
 
 Button* Square(engine::Scene& scene, engine::GameObject* root, const char* name, const char* label, const char* icon,
@@ -44,8 +49,8 @@ Button* Square(engine::Scene& scene, engine::GameObject* root, const char* name,
     UiKit::ButtonStyle style;
     style.face = face;
     style.fontSize = 60;
-    style.iconSize = 96;
-    return UiKit::MakeButton(scene, root, name, pos, {150, 150}, label, icon, style);
+    style.iconSize = 90;
+    return UiKit::MakeButton(scene, root, name, pos, {kSquareSize, kSquareSize}, label, icon, style);
 }
 
 // A rewarded gem payment: the gems are credited and saved at once, so a watched video is never
@@ -66,6 +71,8 @@ Finish* Finish::Build(engine::Scene& scene, engine::GameObject* parent) {
     finish->texts.score = UiKit::Anchored(
         UiKit::MakeText(scene, root, "score", {0, -300}, {1000, 240}, "^1", 200, kWhite), UiKit::kTop);
     finish->score = UiKit::Anchored(DisplayScore::Build(scene, root), UiKit::kTop);
+    // Its place is its bottom edge, so the box sits above the score instead of on its digits.
+    if (auto* rt = finish->score->gameObject->GetComponent<engine::RectTransform>()) rt->pivot = {0.5f, 0};
 
     Button*& present = finish->buttons.present;
     present = UiKit::Anchored(UiKit::MakeButton(scene, root, "present", {120, 180}, {150, 150}, "", "",
@@ -78,11 +85,18 @@ Finish* Finish::Build(engine::Scene& scene, engine::GameObject* parent) {
     engine::GameObject* group = UiKit::MakeRect(scene, root, "buttons", {0, -180}, {1080, 1920});
     UiKit::ButtonStyle restart;
     restart.face = UiKit::Colors::kGreen;
-    restart.fontSize = 64;
-    finish->buttons.restart = UiKit::MakeButton(scene, group, "restart", {0, -450}, {520, 170}, std::string(kRestart),
-                                                "restart", restart);
+    restart.fontSize = 50;
+    restart.iconSize = 84;
+    // Laid out for the longer of its two labels, so "NEXT LEVEL" fits as well as "RESTART".
+    finish->buttons.restart = UiKit::MakeButton(scene, group, "restart", {0, -450}, {kWideWidth, 170},
+                                                std::string(kNextLevel), "restart", restart);
     finish->buttons.restart->pointerClick.push_back([finish] { finish->OnRestart(); });
     finish->texts.buttonRestart = UiKit::ButtonLabel(finish->buttons.restart);
+    if (Text* label = finish->texts.buttonRestart) {
+        // Either label starts right after the icon.
+        if (auto* ui = label->gameObject->GetComponent<engine::UIText>()) ui->alignment = engine::TextAlign::LEFT;
+        label->SetText(std::string(kRestart));
+    }
 
     auto& b = finish->buttons;
     b.nextlevel = OfferFace(scene, group, "nextlevel", "SKIP LEVEL", "video", UiKit::Colors::kOrange);

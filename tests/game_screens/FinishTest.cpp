@@ -147,6 +147,33 @@ TEST_F(FinishScreen, ScoresArePlacedAtOnceAfterAReviveAndAnimatedOtherwise) {
     EXPECT_NEAR(Node_Color::GetFade(finish->score), 1, 1e-3f);
 }
 
+TEST_F(FinishScreen, SettledPartsDoNotOverlap) {
+    using Rect = engine::RectTransform::Rect;
+    auto rectOf = [](Node* n) { return n->gameObject->GetComponent<engine::RectTransform>()->WorldRect(); };
+    auto overlap = [](const Rect& a, const Rect& b) {
+        return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    };
+    for (State from : {State::REVIVE, State::LOSE, State::GAME}) {
+        SCOPED_TRACE(Controller::StateName(from));
+        counter->values.score.current = 255;
+        c->state = from;
+        Enter(State::FINISH);
+        finish->Show();
+        Seconds(2.5);
+        std::vector<Node*> parts = {finish->texts.score, finish->score};
+        auto& b = finish->buttons;
+        for (Button* btn : {b.restart, b.store, b.more, b.facebook, b.twitter, b.instagram, b.rate, b.video, b.share,
+                            b.present, b.unlock1, b.unlock2, b.wheel, b.nextlevel})
+            if (btn && btn->IsCreated()) parts.push_back(btn);
+        for (size_t i = 0; i < parts.size(); ++i)
+            for (size_t j = i + 1; j < parts.size(); ++j)
+                EXPECT_FALSE(overlap(rectOf(parts[i]), rectOf(parts[j])))
+                    << parts[i]->gameObject->name << " overlaps " << parts[j]->gameObject->name;
+        finish->Hide();
+        Seconds(0.5);
+    }
+}
+
 TEST_F(FinishScreen, CompletedLevelReadsNextLevelAndItsRestartAdvancesTheLevel) {
     counter->ResetLevelProgress(4);
     for (int i = 0; i < 4; ++i) counter->OnProgress(1);
