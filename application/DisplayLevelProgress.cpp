@@ -24,7 +24,8 @@ engine::UIText* LevelBadge(engine::Scene& scene, engine::GameObject* parent, con
     rt->sizeDelta = {0, 0};
     auto* text = label->AddComponent<engine::UIText>();
     text->fontSize = 60;
-    text->text = "1";
+    // Through a temporary: assigning the literal trips a false -Wrestrict in GCC 12.
+    text->text = std::string("1");
     return text;
 }
 }  // namespace
