@@ -441,11 +441,7 @@ void Environment::OnCapture() {
 }
 void Environment::OnPromotion() {
     if (!controller) return;
-    Controller* c = controller;
-    auto passOn = [this, c] {
-        (void)c;
-        PASS_ON(OnPromotion);
-    };
+    auto passOn = [this] { PASS_ON(OnPromotion); };
     if (auto* promotion = controller->screens.promotion)
         promotion->Show(passOn);
     else
@@ -518,9 +514,9 @@ void Environment::OnComplete() {
             OnCompleteProcess();
             return;
         }
-        const int32_t stage = c->counter ? c->counter->OnStageCounter() : 1;
-        // The unlock-skin popup is not part of this build; with it, the flow continues on its close.
-        (void)stage;
+        // The unlock-skin popup, which a full stage count would show, is not part of this build;
+        // with it, the flow would continue on its close.
+        if (c->counter) c->counter->OnStageCounter();
         OnCompleteProcess();
     };
     if (c->screens.game) {

@@ -6,7 +6,6 @@
 
 #include "application/Controller.h"
 #include "application/Counter.h"
-#include "application/DisplayLevelProgress.h"
 #include "application/Environment.h"
 #include "application/SceneData.h"
 #include "economy/ControllerMissions.h"
@@ -43,7 +42,8 @@
 namespace {
 
 // A catalogue must at least parse; its classes map it at start-up and report members there.
-bool CheckCatalogue(const std::string& name, std::string& error) {
+// `keep`, when given, receives the text so it need not be read again.
+bool CheckCatalogue(const std::string& name, std::string& error, std::string* keep = nullptr) {
     auto text = engine::Resources::LoadText("Json/" + name);
     if (!text) {
         error = "SCENE: [Json/" + name + ".json] is missing";
@@ -59,6 +59,7 @@ bool CheckCatalogue(const std::string& name, std::string& error) {
         error = "SCENE: [Json/" + name + ".json] does not parse: " + e.what();
         return false;
     }
+    if (keep) *keep = std::move(*text);
     return true;
 }
 
@@ -85,11 +86,13 @@ void WaitForPendingRequests(double maxSeconds) {
 
 bool LoadGameData(std::string& error) {
     if (!SceneData::Load(error)) return false;
-    for (const char* name : {"structure.songs", "structure.store", "structure.applications"})
-        if (!CheckCatalogue(name, error)) return false;
+    std::string songs;
+    if (!CheckCatalogue("structure.songs", error, &songs) || !CheckCatalogue("structure.store", error) ||
+        !CheckCatalogue("structure.applications", error))
+        return false;
     // The first song is loaded before anything could report a bad row: map the catalogue now.
     try {
-        (void)Json::Get<SongList>("structure.songs");
+        (void)Json::FromText<SongList>(songs, "structure.songs");
     } catch (const std::exception& e) {
         error = e.what();
         return false;
@@ -169,11 +172,6 @@ bool BuildGameScene(engine::Scene& scene, std::string& error) {
                 pp->controller = controller;
         }
         settings->controller = controller;
-    } catch (const std::exception& e) {
-        error = e.what();
-        return false;
-    }
-    try {
         scene.AwakeAll();  // creation hooks read their scene data too
     } catch (const std::exception& e) {
         error = e.what();
