@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "application/Controller.h"
+#include "engine/Scene.h"
 
 class AdProvider;
-#include "engine/Scene.h"
 
 class GameHarness {
 public:
