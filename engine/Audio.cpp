@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 #include "engine/Log.h"
 #include "engine/MusicClock.h"
@@ -67,11 +68,15 @@ struct MixerNotes {
 MixerNotes gNotes;
 // The mixer's device: holding its lock keeps the audio thread out, so a seek and the restart of
 // the count happen together. SDL_mixer does not say which device it opened; Init finds it.
+// The notes have their own lock as well, for when the device is not found.
 SDL_AudioDeviceID gDevice = 0;
+std::recursive_mutex gNotesLock;
 void LockMixer() {
     if (gDevice) SDL_LockAudioDevice(gDevice);
+    gNotesLock.lock();
 }
 void UnlockMixer() {
+    gNotesLock.unlock();
     if (gDevice) SDL_UnlockAudioDevice(gDevice);
 }
 
@@ -102,6 +107,7 @@ bool Running(const AudioSource* s) { return s && s->playing && !s->paused && !A(
 void NoteBuffer(void*, Uint8*, int len) {
     MixerNotes& n = gNotes;
     if (!Mix_PlayingMusic() || Mix_PausedMusic()) return;
+    std::lock_guard<std::recursive_mutex> lock(gNotesLock);
     const double length = static_cast<double>(len / n.frameBytes) / n.rate;
     n.buffers[n.written % MixerNotes::kSize] = {Now(), n.next, length, n.stretch};
     ++n.written;

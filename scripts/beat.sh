@@ -80,5 +80,10 @@ def report(name, off):
 report('contact', stats(landings, 'music'))
 if any('seen' in r for r in landings):
     report('seen', stats(landings, 'seen'))
+    # How long after each contact the game noticed it: one or two physics steps is expected.
+    lag = sorted((r['seen'] - r['music']) * 1e3 for r in landings if 'seen' in r and 'music' in r)
+    if lag:
+        print(f"{mode:9s} noticed {lag[0]:.1f} to {lag[-1]:.1f} ms after the contact, "
+              f"mean {sum(lag) / len(lag):.1f} ms")
 EOF
 done
