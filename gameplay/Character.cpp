@@ -343,7 +343,10 @@ void Character::StepArc(float progress) {
 double Character::ContactTime(double now, bool music) const {
     if (!hop_.ended || hop_.music != music) return now;
     const float drop = hop_.y0 - gameObject->transform.Position().y;
-    return std::min(now, hop_.end + DropTime(drop));
+    const double contact = hop_.end + DropTime(drop);
+    // Long after the arc (the game was paused as the ball came down): the contact is now.
+    if (now - contact > kNoticeLimit) return now;
+    return std::min(now, contact);
 }
 
 double Character::DropTime(float height) {

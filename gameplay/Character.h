@@ -76,6 +76,7 @@ public:
         double end = 0;       // beat clock time at which it did
     };
     static constexpr float kLock = 0.2f;
+    static constexpr double kNoticeLimit = 0.1;  // a contact is noticed within a few physics steps
     const Arc& CurrentArc() const { return hop_; }
 
     // The ball object: sphere mesh with the ball texture, dynamic body, sphere collider and the

@@ -148,3 +148,16 @@ TEST_F(BeatLock, AJumpOfTheSongIsCaughtUpSmoothlyOnTheNearestBeat) {
         EXPECT_LT(lengths[i], 1.25 * kBeat) << "no hop dragged, hop " << i;
     }
 }
+
+TEST_F(BeatLock, AContactNoticedLongAfterTheArcIsTakenAsNow) {
+    std::vector<double> contacts, lengths;
+    Play(2, 1.0, -1, 0, contacts, lengths);
+    while (!ball->CurrentArc().ended) {
+        engine::Clock::Advance(1.0f / 60);
+        engine::Audio::Step(1.0f / 60);
+        engine::Tweens::Step(1.0f / 60, 1.0f / 60);
+    }
+    engine::Audio::Step(1.0f);  // paused with the ball just down; the song plays on
+    ball->OnCollisionPlate(plates[2]);
+    EXPECT_DOUBLE_EQ(ball->beat.lastLanding, songs->source->GetTime());
+}
