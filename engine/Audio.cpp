@@ -68,15 +68,14 @@ struct MixerNotes {
 MixerNotes gNotes;
 // The mixer's device: holding its lock keeps the audio thread out, so a seek and the restart of
 // the count happen together. SDL_mixer does not say which device it opened; Init finds it.
-// The notes have their own lock as well, for when the device is not found.
+// The notes have a lock of their own, held briefly and never around a mixer call (the audio
+// thread takes it while holding the device).
 SDL_AudioDeviceID gDevice = 0;
-std::recursive_mutex gNotesLock;
+std::mutex gNotesLock;
 void LockMixer() {
     if (gDevice) SDL_LockAudioDevice(gDevice);
-    gNotesLock.lock();
 }
 void UnlockMixer() {
-    gNotesLock.unlock();
     if (gDevice) SDL_UnlockAudioDevice(gDevice);
 }
 
@@ -107,7 +106,7 @@ bool Running(const AudioSource* s) { return s && s->playing && !s->paused && !A(
 void NoteBuffer(void*, Uint8*, int len) {
     MixerNotes& n = gNotes;
     if (!Mix_PlayingMusic() || Mix_PausedMusic()) return;
-    std::lock_guard<std::recursive_mutex> lock(gNotesLock);
+    std::lock_guard<std::mutex> lock(gNotesLock);
     const double length = static_cast<double>(len / n.frameBytes) / n.rate;
     n.buffers[n.written % MixerNotes::kSize] = {Now(), n.next, length, n.stretch};
     ++n.written;
@@ -123,13 +122,12 @@ void NoteBuffer(void*, Uint8*, int len) {
 void RestartClock(double position) {
     auto& a = A();
     if (a.deviceOpen) {
-        LockMixer();
+        std::lock_guard<std::mutex> lock(gNotesLock);
         ++gNotes.stretch;
         gNotes.next = position;
         gNotes.read = gNotes.written;
         gNotes.loopLength = a.music && a.music->loop && a.music->clip ? a.music->clip->Length() : 0;
         a.clockStretch = gNotes.stretch;
-        UnlockMixer();
     }
     a.clock.Restart(position);
 }
@@ -137,17 +135,15 @@ void RestartClock(double position) {
 // Where a resumed stream goes on from: the mixer's own count, not the (slightly later) heard time.
 double NextMixedPosition(double fallback) {
     if (!A().deviceOpen) return fallback;
-    LockMixer();
-    const double next = gNotes.next;
-    UnlockMixer();
-    return next;
+    std::lock_guard<std::mutex> lock(gNotesLock);
+    return gNotes.next;
 }
 
 // Main thread: takes the buffers the audio thread noted since the last read.
 double ReadClock() {
     auto& a = A();
     if (!a.deviceOpen || !Running(a.music)) return a.music ? a.music->virtualTime : 0;
-    LockMixer();
+    std::unique_lock<std::mutex> lock(gNotesLock);
     MixerNotes& n = gNotes;
     if (n.written - n.read > MixerNotes::kSize) n.read = n.written - MixerNotes::kSize;
     for (; n.read < n.written; ++n.read) {
@@ -159,7 +155,7 @@ double ReadClock() {
         }
         a.clock.OnBuffer(b.at, b.position, b.length);
     }
-    UnlockMixer();
+    lock.unlock();
     return a.clock.Read(Now());
 }
 
