@@ -42,8 +42,7 @@
 namespace {
 
 // A catalogue must at least parse; its classes map it at start-up and report members there.
-// `keep`, when given, receives the text so it need not be read again.
-bool CheckCatalogue(const std::string& name, std::string& error, std::string* keep = nullptr) {
+bool CheckCatalogue(const std::string& name, std::string& error) {
     auto text = engine::Resources::LoadText("Json/" + name);
     if (!text) {
         error = "SCENE: [Json/" + name + ".json] is missing";
@@ -59,7 +58,6 @@ bool CheckCatalogue(const std::string& name, std::string& error, std::string* ke
         error = "SCENE: [Json/" + name + ".json] does not parse: " + e.what();
         return false;
     }
-    if (keep) *keep = std::move(*text);
     return true;
 }
 
@@ -86,18 +84,12 @@ void WaitForPendingRequests(double maxSeconds) {
 
 bool LoadGameData(std::string& error) {
     if (!SceneData::Load(error)) return false;
-    std::string songs;
-    if (!CheckCatalogue("structure.songs", error, &songs) || !CheckCatalogue("structure.store", error) ||
+    if (!CheckCatalogue("structure.songs", error) || !CheckCatalogue("structure.store", error) ||
         !CheckCatalogue("structure.applications", error))
         return false;
-    // The first song is loaded before anything could report a bad row: map the catalogue now.
-    try {
-        (void)Json::FromText<SongList>(songs, "structure.songs");
-    } catch (const std::exception& e) {
-        error = e.what();
-        return false;
-    }
-    return true;
+    // The first song is loaded before anything could report a bad row, and the game cannot start
+    // without one: the packaged catalogue must map and hold a playable song.
+    return ControllerSongs::CheckPackagedCatalogue(error);
 }
 
 bool BuildGameScene(engine::Scene& scene, std::string& error) {
