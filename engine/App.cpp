@@ -157,7 +157,8 @@ int App::Run(Scene& scene) {
             Window::Swap();
         }
         if (gOptions.frames >= 0 && Clock::frameCount >= gOptions.frames) break;
-        if (gOptions.seconds >= 0 && Clock::time >= gOptions.seconds - 1e-6) break;
+        // Real frame time, not scaled: an ad stops game time, and the run must still end.
+        if (gOptions.seconds >= 0 && Clock::unscaledTime >= gOptions.seconds - 1e-6) break;
         if (!gOptions.fixedStep) {
             // No vsync to rely on: cap the frame rate ourselves.
             auto target = frameStart + std::chrono::duration_cast<clock::duration>(
