@@ -22,7 +22,7 @@ const char* CommandLineHelp() {
            "  --help              this text\n"
            "  --headless          no window (renders offscreen only for --screenshot)\n"
            "  --fixed-step        every frame is exactly 1/60 s, no sleeping\n"
-           "  --seconds S         stop after S seconds of game time\n"
+           "  --seconds S         stop after S seconds of frame time\n"
            "  --frames N          stop after N frames\n"
            "  --seed N            seed of the random generator\n"
            "  --data DIR          packaged data folder (default: the build's data folder)\n"
