@@ -178,12 +178,14 @@ int main(int argc, char** argv) {
 
     const int64_t totalFrames = static_cast<int64_t>(seconds * 60);
     const int64_t warmFrames = static_cast<int64_t>(warmup * 60);
-    std::vector<double> logicGame, logicAll, renderGame, renderRef, drawCalls, uiElements;
+    std::vector<double> logicGame, logicAll, renderGame, renderRef, drawCalls, uiElements, renderSubmit, meshes;
     logicGame.reserve(totalFrames);
     logicAll.reserve(totalFrames);
     renderGame.reserve(render ? totalFrames : 0);
     renderRef.reserve(render ? totalFrames : 0);
     drawCalls.reserve(render ? totalFrames : 0);
+    renderSubmit.reserve(render ? totalFrames : 0);
+    meshes.reserve(render ? totalFrames : 0);
     uiElements.reserve(render ? totalFrames : 0);
     std::vector<nlohmann::json> capacityByRun;
     capacityByRun.reserve(4096);
@@ -228,11 +230,14 @@ int main(int argc, char** argv) {
             gCounting.store(false);
             auto r0 = bench::SteadyClock::now();
             engine::Renderer::Render(game.GetScene(), w, h);
+            auto rs0 = bench::SteadyClock::now();
             engine::Renderer::Finish();
             auto r1 = bench::SteadyClock::now();
+            renderSubmit.push_back(bench::Seconds(r0, rs0));
             const engine::RenderStats& rs = engine::Renderer::Stats();
             drawCalls.push_back(rs.drawCalls);
             uiElements.push_back(rs.uiElements);
+            meshes.push_back(rs.meshes);
             engine::Renderer::RenderReferenceFrame(w, h);
             engine::Renderer::Finish();
             auto r2 = bench::SteadyClock::now();
@@ -293,10 +298,12 @@ int main(int argc, char** argv) {
         auto g = bench::Summarise(renderGame), r = bench::Summarise(renderRef);
         out["render_ms"] = {{"game", bench::ToJson(g, 1e3)},
                             {"reference", bench::ToJson(r, 1e3)},
+                            {"submitOnMainThread", bench::ToJson(bench::Summarise(renderSubmit), 1e3)},
                             {"ratioMedian", r.median > 0 ? g.median / r.median : 0.0},
                             {"ratioMean", r.mean > 0 ? g.mean / r.mean : 0.0},
                             {"drawCallsMedian", bench::Summarise(drawCalls).median},
                             {"uiElementsMedian", bench::Summarise(uiElements).median},
+                            {"meshesMedian", bench::Summarise(meshes).median},
                             {"width", w},
                             {"height", h}};
     }

@@ -89,6 +89,9 @@ def main():
         row("render run frame median, %s" % label, get(r, "render_ms", "game", "median"), "ms")
         row("reference frame median, %s" % label, get(r, "render_ms", "reference", "median"), "ms")
         row("draw calls per run frame, %s" % label, get(r, "render_ms", "drawCallsMedian"), "count")
+        row("meshes drawn per run frame, %s" % label, get(r, "render_ms", "meshesMedian"), "count")
+        row("render submission on the main thread (before glFinish), median, %s" % label,
+            get(r, "render_ms", "submitOnMainThread", "median"), "ms")
 
     for name, label in (("beat_fixed.json", "fixed step"), ("beat_realtime.json", "real time")):
         b = load(out, name)
