@@ -1,5 +1,8 @@
 #include "screens/Pause.h"
 
+#include "gameplay/Elements.h"
+#include "gameplay/MainCamera.h"
+
 #include "application/Controller.h"
 #include "application/Counter.h"
 #include "application/Environment.h"
@@ -174,10 +177,14 @@ void Pause::OnMenu() {
             ScreenServices::ReleaseBall(c);
             if (c->counter) c->counter->OnTimeFinish();
             auto toMenu = [c] {
-                c->ChangeState(State::MENU);
                 // The menu can be left by a touch on the play area straight into GAME, where a
-                // paused controller stages nothing: the run must find it running.
-                c->Resume();
+                // paused controller stages nothing: the run must find it running. Only lift what
+                // the pause froze and the menu keeps: a full resume would drop the menu's ball
+                // onto the track and fade the song back in behind the menu.
+                c->SetPause(false);
+                if (c->cameras.main) Node_Pause::Resume(c->cameras.main);
+                if (c->elements) c->elements->Resume();
+                c->ChangeState(State::MENU);
             };
             if (c->screens.game)
                 c->screens.game->Hide(toMenu);

@@ -40,8 +40,13 @@ TEST(ScreensFlow, PauseThenMenuThenATouchGivesARunningGame) {
 
     game.Tap(kPopupMenuX, kPopupMenuY);
     ASSERT_TRUE(game.RunUntilState(State::MENU, 3));
+    game.ClearEvents();
+    const float ballY = c->character->transform().localPosition.y;
     game.RunSeconds(1.5);
     EXPECT_FALSE(c->IsPause());
+    // The menu's ball waits above the track: nothing lands and no progress is counted behind it.
+    EXPECT_EQ(Landings(game), 0);
+    EXPECT_FLOAT_EQ(c->character->transform().localPosition.y, ballY);
 
     game.ClearEvents();
     game.Tap(kPlayX, kPlayY);
