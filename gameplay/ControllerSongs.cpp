@@ -1,5 +1,6 @@
 #include "gameplay/ControllerSongs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
@@ -243,6 +244,36 @@ void ControllerSongs::LoadAudio(const std::string& location) {
 
 void ControllerSongs::Update() {
     if (request_ && request_->IsDone()) OnAudio();
+    KeepInLoop();
+}
+
+double ControllerSongs::LoopLength(const SongData& song, double fileLength) {
+    if (song.bpm <= 0) return 0;
+    const double beat = 60.0 / song.bpm;
+    const double start = song.start;
+    const double fileEnd = fileLength > 0 ? fileLength - kLoopMargin : 0;
+    double end = song.duration;
+    // A duration at or before the start, or past the file, would loop nothing or run out.
+    if (fileLength > 0 && (end <= start || end > fileEnd)) end = fileEnd;
+    // The 1e-6 keeps a span of exactly n beats from rounding down to n - 1.
+    const double beats = std::max(1.0, std::floor((end - start) / beat + 1e-6));
+    if (fileLength > 0 && start + beat > fileLength) return 0;
+    return beats * beat;
+}
+
+void ControllerSongs::KeepInLoop() {
+    // While a load is on, the source may still hold the previous song's clip.
+    if (loading_ || !source || !source->clip || !source->IsPlaying()) return;
+    // A fade-out plays on where it stands: the next run starts from `timeLast`, taken as the
+    // pause began, and Play() must still see a position past the duration to restart at `start`.
+    if (pausing_ && fade_.IsActive()) return;
+    const SongData& song = GetCurrentLevel();
+    const double loop = LoopLength(song, source->clip->Length());
+    if (loop <= 0) return;
+    const double now = source->GetTime();
+    if (now < song.start + loop) return;
+    // Back by whole loops, hence whole beats: the beat phase is unchanged.
+    source->SetTime(song.start + std::fmod(now - song.start, loop));
 }
 
 void ControllerSongs::OnAudio() {
@@ -323,6 +354,7 @@ void ControllerSongs::Play() {
         if (source->GetTime() > song.duration) timeLast = song.start;
         source->SetTime(timeLast);
         fade_.Kill();
+        pausing_ = false;
         fade_ = Music::Fade(source, kFade, 0, 1);
     } catch (const std::exception& e) {
         engine::Log::Error(std::string("SONGS: play failed: ") + e.what());
@@ -336,6 +368,7 @@ void ControllerSongs::Pause() {
         // A fade still running (a pause right after a start) must not finish over this one.
         fade_.Kill();
         fade_ = Music::Fade(source, kFade, 1, 0, [](engine::AudioSource* s) { s->Pause(); });
+        pausing_ = true;
     } catch (const std::exception& e) {
         engine::Log::Error(std::string("SONGS: pause failed: ") + e.what());
     }
@@ -345,6 +378,7 @@ void ControllerSongs::Resume() {
     try {
         if (!source) return;
         fade_.Kill();
+        pausing_ = false;
         fade_ = Music::Fade(source, kFade, 0, 1);
     } catch (const std::exception& e) {
         engine::Log::Error(std::string("SONGS: resume failed: ") + e.what());

@@ -26,6 +26,8 @@ public:
     static constexpr std::string_view kFreeUnlock = "DEFAULT";
     static constexpr float kFade = 2.0f;         // music fades in and out over this
     static constexpr float kFinishDelay = 2.0f;  // from a loaded song to `action`
+    // Kept clear of the file's end by the music loop when the catalogue's duration is unusable.
+    static constexpr double kLoopMargin = 0.5;
 
     engine::AudioSource* source = nullptr;  // the music source (child "Music", music = true)
     SongList songList;                      // the catalogue rows that made `leves`
@@ -53,7 +55,14 @@ public:
     void OnMenu() {}
     void OnLoadSongFinish();
 
-    void Update() override;  // advances the audio request of a load
+    // Advances the audio request of a load and keeps the playing music inside its loop.
+    void Update() override;
+
+    // The length of the music loop that starts at `start`: the most whole beats that fit before
+    // `duration`, or before the file's end less kLoopMargin when `duration` is not past `start`
+    // or lies beyond the file; at least one beat. 0 (no loop) without a tempo or when not even
+    // one beat fits in the file after `start`. fileLength <= 0: the file's length is unknown.
+    static double LoopLength(const SongData& song, double fileLength);
 
     // A catalogue Path that can only name a file inside its folder.
     static bool IsPlainFileName(const std::string& path);
@@ -76,6 +85,7 @@ public:
 private:
     void Begin();
     void RunCallbacks();
+    void KeepInLoop();
     void OnLocation(bool present, const std::string& path);
     void LoadAudio(const std::string& location);
     void OnAudio();
@@ -92,4 +102,5 @@ private:
     bool retried_ = false;                         // a damaged cached copy was fetched again
     int32_t generation_ = 0;                       // callbacks of a superseded load are ignored
     engine::Tween fade_;
+    bool pausing_ = false;                         // fade_ is the fade-out of a Pause()
 };
