@@ -58,7 +58,6 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 
 Transform& Component::transform() const { return gameObject->transform; }
 
-bool Component::IsActiveAndEnabled() const { return enabled && gameObject && gameObject->activeInHierarchy(); }
 
 GameObject::GameObject(Scene* s, std::string n) : name(std::move(n)), scene(s) { transform.gameObject = this; }
 

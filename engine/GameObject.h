@@ -132,4 +132,7 @@ private:
     bool activeInHierarchy_ = true;
 };
 
+// Inline: every lifecycle pass asks this of every behaviour, several times a frame.
+inline bool Component::IsActiveAndEnabled() const { return enabled && gameObject && gameObject->activeInHierarchy(); }
+
 }  // namespace engine
