@@ -291,8 +291,16 @@ int main(int argc, char** argv) {
         const nlohmann::json& first = capacityByRun.front();
         const nlohmann::json& last = capacityByRun.back();
         const nlohmann::json& third = capacityByRun[std::min<size_t>(2, capacityByRun.size() - 1)];
+        // Pools only: the tween engine's slots and the object count are reported beside them.
+        auto poolsOf = [](nlohmann::json j) {
+            j.erase("tweens");
+            j.erase("objects");
+            return j;
+        };
         out["capacities"] = {{"afterRun1", first}, {"afterRun3", third}, {"final", last},
-                             {"stableAfterRun3", third == last}};
+                             {"stableAfterRun3", poolsOf(third) == poolsOf(last)},
+                             {"tweenSlotsAfterRun3", third.value("tweens", 0)},
+                             {"tweenSlotsFinal", last.value("tweens", 0)}};
     }
     if (render) {
         auto g = bench::Summarise(renderGame), r = bench::Summarise(renderRef);

@@ -60,6 +60,8 @@ def main():
         row("runs played in the long run", frame.get("runs"), "runs")
         stable = get(frame, "capacities", "stableAfterRun3")
         row("pool capacities unchanged from run 3 to the end", stable, "", "true", stable)
+        row("tween engine slots after run 3", get(frame, "capacities", "tweenSlotsAfterRun3"), "slots")
+        row("tween engine slots at the end", get(frame, "capacities", "tweenSlotsFinal"), "slots")
         row("peak resident size, in-process long run", frame.get("peakRssMB"), "MB", "< 80",
             frame.get("peakRssMB") is not None and frame["peakRssMB"] < 80)
 
