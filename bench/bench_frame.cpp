@@ -26,7 +26,7 @@ std::atomic<bool> gCounting{false};
 uint64_t gAllocs = 0;
 
 constexpr int kDepth = 20;
-constexpr int kMaxSites = 48;
+constexpr int kMaxSites = 512;
 struct Site {
     void* frames[kDepth];
     int depth = 0;
