@@ -143,7 +143,8 @@ TEST(Catalogues, EveryNamedTextureWasGenerated) {
     for (const auto& s : skins)
         for (int k = 0; k < s["plates"].get<int>(); ++k) names.push_back(s["texturePath"].get<std::string>() + std::to_string(k));
     for (int n = 1; n <= 6; ++n) names.push_back("present." + std::to_string(n));
-    for (const auto& app : Load("Json/structure.applications.json")["applications"]) names.push_back(app["bundle"]);
+    const json apps = Load("Json/structure.applications.json");  // a named copy: the loop must not outlive it
+    for (const auto& app : apps["applications"]) names.push_back(app["bundle"]);
     for (const char* icon : {"gem", "star", "play", "pause", "home", "restart", "video", "close", "settings", "store", "wheel",
                              "crown", "music", "check", "lock"})
         names.push_back(std::string("UI/") + icon);
