@@ -128,28 +128,12 @@ void Pause::OnClose() {
 }
 
 void Pause::WhiteOut(engine::Action next) {
-    Node* fg = controller && controller->environment ? controller->environment->foreground : nullptr;
-    if (!fg) {
-        if (next) next();
-        return;
-    }
-    fg->Create(true);
-    fg->StopTweens(false);
-    engine::Color white = engine::Color::White();
-    white.a = Node_Color::GetFade(fg);
-    Node_Color::SetColor(fg, white);
-    Fade(fg, 0.2f, 1);
-    ::Finish(fg, std::move(next));
-    Sequence(fg);
+    UiKit::WhiteOut(controller && controller->environment ? controller->environment->foreground : nullptr,
+                    std::move(next));
 }
 
 void Pause::WhiteOutAway() {
-    Node* fg = controller && controller->environment ? controller->environment->foreground : nullptr;
-    if (!fg) return;
-    fg->StopTweens(false);
-    Fade(fg, 0.2f, 0);
-    ::Finish(fg, [fg] { fg->Destroy(true); });
-    Sequence(fg);
+    UiKit::WhiteAway(controller && controller->environment ? controller->environment->foreground : nullptr);
 }
 
 void Pause::OnRestart() {

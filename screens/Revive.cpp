@@ -241,13 +241,7 @@ void Revive::OnRevived() {
         Hide([this] {
             Controller* c = controller;
             if (!c) return;
-            Node* fg = c->environment ? c->environment->foreground : nullptr;
-            if (fg) {
-                fg->StopTweens(false);
-                Fade(fg, 0.2f, 0);
-                ::Finish(fg, [fg] { fg->Destroy(true); });
-                Sequence(fg);
-            }
+            UiKit::WhiteAway(c->environment ? c->environment->foreground : nullptr);
             ScreenServices::ResetBallPlate(c);
             c->ChangeState(State::PREPARE);
             c->Pause();
@@ -257,18 +251,7 @@ void Revive::OnRevived() {
             }
         });
     };
-    if (!fg) {
-        afterWhiteOut();
-        return;
-    }
-    fg->Create(true);
-    fg->StopTweens(false);
-    engine::Color white = engine::Color::White();
-    white.a = Node_Color::GetFade(fg);
-    Node_Color::SetColor(fg, white);
-    Fade(fg, 0.2f, 1);
-    ::Finish(fg, std::move(afterWhiteOut));
-    Sequence(fg);
+    UiKit::WhiteOut(fg, std::move(afterWhiteOut));
 }
 
 }  // namespace Screens

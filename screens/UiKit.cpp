@@ -78,6 +78,29 @@ void FadeShade(Node* shade, float time, float alpha) {
     Sequence(shade);
 }
 
+void WhiteOut(Node* shade, engine::Action next) {
+    if (!shade) {
+        if (next) next();
+        return;
+    }
+    shade->Create(true);
+    shade->StopTweens(false);
+    engine::Color white = engine::Color::White();
+    white.a = Node_Color::GetFade(shade);
+    Node_Color::SetColor(shade, white);
+    Fade(shade, 0.2f, 1);
+    ::Finish(shade, std::move(next));
+    Sequence(shade);
+}
+
+void WhiteAway(Node* shade) {
+    if (!shade) return;
+    shade->StopTweens(false);
+    Fade(shade, 0.2f, 0);
+    ::Finish(shade, [shade] { shade->Destroy(true); });
+    Sequence(shade);
+}
+
 engine::Image* MakeImage(engine::Scene& scene, GameObject* parent, const std::string& name, Vec2 position, Vec2 size,
                          engine::Color color, const std::string& texture, bool rounded) {
     GameObject* go = scene.CreateObject(name, parent);

@@ -65,6 +65,10 @@ constexpr engine::Vec2 kTop{0.5f, 1}, kBottom{0.5f, 0}, kCenter{0.5f, 0.5f}, kTo
 // Fades the environment's dim shade (making it live first); named so the environment's own
 // fades and ours replace each other.
 void FadeShade(Node* shade, float time, float alpha);
+// The white-out over a flow change: the shade turns white and fades in over 0.2 s, then `next`
+// runs (at once when there is no shade). WhiteAway fades it out over 0.2 s and hides it.
+void WhiteOut(Node* shade, engine::Action next);
+void WhiteAway(Node* shade);
 
 // An image; `texture` is a resource path ("UI/gem") or empty for a plain (rounded) rectangle.
 engine::Image* MakeImage(engine::Scene& scene, engine::GameObject* parent, const std::string& name,
