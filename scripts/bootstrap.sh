@@ -11,6 +11,7 @@ PKGS=(
   fonts-dejavu-core
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   python3 xvfb xauth
+  clang-format-14 libsndfile1-dev libkissfft-dev libnotify-dev
 )
 missing=()
 for p in "${PKGS[@]}"; do
