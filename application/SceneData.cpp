@@ -28,9 +28,13 @@ bool SceneData::Load(std::string& error) {
     return true;
 }
 
-void SceneData::LoadFromText(const std::string& text) { gRoot = nlohmann::json::parse(text); }
+void SceneData::LoadFromText(const std::string& text) {
+    gRoot = nlohmann::json::parse(text);
+}
 
-const nlohmann::json& SceneData::Root() { return gRoot; }
+const nlohmann::json& SceneData::Root() {
+    return gRoot;
+}
 
 const nlohmann::json& SceneData::Section(const std::string& name) {
     auto it = gRoot.find(name);

@@ -2,9 +2,8 @@
 // The values set on scene objects (sizes, counts, colours, skins, tuning), read from
 // data/scene.json at start. Each class reads its own section with defaults in code, so a designer
 // can tune without rebuilding and a missing member never breaks the game.
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 class SceneData {
 public:
@@ -26,7 +25,8 @@ public:
         try {
             return it->template get<T>();
         } catch (const std::exception& e) {
-            throw std::runtime_error("SCENE: [scene.json] member \"" + section + "." + member + "\": " + e.what());
+            throw std::runtime_error("SCENE: [scene.json] member \"" + section + "." + member +
+                                     "\": " + e.what());
         }
     }
 };

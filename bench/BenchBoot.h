@@ -9,10 +9,9 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "application/Controller.h"
 #include "engine/App.h"
@@ -159,8 +158,11 @@ inline Stats Summarise(std::vector<double> v) {
     return s;
 }
 inline nlohmann::json ToJson(const Stats& s, double scale = 1) {
-    return {{"mean", s.mean * scale}, {"median", s.median * scale}, {"p99", s.p99 * scale},
-            {"worst", s.worst * scale}, {"n", s.n}};
+    return {{"mean", s.mean * scale},
+            {"median", s.median * scale},
+            {"p99", s.p99 * scale},
+            {"worst", s.worst * scale},
+            {"n", s.n}};
 }
 
 inline void WriteJson(const std::string& path, const nlohmann::json& j) {

@@ -14,11 +14,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/Audio.h"
 
@@ -59,8 +58,8 @@ double Percentile(std::vector<double> v, double p) {
 int main(int argc, char** argv) {
     const double seconds = std::atof(Arg(argc, argv, "--seconds", "120").c_str());
     const std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe");
-    const std::string song =
-        Arg(argc, argv, "--song", (exe.parent_path().parent_path() / "data/StreamingAssets/song1.ogg").string());
+    const std::string song = Arg(
+        argc, argv, "--song", (exe.parent_path().parent_path() / "data/StreamingAssets/song1.ogg").string());
     if (!SDL_getenv("SDL_AUDIODRIVER")) SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
     SDL_Init(0);
     if (!engine::Audio::Init(false) || engine::Audio::VirtualClock()) {
@@ -86,9 +85,9 @@ int main(int argc, char** argv) {
     const double t0 = Now();
     int stepsBack = 0;
     for (double next = t0; next - t0 < seconds; next += 1.0 / 60) {
-        std::this_thread::sleep_until(std::chrono::steady_clock::time_point(std::chrono::duration_cast<
-                                                                             std::chrono::steady_clock::duration>(
-            std::chrono::duration<double>(next))));
+        std::this_thread::sleep_until(std::chrono::steady_clock::time_point(
+            std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(next))));
         const double t = Now();
         const double m = source.GetTime();
         if (!music.empty() && m < music.back()) ++stepsBack;
@@ -125,15 +124,18 @@ int main(int argc, char** argv) {
     out["seconds"] = wall.empty() ? 0 : wall.back();
     out["reads"] = music.size();
     out["deviceRate"] = rate;
-    out["jitter_ms"] = {{"mean", mean}, {"p99", Percentile(jitter, 0.99)}, {"worst", Percentile(jitter, 1.0)}};
+    out["jitter_ms"] = {
+        {"mean", mean}, {"p99", Percentile(jitter, 0.99)}, {"worst", Percentile(jitter, 1.0)}};
     out["stepsBack"] = stepsBack;
-    out["mixerOffset_ms"] = {{"min", ty.empty() ? 0 : *lo}, {"max", ty.empty() ? 0 : *hi},
+    out["mixerOffset_ms"] = {{"min", ty.empty() ? 0 : *lo},
+                             {"max", ty.empty() ? 0 : *hi},
                              {"trend_msPerMinute", Slope(tx, ty) * 60}};
-    std::printf("music clock on the %s driver, %.0f s: device rate %.5f; per-frame jitter mean %.3f ms, "
-                "p99 %.3f ms, worst %.3f ms; steps back %d; mixer position minus clock %.1f..%.1f ms, "
-                "trend %+.3f ms/min\n",
-                driver.c_str(), out["seconds"].get<double>(), rate, mean, Percentile(jitter, 0.99),
-                Percentile(jitter, 1.0), stepsBack, ty.empty() ? 0 : *lo, ty.empty() ? 0 : *hi, Slope(tx, ty) * 60);
+    std::printf(
+        "music clock on the %s driver, %.0f s: device rate %.5f; per-frame jitter mean %.3f ms, "
+        "p99 %.3f ms, worst %.3f ms; steps back %d; mixer position minus clock %.1f..%.1f ms, "
+        "trend %+.3f ms/min\n",
+        driver.c_str(), out["seconds"].get<double>(), rate, mean, Percentile(jitter, 0.99),
+        Percentile(jitter, 1.0), stepsBack, ty.empty() ? 0 : *lo, ty.empty() ? 0 : *hi, Slope(tx, ty) * 60);
     const std::string json = Arg(argc, argv, "--json", "");
     if (!json.empty()) std::ofstream(json) << out.dump(2) << "\n";
     return 0;

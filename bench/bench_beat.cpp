@@ -114,8 +114,8 @@ int main(int argc, char** argv) {
         if (i > 0 && gLandings[i].continued) {
             // How far the audio clock moved against the frame clock between two landings.
             if (std::getenv("BEAT_DEBUG"))
-                std::fprintf(stderr, "%zu music %.4f -> %.4f frame %.4f -> %.4f\n", i, gLandings[i - 1].music, l.music,
-                             gLandings[i - 1].frameClock, l.frameClock);
+                std::fprintf(stderr, "%zu music %.4f -> %.4f frame %.4f -> %.4f\n", i, gLandings[i - 1].music,
+                             l.music, gLandings[i - 1].frameClock, l.frameClock);
             clockDrift += (l.music - gLandings[i - 1].music) - (l.frameClock - gLandings[i - 1].frameClock);
             clockSpan += l.frameClock - gLandings[i - 1].frameClock;
         }

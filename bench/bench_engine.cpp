@@ -7,10 +7,10 @@
 #include <execinfo.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -41,8 +41,10 @@ void TraceAllocation(size_t n) {
     gInTrace = true;
     void* frames[32];
     int depth = backtrace(frames, 32);
-    std::fprintf(stderr, "BENCH: first allocation after warm-up (%zu bytes); name the frames with "
-                         "addr2line -Cfpe <this program> <+offsets>:\n", n);
+    std::fprintf(stderr,
+                 "BENCH: first allocation after warm-up (%zu bytes); name the frames with "
+                 "addr2line -Cfpe <this program> <+offsets>:\n",
+                 n);
     std::fflush(stderr);
     backtrace_symbols_fd(frames, depth, STDERR_FILENO);  // writes straight to the fd, no malloc
     gInTrace = false;
@@ -70,24 +72,56 @@ void* AllocateAligned(size_t n, std::align_val_t a) {
 }
 }  // namespace
 
-void* operator new(size_t n) { return Allocate(n); }
-void* operator new[](size_t n) { return Allocate(n); }
+void* operator new(size_t n) {
+    return Allocate(n);
+}
+void* operator new[](size_t n) {
+    return Allocate(n);
+}
 void* operator new(size_t n, const std::nothrow_t&) noexcept {
-    try { return Allocate(n); } catch (...) { return nullptr; }
+    try {
+        return Allocate(n);
+    } catch (...) {
+        return nullptr;
+    }
 }
 void* operator new[](size_t n, const std::nothrow_t&) noexcept {
-    try { return Allocate(n); } catch (...) { return nullptr; }
+    try {
+        return Allocate(n);
+    } catch (...) {
+        return nullptr;
+    }
 }
-void* operator new(size_t n, std::align_val_t a) { return AllocateAligned(n, a); }
-void* operator new[](size_t n, std::align_val_t a) { return AllocateAligned(n, a); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t, std::align_val_t) noexcept { std::free(p); }
+void* operator new(size_t n, std::align_val_t a) {
+    return AllocateAligned(n, a);
+}
+void* operator new[](size_t n, std::align_val_t a) {
+    return AllocateAligned(n, a);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
 
 // ---- benchmarks -----------------------------------------------------------------------------
 
@@ -151,7 +185,8 @@ void BM_PoolChurn(benchmark::State& state) {
     auto round = [&] {
         for (int i = 0; i < kBurst; ++i) pool->Create();
         for (int i = 0; i < kBurst; ++i)
-            pool->Element(static_cast<int32_t>(rng.Next(static_cast<uint32_t>(pool->Count()))))->Destroy(true);
+            pool->Element(static_cast<int32_t>(rng.Next(static_cast<uint32_t>(pool->Count()))))
+                ->Destroy(true);
     };
     for (int i = 0; i < live; ++i) pool->Create();
     for (int i = 0; i < 64; ++i) round();  // warm-up: the pool reaches its working size

@@ -48,7 +48,8 @@ void Record(size_t n) {
     void* frames[kDepth];
     int depth = backtrace(frames, kDepth);
     uint64_t h = 1469598103934665603ull;
-    for (int i = 2; i < std::min(depth, 12); ++i) h = (h ^ reinterpret_cast<uintptr_t>(frames[i])) * 1099511628211ull;
+    for (int i = 2; i < std::min(depth, 12); ++i)
+        h = (h ^ reinterpret_cast<uintptr_t>(frames[i])) * 1099511628211ull;
     int i = 0;
     for (; i < gSiteCount; ++i)
         if (gSites[i].hash == h) break;
@@ -77,32 +78,65 @@ void* AllocateAligned(size_t n, std::align_val_t a) {
 }
 }  // namespace
 
-void* operator new(size_t n) { return Allocate(n); }
-void* operator new[](size_t n) { return Allocate(n); }
+void* operator new(size_t n) {
+    return Allocate(n);
+}
+void* operator new[](size_t n) {
+    return Allocate(n);
+}
 void* operator new(size_t n, const std::nothrow_t&) noexcept {
-    try { return Allocate(n); } catch (...) { return nullptr; }
+    try {
+        return Allocate(n);
+    } catch (...) {
+        return nullptr;
+    }
 }
 void* operator new[](size_t n, const std::nothrow_t&) noexcept {
-    try { return Allocate(n); } catch (...) { return nullptr; }
+    try {
+        return Allocate(n);
+    } catch (...) {
+        return nullptr;
+    }
 }
-void* operator new(size_t n, std::align_val_t a) { return AllocateAligned(n, a); }
-void* operator new[](size_t n, std::align_val_t a) { return AllocateAligned(n, a); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t, std::align_val_t) noexcept { std::free(p); }
+void* operator new(size_t n, std::align_val_t a) {
+    return AllocateAligned(n, a);
+}
+void* operator new[](size_t n, std::align_val_t a) {
+    return AllocateAligned(n, a);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
 
 // ---- the run --------------------------------------------------------------------------------
 
 namespace {
 
 const char* StateName(int s) {
-    static const char* names[] = {"NONE", "LOSE", "MENU", "PREPARE", "GAME", "FINISH", "REVIVE", "STORE",
-                                  "SONG", "RENT", "MORE", "WHEEL", "CAPTURE", "PROMOTION", "PAUSE", "COMPLETE"};
+    static const char* names[] = {"NONE",    "LOSE",      "MENU",  "PREPARE", "GAME", "FINISH",
+                                  "REVIVE",  "STORE",     "SONG",  "RENT",    "MORE", "WHEEL",
+                                  "CAPTURE", "PROMOTION", "PAUSE", "COMPLETE"};
     return s >= 0 && s < 16 ? names[s] : "?";
 }
 
@@ -117,7 +151,8 @@ nlohmann::json Symbolise(const Site& s) {
     for (int i = 2; i < s.depth; ++i) {
         Dl_info info{};
         if (!dladdr(s.frames[i], &info) || !info.dli_fname) continue;
-        if (std::strcmp(info.dli_fname, exe) != 0 && std::string(info.dli_fname).find("bench_frame") == std::string::npos)
+        if (std::strcmp(info.dli_fname, exe) != 0 &&
+            std::string(info.dli_fname).find("bench_frame") == std::string::npos)
             continue;
         char buf[32];
         std::snprintf(buf, sizeof buf, " 0x%lx",
@@ -137,7 +172,8 @@ nlohmann::json Symbolise(const Site& s) {
                 l.find("/usr/include") != std::string::npos)
                 continue;
             const auto src = l.find("/work/");
-            frames.push_back(src == std::string::npos ? l : l.substr(0, l.find(" at ")) + " at " + l.substr(src));
+            frames.push_back(src == std::string::npos ? l
+                                                      : l.substr(0, l.find(" at ")) + " at " + l.substr(src));
             if (frames.size() >= 6) break;
         }
         pclose(p);
@@ -146,7 +182,9 @@ nlohmann::json Symbolise(const Site& s) {
 }
 
 // Callgrind counts only what runs inside this function (--toggle-collect=MeasuredGameFrame).
-extern "C" __attribute__((noinline)) void MeasuredGameFrame(bench::Game* game) { game->Step(); }
+extern "C" __attribute__((noinline)) void MeasuredGameFrame(bench::Game* game) {
+    game->Step();
+}
 
 }  // namespace
 
@@ -178,7 +216,8 @@ int main(int argc, char** argv) {
 
     const int64_t totalFrames = static_cast<int64_t>(seconds * 60);
     const int64_t warmFrames = static_cast<int64_t>(warmup * 60);
-    std::vector<double> logicGame, logicAll, renderGame, renderRef, drawCalls, uiElements, renderSubmit, meshes;
+    std::vector<double> logicGame, logicAll, renderGame, renderRef, drawCalls, uiElements, renderSubmit,
+        meshes;
     logicGame.reserve(totalFrames);
     logicAll.reserve(totalFrames);
     renderGame.reserve(render ? totalFrames : 0);
@@ -297,7 +336,9 @@ int main(int argc, char** argv) {
             j.erase("objects");
             return j;
         };
-        out["capacities"] = {{"afterRun1", first}, {"afterRun3", third}, {"final", last},
+        out["capacities"] = {{"afterRun1", first},
+                             {"afterRun3", third},
+                             {"final", last},
                              {"stableAfterRun3", poolsOf(third) == poolsOf(last)},
                              {"tweenSlotsAfterRun3", third.value("tweens", 0)},
                              {"tweenSlotsFinal", last.value("tweens", 0)}};

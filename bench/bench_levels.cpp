@@ -17,7 +17,8 @@ void BM_GenerateAllStages(benchmark::State& state) {
         challenges.settings.maxStage = static_cast<int32_t>(state.range(0));
         challenges.buildChallengeStage();
         plates = 0;
-        for (const auto& stage : challenges.GetChallengeStage().challenges) plates += stage->platePositions.size();
+        for (const auto& stage : challenges.GetChallengeStage().challenges)
+            plates += stage->platePositions.size();
         benchmark::DoNotOptimize(plates);
     }
     state.counters["plates"] = static_cast<double>(plates);

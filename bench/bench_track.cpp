@@ -35,8 +35,12 @@ void* operator new(size_t n) {
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -132,7 +136,8 @@ void BM_TrackFrame(benchmark::State& state) {
         ++frames;
     }
     const int64_t allocations = gAllocations.load() - before;
-    state.counters["allocs/frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0;
+    state.counters["allocs/frame"] =
+        frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0;
     state.counters["live"] = world.elements->LiveCount();
     state.counters["capacity"] = world.elements->TotalCapacity();
     state.counters["grown"] = world.elements->TotalCapacity() - capacity;

@@ -23,7 +23,9 @@ void BM_StepPlainTweens(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     std::vector<float> values(n);
     for (int i = 0; i < n; ++i)
-        Tweens::Float(&values[i], 1, 0.5f + (i % 7) * 0.1f).SetLoops(-1, LoopType::Yoyo).SetEase(Ease::InOutSine);
+        Tweens::Float(&values[i], 1, 0.5f + (i % 7) * 0.1f)
+            .SetLoops(-1, LoopType::Yoyo)
+            .SetEase(Ease::InOutSine);
     Tweens::Step(0, 0);
     for (auto _ : state) {
         Tweens::Step(kDt, kDt);
@@ -47,7 +49,9 @@ void BM_StepMixedTweens(benchmark::State& state) {
     for (int i = 0; made < n; ++i) {
         Vec4* v = &values[made];
         if (i % 2 == 0) {
-            Tweens::To(v, 0, get, set, {1, 2, 3, 1}, 0.7f).SetLoops(-1, LoopType::Yoyo).SetEase(Ease::OutElastic, 0, 0.6f);
+            Tweens::To(v, 0, get, set, {1, 2, 3, 1}, 0.7f)
+                .SetLoops(-1, LoopType::Yoyo)
+                .SetEase(Ease::OutElastic, 0, 0.6f);
             ++made;
         } else {
             Tween s = Tweens::Sequence().SetTarget(v);

@@ -14,12 +14,15 @@ std::map<std::string, int> gStates;
 std::map<std::string, int> gResults;
 
 void OnTrace(const std::string& line) {
-    if (line.find("\"event\":\"state\"") == std::string::npos && line.find("\"event\":\"run\"") == std::string::npos)
+    if (line.find("\"event\":\"state\"") == std::string::npos &&
+        line.find("\"event\":\"run\"") == std::string::npos)
         return;
     nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
     if (j.is_discarded()) return;
-    if (j.value("event", "") == "state") ++gStates[j.value("to", "?")];
-    else ++gResults[j.value("result", "?")];
+    if (j.value("event", "") == "state")
+        ++gStates[j.value("to", "?")];
+    else
+        ++gResults[j.value("result", "?")];
 }
 }  // namespace
 
@@ -67,7 +70,8 @@ int main(int argc, char** argv) {
     nlohmann::json grown = nlohmann::json::object();
     if (settled.is_object())
         for (auto it = last.begin(); it != last.end(); ++it)
-            if (it.key() != "objects" && it.key() != "tweens" && it.value() != settled.value(it.key(), nlohmann::json()))
+            if (it.key() != "objects" && it.key() != "tweens" &&
+                it.value() != settled.value(it.key(), nlohmann::json()))
                 grown[it.key()] = {settled.value(it.key(), nlohmann::json()), it.value()};
     nlohmann::json out;
     out["seed"] = bo.seed;

@@ -93,13 +93,27 @@ void App::Shutdown() {
     }
 }
 
-const AppOptions& App::Options() { return gOptions; }
-void App::Quit() { gQuit = true; }
-bool App::QuitRequested() { return gQuit; }
-void App::SetTargetFrameRate(int fps) { gTargetFps = fps > 0 ? fps : 60; }
-int App::TargetFrameRate() { return gTargetFps; }
-bool App::Rendering() { return gRendering; }
-void App::SetFrameHook(std::function<void()> hook) { gFrameHook = std::move(hook); }
+const AppOptions& App::Options() {
+    return gOptions;
+}
+void App::Quit() {
+    gQuit = true;
+}
+bool App::QuitRequested() {
+    return gQuit;
+}
+void App::SetTargetFrameRate(int fps) {
+    gTargetFps = fps > 0 ? fps : 60;
+}
+int App::TargetFrameRate() {
+    return gTargetFps;
+}
+bool App::Rendering() {
+    return gRendering;
+}
+void App::SetFrameHook(std::function<void()> hook) {
+    gFrameHook = std::move(hook);
+}
 
 void App::Frame(Scene& scene, float dt) {
     gScene = &scene;

@@ -12,11 +12,11 @@ class Scene;
 struct AppOptions {
     bool headless = false;
     bool fixedStep = false;
-    double seconds = -1;   // stop after this much game time (-1: no limit)
-    int64_t frames = -1;   // stop after this many frames
-    uint32_t seed = 0;     // 0: from the clock
+    double seconds = -1;  // stop after this much game time (-1: no limit)
+    int64_t frames = -1;  // stop after this many frames
+    uint32_t seed = 0;    // 0: from the clock
     bool seedGiven = false;
-    std::string dataDir;   // packaged data
+    std::string dataDir;     // packaged data
     std::string profileDir;  // saves, cache, logs; empty: XDG
     std::string screenshot;  // PNG of the last frame
     bool trace = false;
@@ -49,7 +49,7 @@ public:
 class Random {
 public:
     static void InitState(uint32_t seed);
-    static float Value();                     // [0, 1]
+    static float Value();                      // [0, 1]
     static float Range(float min, float max);  // [min, max]
     static int Range(int min, int maxExclusive);
 };

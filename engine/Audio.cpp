@@ -29,7 +29,8 @@ struct AudioClipData {
         chunk = nullptr;
         musicFailed = chunkFailed = false;
     }
-    static std::shared_ptr<AudioClip> Make(std::vector<uint8_t> bytes, const std::string& name, double length);
+    static std::shared_ptr<AudioClip> Make(std::vector<uint8_t> bytes, const std::string& name,
+                                           double length);
 };
 
 namespace {
@@ -47,7 +48,7 @@ struct AudioState {
     std::vector<int> channelVolume;
     int musicVolume = -1;
     std::vector<AudioClipData*> clips;
-    MusicClock clock;  // main thread
+    MusicClock clock;           // main thread
     uint32_t clockStretch = 0;  // the stretch of play the clock is following
 };
 
@@ -60,9 +61,9 @@ struct MixerNotes {
     };
     Buffer buffers[kSize];
     uint64_t written = 0, read = 0;
-    uint32_t stretch = 0;  // bumped by every start, seek, resume and loop back to the top
-    double next = 0;       // song position of the next sample the mixer will take
-    double loopLength = 0; // a looping music wraps at its length (0: it does not loop)
+    uint32_t stretch = 0;   // bumped by every start, seek, resume and loop back to the top
+    double next = 0;        // song position of the next sample the mixer will take
+    double loopLength = 0;  // a looping music wraps at its length (0: it does not loop)
     int rate = 44100, frameBytes = 4;
 };
 MixerNotes gNotes;
@@ -90,16 +91,22 @@ double Now() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-int MixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+int MixVolume(float v) {
+    return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
 
 void Track(AudioSource* s) {
     auto& v = A().sources;
     if (std::find(v.begin(), v.end(), s) == v.end()) v.push_back(s);
 }
 
-void Untrack(AudioSource* s) { std::erase(A().sources, s); }
+void Untrack(AudioSource* s) {
+    std::erase(A().sources, s);
+}
 
-bool Running(const AudioSource* s) { return s && s->playing && !s->paused && !A().allPaused; }
+bool Running(const AudioSource* s) {
+    return s && s->playing && !s->paused && !A().allPaused;
+}
 
 // Audio thread: counts the music's samples buffer by buffer. Mixing order puts this after the
 // music, so a buffer in which the music played carries its position.
@@ -182,14 +189,17 @@ size_t MemRead(void* ptr, size_t size, size_t n, void* src) {
 }
 int MemSeek(void* src, ogg_int64_t off, int whence) {
     auto* r = static_cast<MemReader*>(src);
-    ogg_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<ogg_int64_t>(r->pos)
-                                                                   : static_cast<ogg_int64_t>(r->size);
+    ogg_int64_t base = whence == SEEK_SET   ? 0
+                       : whence == SEEK_CUR ? static_cast<ogg_int64_t>(r->pos)
+                                            : static_cast<ogg_int64_t>(r->size);
     ogg_int64_t to = base + off;
     if (to < 0 || to > static_cast<ogg_int64_t>(r->size)) return -1;
     r->pos = static_cast<size_t>(to);
     return 0;
 }
-long MemTell(void* src) { return static_cast<long>(static_cast<MemReader*>(src)->pos); }
+long MemTell(void* src) {
+    return static_cast<long>(static_cast<MemReader*>(src)->pos);
+}
 
 // True when the bytes are Vorbis that really decodes; `length` gets the duration in seconds.
 bool ProbeOgg(const std::vector<uint8_t>& bytes, double& length) {
@@ -201,16 +211,22 @@ bool ProbeOgg(const std::vector<uint8_t>& bytes, double& length) {
     char pcm[4096];
     int section = 0;
     long n = OV_HOLE;
-    for (int tries = 0; tries < 8 && n == OV_HOLE; ++tries) n = ov_read(&vf, pcm, sizeof pcm, 0, 2, 1, &section);
+    for (int tries = 0; tries < 8 && n == OV_HOLE; ++tries)
+        n = ov_read(&vf, pcm, sizeof pcm, 0, 2, 1, &section);
     ov_clear(&vf);
     return n > 0 && length > 0;
 }
 
-uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t Le32(const uint8_t* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);
+}
+uint16_t Le16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 
 bool ProbeWav(const std::vector<uint8_t>& b, double& length) {
-    if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0) return false;
+    if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0)
+        return false;
     uint32_t rate = 0, blockAlign = 0;
     for (size_t pos = 12; pos + 8 <= b.size();) {
         uint32_t size = Le32(&b[pos + 4]);
@@ -233,8 +249,13 @@ std::vector<uint8_t> ToneWav(float frequency, float seconds, float volume) {
     constexpr int kRate = 44100;
     int samples = std::max(1, static_cast<int>(seconds * kRate));
     std::vector<uint8_t> out(44 + samples * 2);
-    auto put32 = [&](size_t at, uint32_t v) { for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i)); };
-    auto put16 = [&](size_t at, uint16_t v) { out[at] = static_cast<uint8_t>(v); out[at + 1] = static_cast<uint8_t>(v >> 8); };
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    auto put16 = [&](size_t at, uint16_t v) {
+        out[at] = static_cast<uint8_t>(v);
+        out[at + 1] = static_cast<uint8_t>(v >> 8);
+    };
     std::memcpy(&out[0], "RIFF", 4);
     put32(4, static_cast<uint32_t>(out.size() - 8));
     std::memcpy(&out[8], "WAVEfmt ", 8);
@@ -251,7 +272,8 @@ std::vector<uint8_t> ToneWav(float frequency, float seconds, float volume) {
     float amp = std::clamp(volume, 0.0f, 1.0f) * 32767.0f;
     for (int i = 0; i < samples; ++i) {
         float env = 1;
-        if (ramp > 0) env = std::min({1.0f, static_cast<float>(i) / ramp, static_cast<float>(samples - 1 - i) / ramp});
+        if (ramp > 0)
+            env = std::min({1.0f, static_cast<float>(i) / ramp, static_cast<float>(samples - 1 - i) / ramp});
         float v = std::sin(2.0f * 3.14159265f * frequency * static_cast<float>(i) / kRate) * amp * env;
         put16(44 + i * 2, static_cast<uint16_t>(static_cast<int16_t>(v)));
     }
@@ -347,7 +369,8 @@ void PlaySound(AudioSource& s) {
 
 }  // namespace
 
-std::shared_ptr<AudioClip> AudioClipData::Make(std::vector<uint8_t> bytes, const std::string& name, double length) {
+std::shared_ptr<AudioClip> AudioClipData::Make(std::vector<uint8_t> bytes, const std::string& name,
+                                               double length) {
     auto clip = std::make_shared<AudioClip>();
     clip->name_ = name;
     clip->length_ = length;
@@ -366,7 +389,8 @@ std::shared_ptr<AudioClip> AudioClip::FromBytes(std::vector<uint8_t> bytes, cons
         ok = ProbeWav(bytes, length);
     } else if (A().deviceOpen && !bytes.empty()) {
         // Another format the mixer may know (MP3 and the like): let it try.
-        if (Mix_Music* m = Mix_LoadMUS_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1)) {
+        if (Mix_Music* m =
+                Mix_LoadMUS_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1)) {
             length = Mix_MusicDuration(m);
             Mix_FreeMusic(m);
             ok = length > 0;
@@ -389,7 +413,8 @@ std::shared_ptr<AudioClip> AudioClip::FromFile(const std::string& path) {
     return FromBytes(std::move(*bytes), name);
 }
 
-std::shared_ptr<AudioClip> AudioClip::Tone(float frequency, float seconds, float volume, const std::string& name) {
+std::shared_ptr<AudioClip> AudioClip::Tone(float frequency, float seconds, float volume,
+                                           const std::string& name) {
     auto wav = ToneWav(frequency, seconds, volume);
     double length = 0;
     ProbeWav(wav, length);
@@ -408,15 +433,18 @@ void AudioSource::Play() {
     // From the stored position when paused or stopped (SetTime before Play starts there),
     // from the top when it is already playing.
     double start = playing && !paused ? 0 : virtualTime;
-    if (music) PlayMusic(*this, start);
-    else PlaySound(*this);
+    if (music)
+        PlayMusic(*this, start);
+    else
+        PlaySound(*this);
 }
 
 void AudioSource::Stop() {
     auto& a = A();
     if (a.deviceOpen) {
         if (music && a.music == this) Mix_HaltMusic();
-        if (!music && channel >= 0 && channel < static_cast<int>(a.channelOwner.size()) && a.channelOwner[channel] == this) {
+        if (!music && channel >= 0 && channel < static_cast<int>(a.channelOwner.size()) &&
+            a.channelOwner[channel] == this) {
             a.channelOwner[channel] = nullptr;
             Mix_HaltChannel(channel);
         }
@@ -448,7 +476,9 @@ void AudioSource::UnPause() {
     UnlockMixer();
 }
 
-bool AudioSource::IsPlaying() const { return playing && !paused; }
+bool AudioSource::IsPlaying() const {
+    return playing && !paused;
+}
 
 double AudioSource::GetTime() const {
     auto& a = A();
@@ -501,11 +531,13 @@ bool Audio::Init(bool virtualClock) {
         std::string why = SDL_GetError();
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
         ok = OpenDevice();
-        Log::Warning("AUDIO: no audio device (" + why + "); " +
-                     (ok ? std::string("trying the dummy driver") : std::string("the dummy driver failed too")));
+        Log::Warning(
+            "AUDIO: no audio device (" + why + "); " +
+            (ok ? std::string("trying the dummy driver") : std::string("the dummy driver failed too")));
     }
     if (!ok) {
-        Log::Warning("AUDIO: no driver works (" + std::string(SDL_GetError()) + "); the music clock follows game time");
+        Log::Warning("AUDIO: no driver works (" + std::string(SDL_GetError()) +
+                     "); the music clock follows game time");
         return false;
     }
     Mix_Init(MIX_INIT_OGG);
@@ -525,7 +557,8 @@ bool Audio::Init(bool virtualClock) {
     gDevice = 0;
     for (SDL_AudioDeviceID id = 1; id < 64 && !gDevice; ++id)
         if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) gDevice = id;
-    if (!gDevice) Log::Warning("AUDIO: the mixer's device was not found; the music clock may slip a buffer on seeks");
+    if (!gDevice)
+        Log::Warning("AUDIO: the mixer's device was not found; the music clock may slip a buffer on seeks");
     Mix_SetPostMix(&NoteBuffer, nullptr);
     // A real device plays a buffer after the one it is playing; the dummy and disk drivers take
     // each buffer as it is mixed.
@@ -559,9 +592,13 @@ void Audio::Shutdown() {
     a.inited = false;
 }
 
-bool Audio::VirtualClock() { return !A().deviceOpen; }
+bool Audio::VirtualClock() {
+    return !A().deviceOpen;
+}
 
-const char* Audio::DriverName() { return A().driver.c_str(); }
+const char* Audio::DriverName() {
+    return A().driver.c_str();
+}
 
 void Audio::Step(float unscaledDt) {
     auto& a = A();
@@ -582,7 +619,8 @@ void Audio::Step(float unscaledDt) {
                 EndSource(*owner);
                 continue;
             }
-            if (int v = MixVolume(owner->volume); v != a.channelVolume[ch]) Mix_Volume(static_cast<int>(ch), a.channelVolume[ch] = v);
+            if (int v = MixVolume(owner->volume); v != a.channelVolume[ch])
+                Mix_Volume(static_cast<int>(ch), a.channelVolume[ch] = v);
             if (Running(owner)) owner->virtualTime += unscaledDt;
         }
         return;
@@ -593,8 +631,10 @@ void Audio::Step(float unscaledDt) {
         s->virtualTime += unscaledDt;
         double length = s->clip ? s->clip->Length() : 0;
         if (length > 0 && s->virtualTime >= length) {
-            if (s->loop) s->virtualTime = std::fmod(s->virtualTime, length);
-            else EndSource(*s);
+            if (s->loop)
+                s->virtualTime = std::fmod(s->virtualTime, length);
+            else
+                EndSource(*s);
         }
     }
 }
@@ -620,7 +660,8 @@ void Audio::ResumeAll() {
         for (size_t ch = 0; ch < a.channelOwner.size(); ++ch)
             if (a.channelOwner[ch] && !a.channelOwner[ch]->paused) Mix_Resume(static_cast<int>(ch));
     }
-    if (a.music && a.music->playing && !a.music->paused) RestartClock(NextMixedPosition(a.music->virtualTime));
+    if (a.music && a.music->playing && !a.music->paused)
+        RestartClock(NextMixedPosition(a.music->virtualTime));
     UnlockMixer();
 }
 
@@ -630,6 +671,8 @@ double Audio::MusicTime() {
     return a.music->GetTime();
 }
 
-AudioSource* Audio::CurrentMusic() { return A().music; }
+AudioSource* Audio::CurrentMusic() {
+    return A().music;
+}
 
 }  // namespace engine

@@ -19,7 +19,8 @@ public:
     static std::shared_ptr<AudioClip> FromBytes(std::vector<uint8_t> bytes, const std::string& name);
     static std::shared_ptr<AudioClip> FromFile(const std::string& path);
     // A generated tone, for button clicks and the like.
-    static std::shared_ptr<AudioClip> Tone(float frequency, float seconds, float volume, const std::string& name);
+    static std::shared_ptr<AudioClip> Tone(float frequency, float seconds, float volume,
+                                           const std::string& name);
     ~AudioClip();
     const std::string& Name() const { return name_; }
     double Length() const { return length_; }  // seconds
@@ -69,7 +70,7 @@ public:
     static bool VirtualClock();
     static const char* DriverName();
     static void Step(float unscaledDt);  // advances the virtual clock and finished-music state
-    static void PauseAll();   // every source, music included
+    static void PauseAll();              // every source, music included
     static void ResumeAll();
     // The music stream's position smoothed with a steady clock (the beat clock of the run).
     static double MusicTime();

@@ -43,8 +43,12 @@ double Clock::LocalWallSeconds() {
     return utc + static_cast<double>(local.tm_gmtoff);
 }
 
-void Clock::SetWallClock(std::function<double()> source) { gWall = std::move(source); }
+void Clock::SetWallClock(std::function<double()> source) {
+    gWall = std::move(source);
+}
 
-bool Clock::HasWallClock() { return static_cast<bool>(gWall); }
+bool Clock::HasWallClock() {
+    return static_cast<bool>(gWall);
+}
 
 }  // namespace engine

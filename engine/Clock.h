@@ -12,8 +12,8 @@ public:
     static float unscaledDeltaTime;  // real frame time
     static float fixedDeltaTime;     // physics step, 1/60 s
     static float timeScale;
-    static double time;              // scaled seconds since start
-    static double unscaledTime;      // real seconds since start
+    static double time;          // scaled seconds since start
+    static double unscaledTime;  // real seconds since start
     static int64_t frameCount;
 
     // Advances by one frame of `unscaledDt` seconds.
@@ -23,7 +23,7 @@ public:
     // Local wall-clock time in seconds since 1970-01-01 00:00:00 local time.
     static double LocalWallSeconds();
     static void SetWallClock(std::function<double()> source);  // empty restores the real clock
-    static bool HasWallClock();  // a replacement is installed
+    static bool HasWallClock();                                // a replacement is installed
 };
 
 }  // namespace engine

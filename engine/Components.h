@@ -10,8 +10,8 @@
 
 namespace engine {
 
-struct Texture;     // GPU texture (or its headless stand-in), owned by Resources
-struct Mesh;        // built-in meshes, owned by the renderer
+struct Texture;  // GPU texture (or its headless stand-in), owned by Resources
+struct Mesh;     // built-in meshes, owned by the renderer
 struct RenderTexture;
 
 enum class MeshKind : int32_t { CUBE, SPHERE, QUAD, CYLINDER, DISC };
@@ -60,7 +60,10 @@ public:
     std::array<Vec3, kMaxPoints> points{};
     std::array<float, kMaxPoints> stamps{};
     int head = 0, count = 0;
-    void Clear() { head = 0; count = 0; }
+    void Clear() {
+        head = 0;
+        count = 0;
+    }
 };
 
 enum class GradientMode : int32_t { VERTICAL, RADIAL };
@@ -93,7 +96,10 @@ public:
     Vec2 anchoredPosition{0, 0};
     Vec2 sizeDelta{100, 100};
     // The rectangle in canvas units (origin bottom-left), computed from the parents.
-    struct Rect { float x, y, w, h; bool Contains(Vec2 p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; } };
+    struct Rect {
+        float x, y, w, h;
+        bool Contains(Vec2 p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
+    };
     Rect WorldRect() const;
 };
 
@@ -147,8 +153,12 @@ public:
     bool useGravity = true;
     bool isKinematic = false;
     float mass = 1;
-    void AddForce(Vec3 f) { if (!isKinematic) velocity += f / (mass > 0 ? mass : 1); }
-    void AddTorque(Vec3 t) { if (!isKinematic) angularVelocity += t; }
+    void AddForce(Vec3 f) {
+        if (!isKinematic) velocity += f / (mass > 0 ? mass : 1);
+    }
+    void AddTorque(Vec3 t) {
+        if (!isKinematic) angularVelocity += t;
+    }
     void AddExplosionForce(float force, Vec3 center, float radius);
 };
 
@@ -170,15 +180,15 @@ class Collider : public Component {
 public:
     ColliderShape shape = ColliderShape::BOX;
     Vec3 center{0, 0, 0};
-    float radius = 0.5f;      // sphere, scaled by the largest scale axis
-    Vec3 size{1, 1, 1};       // box, scaled by the transform's scale
+    float radius = 0.5f;  // sphere, scaled by the largest scale axis
+    Vec3 size{1, 1, 1};   // box, scaled by the transform's scale
     bool isTrigger = false;
 };
 
 struct Collision {
     GameObject* gameObject = nullptr;  // the other object
     Collider* collider = nullptr;
-    Vec3 normal{0, 1, 0};              // pointing towards the receiver
+    Vec3 normal{0, 1, 0};  // pointing towards the receiver
     Vec3 point{0, 0, 0};
 };
 

@@ -31,7 +31,9 @@ Vec3 Transform::EulerAngles() const {
     return e;
 }
 
-Vec3 Transform::Forward() const { return WorldMatrix().TransformDirection({0, 0, 1}).Normalized(); }
+Vec3 Transform::Forward() const {
+    return WorldMatrix().TransformDirection({0, 0, 1}).Normalized();
+}
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (newParent == parent) return;
@@ -49,17 +51,21 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (worldPositionStays) {
         SetPosition(worldPos);
         Vec3 ps = parent ? parent->LossyScale() : Vec3{1, 1, 1};
-        localScale = {ps.x != 0 ? worldScale.x / ps.x : worldScale.x, ps.y != 0 ? worldScale.y / ps.y : worldScale.y,
+        localScale = {ps.x != 0 ? worldScale.x / ps.x : worldScale.x,
+                      ps.y != 0 ? worldScale.y / ps.y : worldScale.y,
                       ps.z != 0 ? worldScale.z / ps.z : worldScale.z};
         localEulerAngles = worldEuler - (parent ? parent->EulerAngles() : Vec3{});
     }
     if (gameObject) gameObject->RefreshHierarchyActive();
 }
 
-Transform& Component::transform() const { return gameObject->transform; }
+Transform& Component::transform() const {
+    return gameObject->transform;
+}
 
-
-GameObject::GameObject(Scene* s, std::string n) : name(std::move(n)), scene(s) { transform.gameObject = this; }
+GameObject::GameObject(Scene* s, std::string n) : name(std::move(n)), scene(s) {
+    transform.gameObject = this;
+}
 
 void GameObject::Attach(std::unique_ptr<Component> c) {
     c->gameObject = this;
@@ -83,13 +89,16 @@ void GameObject::RefreshHierarchyActive() {
         for (auto& c : components_) {
             if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
                 if (!b->enabled || !b->awoken) continue;
-                if (now) b->OnEnable();
-                else b->OnDisable();
+                if (now)
+                    b->OnEnable();
+                else
+                    b->OnDisable();
             }
         }
     }
     // Children may have changed even when this object did not (re-parenting).
-    for (size_t i = 0; i < transform.children.size(); ++i) transform.children[i]->gameObject->RefreshHierarchyActive();
+    for (size_t i = 0; i < transform.children.size(); ++i)
+        transform.children[i]->gameObject->RefreshHierarchyActive();
 }
 
 GameObject* GameObject::FindChild(const std::string& childName) const {

@@ -133,6 +133,8 @@ private:
 };
 
 // Inline: every lifecycle pass asks this of every behaviour, several times a frame.
-inline bool Component::IsActiveAndEnabled() const { return enabled && gameObject && gameObject->activeInHierarchy(); }
+inline bool Component::IsActiveAndEnabled() const {
+    return enabled && gameObject && gameObject->activeInHierarchy();
+}
 
 }  // namespace engine

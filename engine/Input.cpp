@@ -147,8 +147,10 @@ bool Visit(GameObject& go, const RectFrame& parent, float parentAlpha, Vec2 p, H
     // The rectangle test first: it is cheap and rules out nearly every object.
     if (!rt || (image && !image->raycastTarget) || !frame.World().Contains(p)) return false;
     if (!HandlesPointer(go)) return false;
-    if (sel && (!sel->interactable || !sel->enabled)) hit.blocked = true;
-    else hit.target = &go;
+    if (sel && (!sel->interactable || !sel->enabled))
+        hit.blocked = true;
+    else
+        hit.target = &go;
     return true;
 }
 
@@ -227,14 +229,30 @@ void Process(const Queued& q) {
 
 }  // namespace
 
-bool Input::GetMouseButton() { return S().held; }
-bool Input::GetMouseButtonDown() { return S().down; }
-bool Input::GetMouseButtonUp() { return S().up; }
-Vec2 Input::MousePosition() { return S().position; }
-bool Input::GetBackKeyDown() { return S().back; }
-int Input::ScreenWidth() { return S().width; }
-int Input::ScreenHeight() { return S().height; }
-bool Input::PointerOverUI() { return S().overUI; }
+bool Input::GetMouseButton() {
+    return S().held;
+}
+bool Input::GetMouseButtonDown() {
+    return S().down;
+}
+bool Input::GetMouseButtonUp() {
+    return S().up;
+}
+Vec2 Input::MousePosition() {
+    return S().position;
+}
+bool Input::GetBackKeyDown() {
+    return S().back;
+}
+int Input::ScreenWidth() {
+    return S().width;
+}
+int Input::ScreenHeight() {
+    return S().height;
+}
+bool Input::PointerOverUI() {
+    return S().overUI;
+}
 
 void Input::SetScreenSize(int width, int height) {
     State& s = S();
@@ -242,10 +260,18 @@ void Input::SetScreenSize(int width, int height) {
     s.height = std::max(height, 1);
 }
 
-void Input::InjectPointerDown(Vec2 pixels) { Enqueue(EventType::DOWN, pixels); }
-void Input::InjectPointerMove(Vec2 pixels) { Enqueue(EventType::MOVE, pixels); }
-void Input::InjectPointerUp(Vec2 pixels) { Enqueue(EventType::UP, pixels); }
-void Input::InjectBackKey() { S().backPending = true; }
+void Input::InjectPointerDown(Vec2 pixels) {
+    Enqueue(EventType::DOWN, pixels);
+}
+void Input::InjectPointerMove(Vec2 pixels) {
+    Enqueue(EventType::MOVE, pixels);
+}
+void Input::InjectPointerUp(Vec2 pixels) {
+    Enqueue(EventType::UP, pixels);
+}
+void Input::InjectBackKey() {
+    S().backPending = true;
+}
 
 void Input::BeginFrame(Scene& scene) {
     State& s = S();

@@ -1,9 +1,10 @@
 #include "engine/Log.h"
 
+#include <sys/time.h>
+
 #include <cstdio>
 #include <ctime>
 #include <mutex>
-#include <sys/time.h>
 
 #include "engine/Clock.h"
 
@@ -56,13 +57,21 @@ void Write(char level, std::string_view line) {
     }
 }
 
-std::string Dump(const nlohmann::json& j) { return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
+std::string Dump(const nlohmann::json& j) {
+    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
 
 }  // namespace
 
-void Log::Info(std::string_view line) { Write('I', line); }
-void Log::Warning(std::string_view line) { Write('W', line); }
-void Log::Error(std::string_view line) { Write('E', line); }
+void Log::Info(std::string_view line) {
+    Write('I', line);
+}
+void Log::Warning(std::string_view line) {
+    Write('W', line);
+}
+void Log::Error(std::string_view line) {
+    Write('E', line);
+}
 void Log::Debug(std::string_view line) {
     bool verbose;
     {
@@ -85,7 +94,8 @@ void Log::SetFile(const std::string& path) {
             if (!s.file) failed = path;
         }
     }
-    if (!failed.empty()) Warning("LOG: [" + failed + "] cannot be opened for writing; logging to stderr only");
+    if (!failed.empty())
+        Warning("LOG: [" + failed + "] cannot be opened for writing; logging to stderr only");
 }
 
 void Log::SetQuiet(bool quiet) {
@@ -98,7 +108,9 @@ void Log::SetVerbose(bool verbose) {
     L().verbose = verbose;
 }
 
-const std::vector<std::string>& Log::Recent() { return L().recent; }
+const std::vector<std::string>& Log::Recent() {
+    return L().recent;
+}
 
 void Log::ClearRecent() {
     std::lock_guard<std::mutex> lock(L().mutex);

@@ -1,10 +1,9 @@
 #pragma once
 // Plain text log to stderr and to the profile's log file, plus the JSON trace stream on stdout.
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace engine {
 
@@ -15,7 +14,7 @@ public:
     static void Error(std::string_view line);
     static void Debug(std::string_view line);  // only with verbose logging on
     static void SetFile(const std::string& path);
-    static void SetQuiet(bool quiet);    // stops the stderr copy
+    static void SetQuiet(bool quiet);  // stops the stderr copy
     static void SetVerbose(bool verbose);
     // Lines logged so far in this process (tests read them); kept up to a limit.
     static const std::vector<std::string>& Recent();

@@ -5,7 +5,7 @@
 namespace engine {
 
 namespace {
-constexpr int kMinFit = 6;             // fewer buffers than this: run at rate 1 from the latest
+constexpr int kMinFit = 6;  // fewer buffers than this: run at rate 1 from the latest
 constexpr double kMinRate = 0.9, kMaxRate = 1.1;
 }  // namespace
 

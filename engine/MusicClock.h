@@ -35,7 +35,7 @@ private:
     double start_ = 0;          // where this stretch began
     double mixedEnd_ = 0;       // end of the last buffer mixed
     double fitAt_ = 0, fitPosition_ = 0, rate_ = 1;
-    double last_ = 0;           // the last value read (the clock never steps back)
+    double last_ = 0;  // the last value read (the clock never steps back)
     double latency_ = 0;
 };
 

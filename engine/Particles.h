@@ -13,7 +13,11 @@ class ParticleSystem : public Behaviour {
 public:
     static constexpr int kMaxParticles = 256;
     // `color` and `size` are the values for this frame; `startSize` is the size at birth.
-    struct Particle { Vec3 position, velocity; Color color; float life = 0, maxLife = 1, size = 0.1f, startSize = 0.1f; };
+    struct Particle {
+        Vec3 position, velocity;
+        Color color;
+        float life = 0, maxLife = 1, size = 0.1f, startSize = 0.1f;
+    };
 
     Color startColor = Color::White();
     Color endColor{1, 1, 1, 0};
@@ -24,7 +28,7 @@ public:
     float gravityModifier = 1;
     float spreadAngle = 180;  // degrees around +Y; 180 = every direction
     float emissionRate = 0;   // per second while playing; 0 = bursts only
-    bool worldSpace = true;  // false: positions are relative to the object
+    bool worldSpace = true;   // false: positions are relative to the object
     bool additive = true;
     Texture* texture = nullptr;  // none: soft round dot
 

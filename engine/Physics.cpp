@@ -86,8 +86,10 @@ void Refresh(Scene& scene) {
     s.bodies.clear();
     s.colliders.clear();
     for (Component* c : scene.AllComponents()) {
-        if (auto* b = dynamic_cast<RigidBody*>(c)) s.bodies.push_back({b, nullptr});
-        else if (auto* col = dynamic_cast<Collider*>(c)) s.colliders.push_back({col, BodyOf(col->gameObject), false});
+        if (auto* b = dynamic_cast<RigidBody*>(c))
+            s.bodies.push_back({b, nullptr});
+        else if (auto* col = dynamic_cast<Collider*>(c))
+            s.colliders.push_back({col, BodyOf(col->gameObject), false});
     }
     for (auto& ce : s.colliders) {
         if (!ce.body || ce.collider->shape != ColliderShape::SPHERE) continue;
@@ -104,13 +106,19 @@ void Refresh(Scene& scene) {
     s.begun.reserve(pairs);
 }
 
-bool Takes(const Collider* c) { return c->IsActiveAndEnabled(); }
-bool Takes(const RigidBody* b) { return b->IsActiveAndEnabled(); }
+bool Takes(const Collider* c) {
+    return c->IsActiveAndEnabled();
+}
+bool Takes(const RigidBody* b) {
+    return b->IsActiveAndEnabled();
+}
 
 void MoveBody(RigidBody* body, Vec3 delta) {
     Transform& t = body->gameObject->transform;
-    if (t.parent) t.SetPosition(t.Position() + delta);
-    else t.localPosition += delta;
+    if (t.parent)
+        t.SetPosition(t.Position() + delta);
+    else
+        t.localPosition += delta;
 }
 
 Shape MakeShape(const ColliderEntry& ce) {
@@ -237,7 +245,9 @@ void SendTo(GameObject* go, F&& f) {
     }
 }
 
-bool StillIn(const Collider* c) { return c->IsActiveAndEnabled(); }
+bool StillIn(const Collider* c) {
+    return c->IsActiveAndEnabled();
+}
 
 void Dispatch(const Pair& p) {
     Collider* mover = p.mover;

@@ -1,10 +1,10 @@
 #include "engine/Prefs.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <ctime>
-#include <sys/stat.h>
 
 #include "engine/Log.h"
 
@@ -34,7 +34,7 @@ PrefsState& P() {
 }
 
 bool FileExists(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
 }
 
@@ -55,7 +55,9 @@ void CloseDb() {
     p.db = nullptr;
 }
 
-bool IsDamage(int rc) { return rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB; }
+bool IsDamage(int rc) {
+    return rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB;
+}
 
 // Outcome of trying to open one file.
 enum class OpenResult { OK, DAMAGED, FAILED };
@@ -83,7 +85,8 @@ OpenResult TryOpen(const std::string& path, std::string& error) {
     rc = sqlite3_prepare_v2(p.db, "PRAGMA quick_check", -1, &check, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
     rc = sqlite3_step(check);
-    bool ok = rc == SQLITE_ROW && std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
+    bool ok = rc == SQLITE_ROW &&
+              std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
     sqlite3_finalize(check);
     if (!ok) {
         if (rc != SQLITE_ROW && !IsDamage(rc)) return fail(rc);
@@ -101,9 +104,14 @@ OpenResult TryOpen(const std::string& path, std::string& error) {
         std::string k(reinterpret_cast<const char*>(key));
         switch (sqlite3_column_type(read, 1)) {
             case SQLITE_INTEGER:
-            case SQLITE_FLOAT: p.ints[k] = static_cast<int32_t>(sqlite3_column_int64(read, 1)); break;
-            case SQLITE_TEXT: p.texts[k] = reinterpret_cast<const char*>(sqlite3_column_text(read, 1)); break;
-            default: break;  // neither kind we write; leave it alone
+            case SQLITE_FLOAT:
+                p.ints[k] = static_cast<int32_t>(sqlite3_column_int64(read, 1));
+                break;
+            case SQLITE_TEXT:
+                p.texts[k] = reinterpret_cast<const char*>(sqlite3_column_text(read, 1));
+                break;
+            default:
+                break;  // neither kind we write; leave it alone
         }
     }
     sqlite3_finalize(read);
@@ -113,8 +121,13 @@ OpenResult TryOpen(const std::string& path, std::string& error) {
         return fail(rc);
     }
 
-    struct { sqlite3_stmt** stmt; const char* sql; } statements[] = {
-        {&p.upsert, "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value"},
+    struct {
+        sqlite3_stmt** stmt;
+        const char* sql;
+    } statements[] = {
+        {&p.upsert,
+         "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = "
+         "excluded.value"},
         {&p.remove, "DELETE FROM prefs WHERE key = ?1"},
         {&p.removeAll, "DELETE FROM prefs"},
         {&p.begin, "BEGIN IMMEDIATE"},
@@ -132,7 +145,8 @@ OpenResult TryOpen(const std::string& path, std::string& error) {
 std::string SetAside(const std::string& path) {
     std::string base = path + ".damaged-" + std::to_string(static_cast<long long>(std::time(nullptr)));
     std::string target = base;
-    for (int n = 1; FileExists(target) || FileExists(target + "-wal"); ++n) target = base + "-" + std::to_string(n);
+    for (int n = 1; FileExists(target) || FileExists(target + "-wal"); ++n)
+        target = base + "-" + std::to_string(n);
     if (std::rename(path.c_str(), target.c_str()) != 0) return {};
     for (const char* suffix : {"-wal", "-shm"}) {
         std::string from = path + suffix;
@@ -161,7 +175,8 @@ bool Prefs::Open(const std::string& path) {
     if (r == OpenResult::DAMAGED) {
         std::string aside = SetAside(path);
         if (aside.empty()) {
-            Log::Error("PREFS: [" + path + "] is damaged (" + error + ") and cannot be moved aside; keeping preferences in memory");
+            Log::Error("PREFS: [" + path + "] is damaged (" + error +
+                       ") and cannot be moved aside; keeping preferences in memory");
             return false;
         }
         Log::Warning("PREFS: [" + path + "] is damaged, set aside as " + aside + "; starting fresh");
@@ -187,10 +202,16 @@ void Prefs::Close() {
     p.clearPending = false;
 }
 
-bool Prefs::IsOpen() { return P().open; }
-const std::string& Prefs::Path() { return P().path; }
+bool Prefs::IsOpen() {
+    return P().open;
+}
+const std::string& Prefs::Path() {
+    return P().path;
+}
 
-bool Prefs::HasKey(const std::string& key) { return P().ints.count(key) || P().texts.count(key); }
+bool Prefs::HasKey(const std::string& key) {
+    return P().ints.count(key) || P().texts.count(key);
+}
 
 int32_t Prefs::GetInt(const std::string& key, int32_t fallback) {
     auto it = P().ints.find(key);
@@ -259,7 +280,8 @@ bool Prefs::Save() {
             ok = Step(p.upsert);
         } else if (auto t = p.texts.find(key); t != p.texts.end()) {
             sqlite3_bind_text(p.upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-            sqlite3_bind_text(p.upsert, 2, t->second.data(), static_cast<int>(t->second.size()), SQLITE_STATIC);
+            sqlite3_bind_text(p.upsert, 2, t->second.data(), static_cast<int>(t->second.size()),
+                              SQLITE_STATIC);
             ok = Step(p.upsert);
         } else {
             sqlite3_bind_text(p.remove, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
@@ -282,8 +304,12 @@ bool Prefs::Save() {
     return true;
 }
 
-size_t Prefs::DirtyCount() { return P().dirty.size() + (P().clearPending ? 1 : 0); }
+size_t Prefs::DirtyCount() {
+    return P().dirty.size() + (P().clearPending ? 1 : 0);
+}
 
-const std::unordered_map<std::string, int32_t>& Prefs::All() { return P().ints; }
+const std::unordered_map<std::string, int32_t>& Prefs::All() {
+    return P().ints;
+}
 
 }  // namespace engine

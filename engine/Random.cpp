@@ -35,7 +35,9 @@ float Random::Value() {
     return static_cast<float>(v) / static_cast<float>(1 << 24);
 }
 
-float Random::Range(float min, float max) { return min + (max - min) * Value(); }
+float Random::Range(float min, float max) {
+    return min + (max - min) * Value();
+}
 
 int Random::Range(int min, int maxExclusive) {
     if (maxExclusive <= min) return min;

@@ -11,7 +11,7 @@ constexpr float kCanvasHeight = 1920;
 
 struct RectFrame {
     RectTransform::Rect local{0, 0, kCanvasWidth, kCanvasHeight};  // in the parent's unscaled units
-    Vec2 scale{1, 1};   // local units to canvas units
+    Vec2 scale{1, 1};                                              // local units to canvas units
     Vec2 offset{0, 0};
 
     static RectFrame Canvas() { return {}; }

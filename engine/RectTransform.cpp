@@ -9,8 +9,10 @@ RectFrame RectFrame::Child(const RectTransform& rt) const {
     const RectTransform::Rect& p = local;
     Vec2 size{(rt.anchorMax.x - rt.anchorMin.x) * p.w + rt.sizeDelta.x,
               (rt.anchorMax.y - rt.anchorMin.y) * p.h + rt.sizeDelta.y};
-    Vec2 pivotPos{p.x + (rt.anchorMin.x + (rt.anchorMax.x - rt.anchorMin.x) * rt.pivot.x) * p.w + rt.anchoredPosition.x,
-                  p.y + (rt.anchorMin.y + (rt.anchorMax.y - rt.anchorMin.y) * rt.pivot.y) * p.h + rt.anchoredPosition.y};
+    Vec2 pivotPos{
+        p.x + (rt.anchorMin.x + (rt.anchorMax.x - rt.anchorMin.x) * rt.pivot.x) * p.w + rt.anchoredPosition.x,
+        p.y + (rt.anchorMin.y + (rt.anchorMax.y - rt.anchorMin.y) * rt.pivot.y) * p.h +
+            rt.anchoredPosition.y};
     Vec3 s3 = rt.gameObject ? rt.gameObject->transform.localScale : Vec3{1, 1, 1};
     RectFrame f;
     f.local = {pivotPos.x - rt.pivot.x * size.x, pivotPos.y - rt.pivot.y * size.y, size.x, size.y};

@@ -185,7 +185,8 @@ MeshData MakeSphere(int segments, int rings) {
         for (int s = 0; s <= segments; ++s) {
             float th = 2 * pi * s / segments;
             float nx = std::sin(phi) * std::cos(th), ny = std::cos(phi), nz = std::sin(phi) * std::sin(th);
-            m.v.push_back({{nx * 0.5f, ny * 0.5f, nz * 0.5f}, {nx, ny, nz},
+            m.v.push_back({{nx * 0.5f, ny * 0.5f, nz * 0.5f},
+                           {nx, ny, nz},
                            {float(s) / segments, 1 - float(r) / rings}});
         }
     }
@@ -236,8 +237,10 @@ MeshData MakeCylinder(int segments, bool sides, bool bottom) {
         }
         for (int s = 0; s < segments; ++s) {
             uint16_t a = uint16_t(centre + 1 + s);
-            if (ny > 0) m.i.insert(m.i.end(), {centre, uint16_t(a + 1), a});
-            else m.i.insert(m.i.end(), {centre, a, uint16_t(a + 1)});
+            if (ny > 0)
+                m.i.insert(m.i.end(), {centre, uint16_t(a + 1), a});
+            else
+                m.i.insert(m.i.end(), {centre, a, uint16_t(a + 1)});
         }
     };
     cap(top, 1);
@@ -260,7 +263,8 @@ void UploadMesh(Mesh& mesh, const MeshData& d, float boundRadius) {
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, uv));
     glGenBuffers(1, &mesh.ibo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(d.i.size() * sizeof(uint16_t)), d.i.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(d.i.size() * sizeof(uint16_t)), d.i.data(),
+                 GL_STATIC_DRAW);
     mesh.indexCount = GLsizei(d.i.size());
     mesh.boundRadius = boundRadius;
     // Per-instance attributes come from the shared instance buffer; offsets are set per batch.
@@ -355,18 +359,29 @@ void EnsureQuadIndices(size_t quads) {
     for (size_t q = 0; q < cap; ++q) {
         uint16_t b = uint16_t(q * 4);
         uint16_t* o = &idx[q * 6];
-        o[0] = b; o[1] = uint16_t(b + 1); o[2] = uint16_t(b + 2);
-        o[3] = uint16_t(b + 2); o[4] = uint16_t(b + 3); o[5] = b;
+        o[0] = b;
+        o[1] = uint16_t(b + 1);
+        o[2] = uint16_t(b + 2);
+        o[3] = uint16_t(b + 2);
+        o[4] = uint16_t(b + 3);
+        o[5] = b;
     }
     if (!st.quadIbo) glGenBuffers(1, &st.quadIbo);
     // The element binding belongs to the bound VAO; bind none so no mesh VAO picks this buffer up.
     glBindVertexArray(0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, st.quadIbo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint16_t)), idx.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint16_t)), idx.data(),
+                 GL_STATIC_DRAW);
     st.quadIndexCapacity = cap;
     // Re-attach to the VAOs that draw quads from it.
-    if (st.uiVao) { glBindVertexArray(st.uiVao); glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, st.quadIbo); }
-    if (st.worldVao) { glBindVertexArray(st.worldVao); glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, st.quadIbo); }
+    if (st.uiVao) {
+        glBindVertexArray(st.uiVao);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, st.quadIbo);
+    }
+    if (st.worldVao) {
+        glBindVertexArray(st.worldVao);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, st.quadIbo);
+    }
     glBindVertexArray(0);
 }
 
@@ -399,7 +414,8 @@ bool Renderer::Init() {
     glGenBuffers(1, &st.instanceVbo);
     glBindBuffer(GL_ARRAY_BUFFER, st.instanceVbo);
     st.instanceCapacity = 1024;
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(st.instanceCapacity * sizeof(Instance)), nullptr, GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(st.instanceCapacity * sizeof(Instance)), nullptr,
+                 GL_STREAM_DRAW);
 
     UploadMesh(st.meshes[int(MeshKind::CUBE)], MakeCube(), 0.8661f);
     UploadMesh(st.meshes[int(MeshKind::SPHERE)], MakeSphere(28, 16), 0.5f);
@@ -413,7 +429,8 @@ bool Renderer::Init() {
     glGenBuffers(1, &st.worldVbo);
     glBindBuffer(GL_ARRAY_BUFFER, st.worldVbo);
     st.worldCapacity = 4096;
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(st.worldCapacity * sizeof(WorldVertex)), nullptr, GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(st.worldCapacity * sizeof(WorldVertex)), nullptr,
+                 GL_STREAM_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(WorldVertex), (void*)offsetof(WorldVertex, pos));
     glEnableVertexAttribArray(1);
@@ -424,7 +441,8 @@ bool Renderer::Init() {
 
     glGenVertexArrays(1, &st.emptyVao);
 
-    const uint8_t white[4 * 4] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+    const uint8_t white[4 * 4] = {255, 255, 255, 255, 255, 255, 255, 255,
+                                  255, 255, 255, 255, 255, 255, 255, 255};
     st.whiteTex = MakeTexture2D(white, 2, 2, false, true);
     // Soft round dot for particles without a texture.
     {
@@ -448,7 +466,10 @@ bool Renderer::Init() {
             for (int x = 0; x < n; ++x) {
                 uint8_t* p = &px[size_t(y * n + x) * 4];
                 bool on = ((x / 32) + (y / 32)) & 1;
-                p[0] = on ? 220 : 90; p[1] = on ? 200 : 110; p[2] = on ? 240 : 160; p[3] = 255;
+                p[0] = on ? 220 : 90;
+                p[1] = on ? 200 : 110;
+                p[2] = on ? 240 : 160;
+                p[3] = 255;
             }
         st.referenceTex = MakeTexture2D(px.data(), n, n, true, true);
     }
@@ -480,9 +501,13 @@ void Renderer::Shutdown() {
     st = State{};
 }
 
-bool Renderer::Ready() { return S().ready; }
+bool Renderer::Ready() {
+    return S().ready;
+}
 
-const RenderStats& Renderer::Stats() { return S().stats; }
+const RenderStats& Renderer::Stats() {
+    return S().stats;
+}
 
 Renderer::Viewport Renderer::LetterBox(int width, int height) {
     if (width <= 0 || height <= 0) return {0, 0, 0, 0};
@@ -492,7 +517,9 @@ Renderer::Viewport Renderer::LetterBox(int width, int height) {
     return {(width - w) / 2, (height - h) / 2, w, h};
 }
 
-int Renderer::TextCacheSize() { return render::TextCacheSize(); }
+int Renderer::TextCacheSize() {
+    return render::TextCacheSize();
+}
 
 void Renderer::RenderReferenceFrame(int width, int height) {
     State& st = S();
@@ -517,7 +544,8 @@ void Renderer::RenderReferenceFrame(int width, int height) {
     st.stats.drawCalls = 1;
 }
 
-Texture* Renderer::CreateTexture(const uint8_t* rgba, int width, int height, bool mipmaps, const std::string& path) {
+Texture* Renderer::CreateTexture(const uint8_t* rgba, int width, int height, bool mipmaps,
+                                 const std::string& path) {
     auto* t = new Texture();
     t->width = width;
     t->height = height;
@@ -530,7 +558,8 @@ Texture* Renderer::CreateTexture(const uint8_t* rgba, int width, int height, boo
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (mipmaps) {
         UploadWithMips(flipped, width, height);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);  // trilinear costs a lot on llvmpipe
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                        GL_LINEAR_MIPMAP_NEAREST);  // trilinear costs a lot on llvmpipe
     } else {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
@@ -636,7 +665,11 @@ Mat4 Camera::ViewMatrix() const {
     for (int c = 0; c < 3; ++c) {
         float* col = &w.m[c * 4];
         float len = std::sqrt(col[0] * col[0] + col[1] * col[1] + col[2] * col[2]);
-        if (len > 1e-8f) { col[0] /= len; col[1] /= len; col[2] /= len; }
+        if (len > 1e-8f) {
+            col[0] /= len;
+            col[1] /= len;
+            col[2] /= len;
+        }
     }
     Mat4 v = w.Inverse();
     for (int c = 0; c < 4; ++c) v.m[c * 4 + 2] = -v.m[c * 4 + 2];

@@ -41,7 +41,8 @@ public:
     static void RenderReferenceFrame(int width, int height);
     static const RenderStats& Stats();
     // Uploads RGBA pixels; returns a texture owned by the caller (Resources keeps its own).
-    static Texture* CreateTexture(const uint8_t* rgba, int width, int height, bool mipmaps, const std::string& path);
+    static Texture* CreateTexture(const uint8_t* rgba, int width, int height, bool mipmaps,
+                                  const std::string& path);
     static void UpdateTexture(Texture* t, const uint8_t* rgba, int width, int height);
     static void DestroyTexture(Texture* t);
     static RenderTexture* CreateRenderTexture(int width, int height);
@@ -50,7 +51,9 @@ public:
     static bool SavePNG(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba);
     static void Finish();  // glFinish
     // The letter-boxed 9:16 viewport inside a w x h window (what the scene and the UI draw into).
-    struct Viewport { int x, y, w, h; };
+    struct Viewport {
+        int x, y, w, h;
+    };
     static Viewport LetterBox(int width, int height);
     // Cached text textures currently held (the text cache is an LRU of a few hundred entries).
     static int TextCacheSize();

@@ -38,12 +38,12 @@ struct WorldVertex {
     float color[4];
 };
 struct UIVertex {
-    float pos[2];    // pixels, origin bottom-left of the window
+    float pos[2];  // pixels, origin bottom-left of the window
     float uv[2];
     float color[4];
-    float local[2];  // 0..1 across the rectangle
-    float size[2];   // rectangle size in pixels (rounded corners)
-    float params[4]; // x: fill method (-1 none, 2 radial), y: fill amount, z: corner radius px
+    float local[2];   // 0..1 across the rectangle
+    float size[2];    // rectangle size in pixels (rounded corners)
+    float params[4];  // x: fill method (-1 none, 2 radial), y: fill amount, z: corner radius px
 };
 
 struct State {
@@ -58,11 +58,11 @@ struct State {
     GLuint instanceVbo = 0;
     size_t instanceCapacity = 0;  // in instances
     GLuint worldVao = 0, worldVbo = 0;
-    size_t worldCapacity = 0;     // in vertices
+    size_t worldCapacity = 0;  // in vertices
     GLuint uiVao = 0, uiVbo = 0, quadIbo = 0;
-    size_t uiCapacity = 0;        // in vertices
-    size_t quadIndexCapacity = 0; // quads covered by quadIbo
-    GLuint emptyVao = 0;          // full-screen triangle from gl_VertexID
+    size_t uiCapacity = 0;         // in vertices
+    size_t quadIndexCapacity = 0;  // quads covered by quadIbo
+    GLuint emptyVao = 0;           // full-screen triangle from gl_VertexID
     GLuint whiteTex = 0, dotTex = 0, referenceTex = 0;
     RenderStats stats;
     Renderer::Viewport viewport{0, 0, 0, 0};
@@ -73,7 +73,9 @@ State& S();
 GLuint CompileProgram(const char* name, const char* vs, const char* fs);
 // Makes sure the shared quad index buffer (0,1,2, 2,3,0 per quad) covers `quads` quads.
 void EnsureQuadIndices(size_t quads);
-inline GLuint TexOrWhite(const Texture* t) { return t && t->id ? t->id : S().whiteTex; }
+inline GLuint TexOrWhite(const Texture* t) {
+    return t && t->id ? t->id : S().whiteTex;
+}
 
 // UI pass (RendererUI.cpp).
 bool InitUI();

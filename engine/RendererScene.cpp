@@ -41,20 +41,26 @@ void RefreshLists(Scene& scene) {
     gLists.trails.clear();
     gLists.particles.clear();
     for (Component* c : scene.AllComponents()) {
-        if (auto* cam = dynamic_cast<Camera*>(c)) gLists.cameras.push_back(cam);
-        else if (auto* m = dynamic_cast<MeshRenderer*>(c)) gLists.meshes.push_back(m);
-        else if (auto* s = dynamic_cast<SpriteRenderer*>(c)) gLists.sprites.push_back(s);
-        else if (auto* t = dynamic_cast<TextMesh*>(c)) gLists.texts.push_back(t);
-        else if (auto* tr = dynamic_cast<TrailRenderer*>(c)) gLists.trails.push_back(tr);
-        else if (auto* p = dynamic_cast<ParticleSystem*>(c)) gLists.particles.push_back(p);
+        if (auto* cam = dynamic_cast<Camera*>(c))
+            gLists.cameras.push_back(cam);
+        else if (auto* m = dynamic_cast<MeshRenderer*>(c))
+            gLists.meshes.push_back(m);
+        else if (auto* s = dynamic_cast<SpriteRenderer*>(c))
+            gLists.sprites.push_back(s);
+        else if (auto* t = dynamic_cast<TextMesh*>(c))
+            gLists.texts.push_back(t);
+        else if (auto* tr = dynamic_cast<TrailRenderer*>(c))
+            gLists.trails.push_back(tr);
+        else if (auto* p = dynamic_cast<ParticleSystem*>(c))
+            gLists.particles.push_back(p);
     }
 }
 
 // One thing to draw with the instanced mesh shader.
 struct Item {
-    float depth;        // view distance, for back-to-front sorting
-    int order;          // sorting order (transparent pass)
-    uint32_t mesh;      // MeshKind
+    float depth;    // view distance, for back-to-front sorting
+    int order;      // sorting order (transparent pass)
+    uint32_t mesh;  // MeshKind
     GLuint tex;
     uint32_t blend;     // 0 opaque, 1 alpha, 2 additive
     uint32_t instance;  // index into gInstances
@@ -104,15 +110,23 @@ Frustum MakeFrustum(const Mat4& vp) {
 }
 
 void SetColor(float out[4], const Color& c) {
-    out[0] = c.r; out[1] = c.g; out[2] = c.b; out[3] = c.a;
+    out[0] = c.r;
+    out[1] = c.g;
+    out[2] = c.b;
+    out[3] = c.a;
 }
 
-uint32_t PushInstance(const Mat4& model, const Color& color, float su, float sv, float ou, float ov, float lit) {
+uint32_t PushInstance(const Mat4& model, const Color& color, float su, float sv, float ou, float ov,
+                      float lit) {
     Instance in;
     std::memcpy(in.model, model.m, sizeof in.model);
     SetColor(in.color, color);
-    in.uv[0] = su; in.uv[1] = sv; in.uv[2] = ou; in.uv[3] = ov;
-    in.extra[0] = lit; in.extra[1] = in.extra[2] = in.extra[3] = 0;
+    in.uv[0] = su;
+    in.uv[1] = sv;
+    in.uv[2] = ou;
+    in.uv[3] = ov;
+    in.extra[0] = lit;
+    in.extra[1] = in.extra[2] = in.extra[3] = 0;
     gInstances.push_back(in);
     return uint32_t(gInstances.size() - 1);
 }
@@ -120,10 +134,18 @@ uint32_t PushInstance(const Mat4& model, const Color& color, float su, float sv,
 // Billboard facing the camera: the quad's -Z side looks at the camera.
 Mat4 Billboard(Vec3 pos, Vec3 right, Vec3 up, Vec3 fwd, float w, float h) {
     Mat4 m;
-    m.m[0] = right.x * w; m.m[1] = right.y * w; m.m[2] = right.z * w;
-    m.m[4] = up.x * h;    m.m[5] = up.y * h;    m.m[6] = up.z * h;
-    m.m[8] = fwd.x;       m.m[9] = fwd.y;       m.m[10] = fwd.z;
-    m.m[12] = pos.x;      m.m[13] = pos.y;      m.m[14] = pos.z;
+    m.m[0] = right.x * w;
+    m.m[1] = right.y * w;
+    m.m[2] = right.z * w;
+    m.m[4] = up.x * h;
+    m.m[5] = up.y * h;
+    m.m[6] = up.z * h;
+    m.m[8] = fwd.x;
+    m.m[9] = fwd.y;
+    m.m[10] = fwd.z;
+    m.m[12] = pos.x;
+    m.m[13] = pos.y;
+    m.m[14] = pos.z;
     return m;
 }
 
@@ -143,9 +165,11 @@ void BindInstances(const Mesh& mesh, uint32_t first) {
     for (int k = 0; k < 4; ++k)
         glVertexAttribPointer(GLuint(3 + k), 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                               (void*)(base + offsetof(Instance, model) + sizeof(float) * 4 * k));
-    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), (void*)(base + offsetof(Instance, color)));
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          (void*)(base + offsetof(Instance, color)));
     glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), (void*)(base + offsetof(Instance, uv)));
-    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), (void*)(base + offsetof(Instance, extra)));
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          (void*)(base + offsetof(Instance, extra)));
 }
 
 void AppendBatches(const std::vector<Item>& items) {
@@ -175,8 +199,10 @@ void SetBlend(uint32_t blend, uint32_t& current) {
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
-    if (blend == 2) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-    else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    if (blend == 2)
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+    else
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 }
 
 void UpdateTrail(TrailRenderer& tr, Vec3 pos, float now) {
@@ -191,7 +217,10 @@ void UpdateTrail(TrailRenderer& tr, Vec3 pos, float now) {
     if (tr.count > 0) {
         int newest = (tr.head - 1 + n) % n;
         Vec3 d = pos - tr.points[newest];
-        if (Vec3::Dot(d, d) < 1e-6f) { tr.stamps[newest] = now; return; }
+        if (Vec3::Dot(d, d) < 1e-6f) {
+            tr.stamps[newest] = now;
+            return;
+        }
     }
     tr.points[tr.head] = pos;
     tr.stamps[tr.head] = now;
@@ -307,9 +336,14 @@ void Renderer::Render(Scene& scene, int width, int height) {
                 if (inView) {
                     const Material& mat = mr->material;
                     uint32_t blend = mat.additive ? 2 : (mat.transparent ? 1 : 0);
-                    uint32_t inst = PushInstance(model, mat.color, mat.textureScale.x, mat.textureScale.y, 0, 0, 1);
-                    Item it{viewDepth(centre), mr->sortingOrder, uint32_t(mr->mesh), TexOrWhite(mat.mainTexture),
-                            blend, inst};
+                    uint32_t inst =
+                        PushInstance(model, mat.color, mat.textureScale.x, mat.textureScale.y, 0, 0, 1);
+                    Item it{viewDepth(centre),
+                            mr->sortingOrder,
+                            uint32_t(mr->mesh),
+                            TexOrWhite(mat.mainTexture),
+                            blend,
+                            inst};
                     (blend == 0 ? gOpaque : gTransparent).push_back(it);
                 }
             }
@@ -338,7 +372,8 @@ void Renderer::Render(Scene& scene, int width, int height) {
             const Vec3 sc = tm->gameObject->transform.LossyScale();
             // A line is characterSize * fontSize / 10 world units tall.
             float h = tm->characterSize * float(tm->fontSize) / 10.0f * float(tt->lines) * std::fabs(sc.y);
-            float w = h * float(tt->width) / float(std::max(1, tt->height)) * std::fabs(sc.x / (sc.y != 0 ? sc.y : 1));
+            float w = h * float(tt->width) / float(std::max(1, tt->height)) *
+                      std::fabs(sc.x / (sc.y != 0 ? sc.y : 1));
             if (!frustum.Sphere(pos, 0.5f * std::max(w, h) * 1.42f)) continue;
             uint32_t inst = PushInstance(Billboard(pos, right, up, fwd, w, h), tm->color, 1, -1, 0, 1, 0);
             gTransparent.push_back({viewDepth(pos), 0, uint32_t(MeshKind::QUAD), tt->id, 1, inst});
@@ -373,12 +408,16 @@ void Renderer::Render(Scene& scene, int width, int height) {
                 Mat4 m = Billboard(pos, right, up, fwd, p.size, p.size);
                 std::memcpy(in.model, m.m, sizeof in.model);
                 SetColor(in.color, p.color);
-                in.uv[0] = 1; in.uv[1] = 1; in.uv[2] = 0; in.uv[3] = 0;
+                in.uv[0] = 1;
+                in.uv[1] = 1;
+                in.uv[2] = 0;
+                in.uv[3] = 0;
                 in.extra[0] = in.extra[1] = in.extra[2] = in.extra[3] = 0;
                 gOrdered.push_back(in);
             }
             GLuint tex = ps->texture && ps->texture->id ? ps->texture->id : st.dotTex;
-            gBatches.push_back({uint32_t(MeshKind::QUAD), tex, ps->additive ? 2u : 1u, first, uint32_t(count)});
+            gBatches.push_back(
+                {uint32_t(MeshKind::QUAD), tex, ps->additive ? 2u : 1u, first, uint32_t(count)});
             st.stats.particles += count;
         }
 
@@ -388,9 +427,11 @@ void Renderer::Render(Scene& scene, int width, int height) {
             // The buffer grows (rarely) but is never re-made per frame: that would allocate in the driver.
             if (gOrdered.size() > st.instanceCapacity) {
                 while (st.instanceCapacity < gOrdered.size()) st.instanceCapacity *= 2;
-                glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(st.instanceCapacity * sizeof(Instance)), nullptr, GL_STREAM_DRAW);
+                glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(st.instanceCapacity * sizeof(Instance)), nullptr,
+                             GL_STREAM_DRAW);
             }
-            glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(gOrdered.size() * sizeof(Instance)), gOrdered.data());
+            glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(gOrdered.size() * sizeof(Instance)),
+                            gOrdered.data());
         }
 
         glEnable(GL_DEPTH_TEST);
@@ -411,10 +452,14 @@ void Renderer::Render(Scene& scene, int width, int height) {
             for (size_t i = from; i < to; ++i) {
                 const Batch& b = gBatches[i];
                 SetBlend(b.blend, blend);
-                if (b.tex != boundTex) { glBindTexture(GL_TEXTURE_2D, b.tex); boundTex = b.tex; }
+                if (b.tex != boundTex) {
+                    glBindTexture(GL_TEXTURE_2D, b.tex);
+                    boundTex = b.tex;
+                }
                 const Mesh& mesh = st.meshes[b.mesh];
                 BindInstances(mesh, b.first);
-                glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr, GLsizei(b.count));
+                glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr,
+                                        GLsizei(b.count));
                 ++st.stats.drawCalls;
             }
         };
@@ -454,9 +499,11 @@ void Renderer::Render(Scene& scene, int width, int height) {
             glBindBuffer(GL_ARRAY_BUFFER, st.worldVbo);
             if (gTrailVerts.size() > st.worldCapacity) {
                 while (st.worldCapacity < gTrailVerts.size()) st.worldCapacity *= 2;
-                glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(st.worldCapacity * sizeof(WorldVertex)), nullptr, GL_STREAM_DRAW);
+                glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(st.worldCapacity * sizeof(WorldVertex)), nullptr,
+                             GL_STREAM_DRAW);
             }
-            glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(quads * 4 * sizeof(WorldVertex)), gTrailVerts.data());
+            glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(quads * 4 * sizeof(WorldVertex)),
+                            gTrailVerts.data());
             SetBlend(1, blend);
             glUseProgram(st.worldProgram);
             glUniformMatrix4fv(st.worldViewProj, 1, GL_FALSE, viewProj.m);
@@ -482,8 +529,10 @@ void Renderer::Render(Scene& scene, int width, int height) {
         for (size_t i = 0; i < v.object->Components().size(); ++i) {
             auto* b = dynamic_cast<Behaviour*>(v.object->Components()[i].get());
             if (!b || !b->enabled || !b->awoken) continue;
-            if (v.visible) b->OnBecameVisible();
-            else b->OnBecameInvisible();
+            if (v.visible)
+                b->OnBecameVisible();
+            else
+                b->OnBecameInvisible();
         }
     }
 }

@@ -44,7 +44,10 @@ uint64_t gUseCounter = 0;
 
 uint64_t HashText(const std::string& text, int size, bool bold, int align) {
     uint64_t h = 1469598103934665603ull;
-    for (char c : text) { h ^= static_cast<unsigned char>(c); h *= 1099511628211ull; }
+    for (char c : text) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 1099511628211ull;
+    }
     h ^= uint64_t(uint32_t(size)) * 0x9E3779B97F4A7C15ull;
     h ^= (uint64_t(bold) << 40) ^ (uint64_t(uint32_t(align)) << 48);
     return h * 1099511628211ull;
@@ -52,18 +55,23 @@ uint64_t HashText(const std::string& text, int size, bool bold, int align) {
 
 TTF_Font* GetFont(int size, bool bold) {
     for (auto& f : gFonts)
-        if (f.size == size && f.bold == bold) { f.lastUse = ++gUseCounter; return f.font; }
+        if (f.size == size && f.bold == bold) {
+            f.lastUse = ++gUseCounter;
+            return f.font;
+        }
     if (gFontsMissing) return nullptr;
     const char* path = bold ? kFontBold : kFontRegular;
     TTF_Font* font = TTF_OpenFont(path, size);
     if (!font) {
-        Log::Error(std::string("RENDER: [") + path + "] could not be opened (" + TTF_GetError() + "), texts are off");
+        Log::Error(std::string("RENDER: [") + path + "] could not be opened (" + TTF_GetError() +
+                   "), texts are off");
         gFontsMissing = true;
         return nullptr;
     }
     if (gFonts.size() >= kMaxFonts) {
-        auto oldest = std::min_element(gFonts.begin(), gFonts.end(),
-                                       [](const FontEntry& a, const FontEntry& b) { return a.lastUse < b.lastUse; });
+        auto oldest =
+            std::min_element(gFonts.begin(), gFonts.end(),
+                             [](const FontEntry& a, const FontEntry& b) { return a.lastUse < b.lastUse; });
         TTF_CloseFont(oldest->font);
         gFonts.erase(oldest);
     }
@@ -74,7 +82,7 @@ TTF_Font* GetFont(int size, bool bold) {
 bool RenderText(TextEntry& e) {
     TTF_Font* font = GetFont(e.size, e.bold);
     if (!font) return false;
-    TTF_SetFontWrappedAlign(font, e.align == 0 ? TTF_WRAPPED_ALIGN_LEFT
+    TTF_SetFontWrappedAlign(font, e.align == 0   ? TTF_WRAPPED_ALIGN_LEFT
                                   : e.align == 2 ? TTF_WRAPPED_ALIGN_RIGHT
                                                  : TTF_WRAPPED_ALIGN_CENTER);
     SDL_Color white{255, 255, 255, 255};
@@ -115,7 +123,8 @@ void Drop(TextEntry& e) {
 bool InitText() {
     if (!gTtfReady) {
         if (!TTF_WasInit() && TTF_Init() != 0) {
-            Log::Error(std::string("RENDER: SDL_ttf could not start (") + TTF_GetError() + "), texts are off");
+            Log::Error(std::string("RENDER: SDL_ttf could not start (") + TTF_GetError() +
+                       "), texts are off");
             return false;
         }
         gTtfReady = true;
@@ -169,7 +178,9 @@ const TextTexture* GetText(const std::string& text, int pixelSize, bool bold, in
     return e.tex.id ? &e.tex : nullptr;
 }
 
-int TextCacheSize() { return int(gTexts.size()); }
+int TextCacheSize() {
+    return int(gTexts.size());
+}
 
 }  // namespace render
 }  // namespace engine

@@ -68,8 +68,8 @@ struct Affine {
     float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
     Vec2 Apply(float x, float y) const { return {a * x + c * y + tx, b * x + d * y + ty}; }
     Affine Then(const Affine& o) const {  // this * o (o applied first)
-        return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d,
-                a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+        return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+                b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
     }
     bool Plain() const { return a == 1 && b == 0 && c == 0 && d == 1; }
 };
@@ -125,9 +125,16 @@ void PushQuad(const Affine& m, Rect r, GLuint tex, Color color, float u0, float 
     for (int k = 0; k < 4; ++k) {
         Vec2 p = m.Apply(xs[k], ys[k]);
         float px = p.x * gPixelsPerUnit, py = p.y * gPixelsPerUnit;  // relative to the view
-        if (snap) { px = std::round(px); py = std::round(py); }
-        gVerts.push_back({{px, py}, {us[k], vs[k]}, {color.r, color.g, color.b, color.a}, {lx[k], ly[k]},
-                          {sizePxW, sizePxH}, {fillMethod, fillAmount, radiusPx, 0}});
+        if (snap) {
+            px = std::round(px);
+            py = std::round(py);
+        }
+        gVerts.push_back({{px, py},
+                          {us[k], vs[k]},
+                          {color.r, color.g, color.b, color.a},
+                          {lx[k], ly[k]},
+                          {sizePxW, sizePxH},
+                          {fillMethod, fillAmount, radiusPx, 0}});
     }
 }
 
@@ -143,9 +150,19 @@ void DrawImage(const Image& img, const Affine& m, const Rect& r, float alpha) {
     float method = -1;
     if (img.filled && fill < 1) {
         switch (img.fillMethod) {
-            case FillMethod::HORIZONTAL: q.w *= fill; u1 = fill; l1x = fill; break;
-            case FillMethod::VERTICAL: q.h *= fill; v1 = fill; l1y = fill; break;
-            case FillMethod::RADIAL360: method = 2; break;
+            case FillMethod::HORIZONTAL:
+                q.w *= fill;
+                u1 = fill;
+                l1x = fill;
+                break;
+            case FillMethod::VERTICAL:
+                q.h *= fill;
+                v1 = fill;
+                l1y = fill;
+                break;
+            case FillMethod::RADIAL360:
+                method = 2;
+                break;
         }
     }
     // Pixel size of the drawn rectangle, for the corner radius (scale folded in).
@@ -165,12 +182,14 @@ void DrawText(const UIText& t, const Affine& m, const Rect& r, float alpha) {
     if (!tt) return;
     const float w = float(tt->width) / gPixelsPerUnit, h = float(tt->height) / gPixelsPerUnit;
     float x = r.x + (r.w - w) * 0.5f;
-    if (t.alignment == TextAlign::LEFT) x = r.x;
-    else if (t.alignment == TextAlign::RIGHT) x = r.x + r.w - w;
+    if (t.alignment == TextAlign::LEFT)
+        x = r.x;
+    else if (t.alignment == TextAlign::RIGHT)
+        x = r.x + r.w - w;
     const float y = r.y + (r.h - h) * 0.5f;
     // Texture rows run top first: v = 0 at the top edge.
-    PushQuad(m, {x, y, w, h}, tt->id, c, 0, 1, 1, 0, 0, 0, 1, 1, -1, 1, 0, float(tt->width), float(tt->height),
-             m.Plain());
+    PushQuad(m, {x, y, w, h}, tt->id, c, 0, 1, 1, 0, 0, 0, 1, 1, -1, 1, 0, float(tt->width),
+             float(tt->height), m.Plain());
 }
 
 void Visit(GameObject* go, const Rect& parentRect, const Affine& parentM, float parentAlpha) {
@@ -185,10 +204,10 @@ void Visit(GameObject* go, const Rect& parentRect, const Affine& parentM, float 
         const Vec2 amin = rt->anchorMin, amax = rt->anchorMax;
         rect.w = parentRect.w * (amax.x - amin.x) + rt->sizeDelta.x;
         rect.h = parentRect.h * (amax.y - amin.y) + rt->sizeDelta.y;
-        const float pivX = parentRect.x + parentRect.w * (amin.x + (amax.x - amin.x) * rt->pivot.x) +
-                           rt->anchoredPosition.x;
-        const float pivY = parentRect.y + parentRect.h * (amin.y + (amax.y - amin.y) * rt->pivot.y) +
-                           rt->anchoredPosition.y;
+        const float pivX =
+            parentRect.x + parentRect.w * (amin.x + (amax.x - amin.x) * rt->pivot.x) + rt->anchoredPosition.x;
+        const float pivY =
+            parentRect.y + parentRect.h * (amin.y + (amax.y - amin.y) * rt->pivot.y) + rt->anchoredPosition.y;
         rect.x = pivX - rt->pivot.x * rect.w;
         rect.y = pivY - rt->pivot.y * rect.h;
         const Vec3 s = go->transform.localScale;
@@ -310,7 +329,8 @@ void RenderUI(Scene& scene, const Renderer::Viewport& vp) {
         if (b.firstQuad >= quads) break;
         uint32_t n = std::min<uint32_t>(b.quads, uint32_t(quads - b.firstQuad));
         glBindTexture(GL_TEXTURE_2D, b.tex);
-        glDrawElements(GL_TRIANGLES, GLsizei(n * 6), GL_UNSIGNED_SHORT, (void*)(size_t(b.firstQuad) * 6 * sizeof(uint16_t)));
+        glDrawElements(GL_TRIANGLES, GLsizei(n * 6), GL_UNSIGNED_SHORT,
+                       (void*)(size_t(b.firstQuad) * 6 * sizeof(uint16_t)));
         ++st.stats.drawCalls;
     }
     glBindVertexArray(0);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <stb_image.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,8 +13,6 @@
 #include <filesystem>
 #include <memory>
 #include <unordered_map>
-
-#include <stb_image.h>
 
 #include "engine/Log.h"
 #include "engine/Renderer.h"
@@ -69,7 +68,7 @@ bool SafeName(const std::string& name) {
 }
 
 bool IsFile(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -77,7 +76,9 @@ Texture* MakeTexture(const std::vector<uint8_t>& rgba, int w, int h, const std::
     return Renderer::CreateTexture(rgba.data(), w, h, false, path);
 }
 
-std::string TexturePath(const std::string& path) { return R().data + "/Textures/" + path + ".png"; }
+std::string TexturePath(const std::string& path) {
+    return R().data + "/Textures/" + path + ".png";
+}
 
 }  // namespace
 
@@ -99,11 +100,21 @@ void Resources::Init(const std::string& dataDir, const std::string& profileDir) 
         if (!MakeDirs(*dir)) Log::Warning("RESOURCES: [" + *dir + "] cannot be created");
 }
 
-const std::string& Resources::DataPath() { return R().data; }
-const std::string& Resources::StreamingAssetsPath() { return R().streaming; }
-const std::string& Resources::PersistentDataPath() { return R().persistent; }
-const std::string& Resources::TemporaryCachePath() { return R().cache; }
-const std::string& Resources::LogPath() { return R().logs; }
+const std::string& Resources::DataPath() {
+    return R().data;
+}
+const std::string& Resources::StreamingAssetsPath() {
+    return R().streaming;
+}
+const std::string& Resources::PersistentDataPath() {
+    return R().persistent;
+}
+const std::string& Resources::TemporaryCachePath() {
+    return R().cache;
+}
+const std::string& Resources::LogPath() {
+    return R().logs;
+}
 
 std::optional<std::string> Resources::LoadText(const std::string& name) {
     if (!SafeName(name)) {
@@ -141,7 +152,8 @@ Texture* Resources::LoadTexture(const std::string& path) {
         int w = 0, h = 0, channels = 0;
         stbi_uc* pixels = nullptr;
         if (auto bytes = LoadBytes(TexturePath(path)))
-            pixels = stbi_load_from_memory(bytes->data(), static_cast<int>(bytes->size()), &w, &h, &channels, 4);
+            pixels =
+                stbi_load_from_memory(bytes->data(), static_cast<int>(bytes->size()), &w, &h, &channels, 4);
         if (pixels) {
             result = Renderer::CreateTexture(pixels, w, h, true, path);
             stbi_image_free(pixels);
@@ -181,7 +193,9 @@ Texture* Resources::FallbackTexture() {
     return r.fallback;
 }
 
-bool Resources::TextureExists(const std::string& path) { return SafeName(path) && IsFile(TexturePath(path)); }
+bool Resources::TextureExists(const std::string& path) {
+    return SafeName(path) && IsFile(TexturePath(path));
+}
 
 void Resources::UnloadAll() {
     auto& r = R();
@@ -206,14 +220,26 @@ bool WriteFileAtomic(const std::string& path, const void* data, size_t size) {
     while (left > 0) {
         ssize_t n = ::write(fd, p, left);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) { ok = false; break; }
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
         p += n;
         left -= static_cast<size_t>(n);
     }
     int err = ok ? 0 : errno;
-    if (ok && ::fsync(fd) != 0) { ok = false; err = errno; }
-    if (::close(fd) != 0 && ok) { ok = false; err = errno; }
-    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) { ok = false; err = errno; }
+    if (ok && ::fsync(fd) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) {
+        ok = false;
+        err = errno;
+    }
     if (!ok) {
         ::unlink(tmp.c_str());
         Log::Error("RESOURCES: [" + path + "] cannot be written: " + std::strerror(err));

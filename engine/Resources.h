@@ -13,10 +13,10 @@ class Resources {
 public:
     // dataDir: the packaged data folder; profileDir: empty for the XDG defaults.
     static void Init(const std::string& dataDir, const std::string& profileDir);
-    static const std::string& DataPath();            // packaged data root
+    static const std::string& DataPath();             // packaged data root
     static const std::string& StreamingAssetsPath();  // packaged streaming assets (songs)
-    static const std::string& PersistentDataPath();  // saves
-    static const std::string& TemporaryCachePath();  // downloads
+    static const std::string& PersistentDataPath();   // saves
+    static const std::string& TemporaryCachePath();   // downloads
     static const std::string& LogPath();              // log folder
 
     // A text resource by name without extension, e.g. LoadText("Json/structure.songs").

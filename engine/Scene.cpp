@@ -23,7 +23,9 @@ Scene::~Scene() {
     objects_.clear();
 }
 
-Scene* Scene::Current() { return gCurrent; }
+Scene* Scene::Current() {
+    return gCurrent;
+}
 
 GameObject* Scene::CreateObject(const std::string& name, GameObject* parent) {
     objects_.push_back(std::make_unique<GameObject>(this, name));
@@ -49,7 +51,8 @@ void Scene::AwakeTree(GameObject* root) {
             b->Awake();
         }
     }
-    for (size_t i = 0; i < root->transform.children.size(); ++i) AwakeTree(root->transform.children[i]->gameObject);
+    for (size_t i = 0; i < root->transform.children.size(); ++i)
+        AwakeTree(root->transform.children[i]->gameObject);
 }
 
 void Scene::AwakeAll() {

@@ -63,7 +63,10 @@ private:
     std::vector<Behaviour*> behaviours_;
     std::vector<Component*> components_;
     uint64_t componentsVersion_ = 0;
-    static uint64_t NextSerial() { static uint64_t next = 0; return ++next; }
+    static uint64_t NextSerial() {
+        static uint64_t next = 0;
+        return ++next;
+    }
     uint64_t serial_ = NextSerial();
 };
 

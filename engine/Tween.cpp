@@ -15,7 +15,9 @@ namespace engine {
 float Tweens::timeScale = 1.0f;
 
 namespace tweenprops {
-Vec4 GetFloat(void* ctx, int) { return ctx ? Vec4{*static_cast<float*>(ctx), 0, 0, 0} : Vec4{}; }
+Vec4 GetFloat(void* ctx, int) {
+    return ctx ? Vec4{*static_cast<float*>(ctx), 0, 0, 0} : Vec4{};
+}
 void SetFloat(void* ctx, int, const Vec4& v) {
     if (ctx) *static_cast<float*>(ctx) = v.x;
 }
@@ -109,9 +111,13 @@ struct Engine {
 };
 
 constinit Engine gEngine;
-inline Engine& E() { return gEngine; }
+inline Engine& E() {
+    return gEngine;
+}
 
-Data& At(uint32_t s) { return E().chunks[s >> kChunkBits][s & (kChunkSize - 1)]; }
+Data& At(uint32_t s) {
+    return E().chunks[s >> kChunkBits][s & (kChunkSize - 1)];
+}
 
 bool Alive(uint32_t s, uint32_t gen) {
     const Data& d = At(s);
@@ -231,7 +237,9 @@ void KillSlot(uint32_t s) {
     if (d.onKill) d.onKill();
 }
 
-double FullDuration(const Data& d) { return d.loops < 0 ? kInf : d.delay + d.duration * d.loops; }
+double FullDuration(const Data& d) {
+    return d.loops < 0 ? kInf : d.delay + d.duration * d.loops;
+}
 
 uint64_t Mix(uint64_t z) {
     z += 0x9E3779B97F4A7C15ull;
@@ -239,7 +247,9 @@ uint64_t Mix(uint64_t z) {
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
 }
-float Unit(uint64_t h) { return static_cast<float>(h >> 40) / static_cast<float>(1ull << 24) * 2 - 1; }
+float Unit(uint64_t h) {
+    return static_cast<float>(h >> 40) / static_cast<float>(1ull << 24) * 2 - 1;
+}
 
 // Shake waypoint k of n, as an offset from the start value. Waypoints alternate around the start
 // (randomness 0 swings straight back and forth, 180 is fully random) and the last one is zero.
@@ -277,7 +287,9 @@ void Startup(Data& d) {
             d.start = d.get ? d.get(d.ctx, d.channel) : Vec4{};
             if (d.kind == Kind::Jump) d.end.w = d.start.w;
             break;
-        case Kind::By: d.applied = Vec4{}; break;
+        case Kind::By:
+            d.applied = Vec4{};
+            break;
         case Kind::Shake: {
             d.start = d.get ? d.get(d.ctx, d.channel) : Vec4{};
             uint64_t a = static_cast<uint32_t>(Random::Range(0, INT32_MAX));
@@ -285,8 +297,11 @@ void Startup(Data& d) {
             d.seed = (a << 32) ^ b;
             break;
         }
-        case Kind::Sequence: d.seqPos = -kInf; break;
-        default: break;
+        case Kind::Sequence:
+            d.seqPos = -kInf;
+            break;
+        default:
+            break;
     }
 }
 
@@ -340,7 +355,8 @@ void Apply(Data& d, float p, float e, float offset) {
         case Kind::Virtual:
             if (d.onUpdate) d.onUpdate(e);
             return;
-        default: return;
+        default:
+            return;
     }
 }
 
@@ -449,14 +465,17 @@ void Shift(uint32_t s) {
             d.end = d.end + change;
             break;
         }
-        case Kind::By: d.applied = Vec4{}; break;
+        case Kind::By:
+            d.applied = Vec4{};
+            break;
         case Kind::Sequence:
             for (size_t i = 0; i < d.items.size(); ++i) {
                 Item it = d.items[i];
                 if (!it.callback && Alive(it.slot, it.gen)) Shift(it.slot);
             }
             break;
-        default: break;
+        default:
+            break;
     }
     d.seqPos = -kInf;
     d.elapsed = 0;
@@ -484,7 +503,9 @@ void BeginCycle(uint32_t s, uint32_t gen) {
             }
             d.seqPos = -kInf;
             break;
-        case LoopType::Yoyo: d.seqPos = (d.completedLoops & 1) ? kInf : -kInf; break;
+        case LoopType::Yoyo:
+            d.seqPos = (d.completedLoops & 1) ? kInf : -kInf;
+            break;
     }
 }
 
@@ -591,13 +612,15 @@ bool CanNest(uint32_t seq, uint32_t seqGen, const Tween& t) {
     for (uint32_t p = seq; ok && p != kNone; p = At(p).parent)
         if (p == t.Slot()) ok = false;
     if (!ok) {
-        Log::Warning("TWEEN: [tween " + std::to_string(t.Slot()) + "] not added to sequence " + std::to_string(seq) +
-                     ": it already belongs to a sequence or would contain itself");
+        Log::Warning("TWEEN: [tween " + std::to_string(t.Slot()) + "] not added to sequence " +
+                     std::to_string(seq) + ": it already belongs to a sequence or would contain itself");
     }
     return ok;
 }
 
-Tween HandleOf(uint32_t s) { return Tween(s, At(s).gen); }
+Tween HandleOf(uint32_t s) {
+    return Tween(s, At(s).gen);
+}
 
 uint32_t NewProperty(Kind kind, void* ctx, int channel, TweenGetter get, TweenSetter set, float duration) {
     uint32_t s = NewSlot(kind);
@@ -634,7 +657,9 @@ int ForTopLevel(F&& match, void (*act)(uint32_t)) {
 
 #define TWEEN_DATA(d) Data* d = Get(slot_, gen_)
 
-bool Tween::IsActive() const { return Get(slot_, gen_) != nullptr; }
+bool Tween::IsActive() const {
+    return Get(slot_, gen_) != nullptr;
+}
 bool Tween::IsPlaying() const {
     TWEEN_DATA(d);
     return d && d->playing && !d->complete;
@@ -806,7 +831,9 @@ Tween Tweens::Virtual(float duration, Function<void(float)> onUpdate) {
     return HandleOf(s);
 }
 
-Tween Tweens::Sequence() { return HandleOf(NewSlot(Kind::Sequence)); }
+Tween Tweens::Sequence() {
+    return HandleOf(NewSlot(Kind::Sequence));
+}
 
 Tween Tweens::Jump(void* ctx, int channel, TweenGetter get, TweenSetter set, Vec3 to, float power, int jumps,
                    float duration) {
@@ -832,14 +859,16 @@ Tween Tweens::Shake(void* ctx, int channel, TweenGetter get, TweenSetter set, fl
 
 int Tweens::KillById(TweenId id, bool complete) {
     if (id == kNoId) return 0;
-    return ForTopLevel([id](const Data& d) { return d.id == id; },
-                       complete ? +[](uint32_t s) { HandleOf(s).Kill(true); } : +[](uint32_t s) { KillSlot(s); });
+    return ForTopLevel(
+        [id](const Data& d) { return d.id == id; },
+        complete ? +[](uint32_t s) { HandleOf(s).Kill(true); } : +[](uint32_t s) { KillSlot(s); });
 }
 
 int Tweens::KillByTarget(const void* target, bool complete) {
     if (!target) return 0;
-    return ForTopLevel([target](const Data& d) { return d.target == target; },
-                       complete ? +[](uint32_t s) { HandleOf(s).Kill(true); } : +[](uint32_t s) { KillSlot(s); });
+    return ForTopLevel(
+        [target](const Data& d) { return d.target == target; },
+        complete ? +[](uint32_t s) { HandleOf(s).Kill(true); } : +[](uint32_t s) { KillSlot(s); });
 }
 
 int Tweens::PauseById(TweenId id) {
@@ -886,7 +915,11 @@ void Tweens::Step(float scaledDt, float unscaledDt) {
     }
 }
 
-int Tweens::ActiveCount() { return E().alive; }
-int Tweens::Capacity() { return static_cast<int>(E().count); }
+int Tweens::ActiveCount() {
+    return E().alive;
+}
+int Tweens::Capacity() {
+    return static_cast<int>(E().count);
+}
 
 }  // namespace engine

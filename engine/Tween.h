@@ -11,10 +11,37 @@
 namespace engine {
 
 enum class Ease : int32_t {
-    Linear, InSine, OutSine, InOutSine, InQuad, OutQuad, InOutQuad, InCubic, OutCubic, InOutCubic,
-    InQuart, OutQuart, InOutQuart, InQuint, OutQuint, InOutQuint, InExpo, OutExpo, InOutExpo,
-    InCirc, OutCirc, InOutCirc, InBack, OutBack, InOutBack, InElastic, OutElastic, InOutElastic,
-    InBounce, OutBounce, InOutBounce
+    Linear,
+    InSine,
+    OutSine,
+    InOutSine,
+    InQuad,
+    OutQuad,
+    InOutQuad,
+    InCubic,
+    OutCubic,
+    InOutCubic,
+    InQuart,
+    OutQuart,
+    InOutQuart,
+    InQuint,
+    OutQuint,
+    InOutQuint,
+    InExpo,
+    OutExpo,
+    InOutExpo,
+    InCirc,
+    OutCirc,
+    InOutCirc,
+    InBack,
+    OutBack,
+    InOutBack,
+    InElastic,
+    OutElastic,
+    InOutElastic,
+    InBounce,
+    OutBounce,
+    InOutBounce
 };
 enum class LoopType : int32_t { Restart, Yoyo, Incremental };
 
@@ -27,7 +54,10 @@ using TweenId = uint64_t;
 constexpr TweenId kNoId = 0;
 constexpr TweenId HashId(std::string_view s) {
     uint64_t h = 1469598103934665603ull;
-    for (char c : s) { h ^= static_cast<unsigned char>(c); h *= 1099511628211ull; }
+    for (char c : s) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 1099511628211ull;
+    }
     return h == 0 ? 1 : h;
 }
 
@@ -47,7 +77,7 @@ public:
     Tween() = default;
     Tween(uint32_t slot, uint32_t generation) : slot_(slot), gen_(generation) {}
 
-    bool IsActive() const;   // alive (not killed, not completed-and-killed)
+    bool IsActive() const;    // alive (not killed, not completed-and-killed)
     bool IsPlaying() const;   // alive, not paused and not complete (true from creation on)
     bool IsComplete() const;  // finished but kept (SetAutoKill(false))
     bool IsSequence() const;
@@ -79,8 +109,8 @@ public:
     void Kill(bool complete = false);
     void Pause();
     void Play();
-    void Restart();   // back to the start values and playing again
-    void Complete();  // jump to the end, running callbacks
+    void Restart();          // back to the start values and playing again
+    void Complete();         // jump to the end, running callbacks
     float Duration() const;  // one cycle, without delay or loops (a sequence: its timeline)
     float Elapsed() const;   // position within the current cycle
 
@@ -105,11 +135,11 @@ public:
     static Tween Virtual(float duration, Function<void(float)> onUpdate);
     static Tween Sequence();
     // A jump: moves a Vec3 property to `to` while adding `jumps` arcs of `power` height on Y.
-    static Tween Jump(void* ctx, int channel, TweenGetter get, TweenSetter set, Vec3 to, float power, int jumps,
-                      float duration);
+    static Tween Jump(void* ctx, int channel, TweenGetter get, TweenSetter set, Vec3 to, float power,
+                      int jumps, float duration);
     // A shake of a Vec3 property around its start value; returns to it at the end.
-    static Tween Shake(void* ctx, int channel, TweenGetter get, TweenSetter set, float duration, Vec3 strength,
-                       int vibrato = 10, float randomness = 90, bool fadeOut = true);
+    static Tween Shake(void* ctx, int channel, TweenGetter get, TweenSetter set, float duration,
+                       Vec3 strength, int vibrato = 10, float randomness = 90, bool fadeOut = true);
 
     // The by-id and by-target calls act on top-level tweens and sequences, not on the tweens
     // inside a sequence. A tween's target is its ctx (the value for Float) unless SetTarget
@@ -128,7 +158,7 @@ public:
     // multiplied by `timeScale`. Tweens made by callbacks during a step start at the next.
     static void Step(float scaledDt, float unscaledDt);
     static int ActiveCount();
-    static int Capacity();  // tween objects made so far (for the allocation benchmarks)
+    static int Capacity();   // tween objects made so far (for the allocation benchmarks)
     static float timeScale;  // the tween engine's own scale, on top of Clock::timeScale
 };
 

@@ -1,7 +1,6 @@
 #include "engine/Web.h"
 
 #include <curl/curl.h>
-
 #include <sys/stat.h>
 
 #include <chrono>
@@ -33,7 +32,8 @@ struct WebState {
 };
 
 WebState& W() {
-    static WebState* state = new WebState();  // never destroyed: a running worker must not meet a destroyed thread object at exit
+    static WebState* state =
+        new WebState();  // never destroyed: a running worker must not meet a destroyed thread object at exit
     return *state;
 }
 
@@ -53,7 +53,8 @@ size_t OnWrite(char* data, size_t size, size_t count, void* user) {
 int OnProgress(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t, curl_off_t) {
     auto* t = static_cast<Transfer*>(user);
     if (t->request->aborted_.load()) return 1;
-    float p = dlTotal > 0 ? static_cast<float>(static_cast<double>(dlNow) / static_cast<double>(dlTotal)) : 0.0f;
+    float p =
+        dlTotal > 0 ? static_cast<float>(static_cast<double>(dlNow) / static_cast<double>(dlTotal)) : 0.0f;
     t->request->progress_.store(p < 1 ? p : 1, std::memory_order_relaxed);
     return 0;
 }
@@ -66,7 +67,7 @@ bool IsLocalFolder(const std::string& url) {
     int length = 0;
     char* path = curl_easy_unescape(nullptr, rest.c_str(), static_cast<int>(rest.size()), &length);
     if (!path) return false;
-    struct stat st{};
+    struct stat st {};
     bool folder = ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
     curl_free(path);
     return folder;
@@ -99,7 +100,8 @@ Transfer* Start(CURLM* multi, std::shared_ptr<WebRequest> request) {
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https,file");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");  // a server must not redirect us to local files
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR,
+                     "http,https");  // a server must not redirect us to local files
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, 10L);
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(r.timeoutSeconds * 1000));
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
@@ -127,8 +129,10 @@ void End(CURLM* multi, Transfer* t, CURLcode code) {
     curl_multi_remove_handle(multi, t->easy);
     curl_easy_cleanup(t->easy);
     curl_slist_free_all(t->headers);
-    if (error.empty()) r.bytes_ = std::move(t->body);
-    else Log::Debug("WEB: [" + r.url_ + "] failed: " + error);
+    if (error.empty())
+        r.bytes_ = std::move(t->body);
+    else
+        Log::Debug("WEB: [" + r.url_ + "] failed: " + error);
     Finish(r, std::move(error));
     delete t;
 }
@@ -207,8 +211,8 @@ std::shared_ptr<WebRequest> WebRequest::Get(const std::string& url, double timeo
     return Enqueue(std::move(r));
 }
 
-std::shared_ptr<WebRequest> WebRequest::Post(const std::string& url, std::string body, std::string contentType,
-                                             double timeoutSeconds) {
+std::shared_ptr<WebRequest> WebRequest::Post(const std::string& url, std::string body,
+                                             std::string contentType, double timeoutSeconds) {
     auto r = std::make_shared<WebRequest>();
     r->url_ = url;
     r->method_ = Method::POST;
@@ -244,6 +248,8 @@ void Web::Shutdown() {
     w.running = false;
 }
 
-int Web::Pending() { return W().pending.load(); }
+int Web::Pending() {
+    return W().pending.load();
+}
 
 }  // namespace engine

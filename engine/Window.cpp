@@ -48,7 +48,8 @@ bool Window::Open(int width, int height, bool offscreen, const std::string& titl
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (offscreen) flags |= SDL_WINDOW_HIDDEN;
-    gWindow = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    gWindow =
+        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!gWindow) {
         Fail("window could not be made");
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -81,7 +82,9 @@ void Window::Close() {
     gWindow = nullptr;
 }
 
-bool Window::IsOpen() { return gWindow != nullptr; }
+bool Window::IsOpen() {
+    return gWindow != nullptr;
+}
 
 void Window::Swap() {
     if (gWindow) SDL_GL_SwapWindow(gWindow);
@@ -110,7 +113,9 @@ bool Window::PollEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: open = false; break;
+            case SDL_QUIT:
+                open = false;
+                break;
             case SDL_MOUSEBUTTONDOWN:
                 // Touches also arrive as synthetic mouse events; the finger events handle them.
                 if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
@@ -130,9 +135,12 @@ bool Window::PollEvents() {
                 int w = 0, h = 0;
                 SDL_GetWindowSize(gWindow, &w, &h);
                 Vec2 p{e.tfinger.x * float(w), e.tfinger.y * float(h)};
-                if (e.type == SDL_FINGERDOWN) Input::InjectPointerDown(p);
-                else if (e.type == SDL_FINGERUP) Input::InjectPointerUp(p);
-                else Input::InjectPointerMove(p);
+                if (e.type == SDL_FINGERDOWN)
+                    Input::InjectPointerDown(p);
+                else if (e.type == SDL_FINGERUP)
+                    Input::InjectPointerUp(p);
+                else
+                    Input::InjectPointerMove(p);
                 break;
             }
             case SDL_KEYDOWN:
@@ -160,10 +168,12 @@ bool Window::PollEvents() {
                     case SDL_WINDOWEVENT_FOCUS_LOST:
                         if (gOnFocus) gOnFocus(false);
                         break;
-                    default: break;
+                    default:
+                        break;
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     return open;

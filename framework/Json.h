@@ -70,7 +70,8 @@ public:
     // behaviour, for a float into an integer): refuse it like a member of the wrong type.
     template <class V>
     static void RequireInRange(const nlohmann::json& v, const char* name) {
-        using N = typename std::conditional_t<std::is_enum_v<V>, std::underlying_type<V>, std::type_identity<V>>::type;
+        using N = typename std::conditional_t<std::is_enum_v<V>, std::underlying_type<V>,
+                                              std::type_identity<V>>::type;
         if (!v.is_number() || std::is_same_v<N, bool>) return;
         bool ok = true;
         if constexpr (std::is_floating_point_v<N>) {
@@ -88,8 +89,9 @@ public:
                 ok = v.get<uint64_t>() <= static_cast<uint64_t>(L::max());
             } else {
                 const int64_t x = v.get<int64_t>();
-                ok = std::is_signed_v<N> ? x >= static_cast<int64_t>(L::min()) && x <= static_cast<int64_t>(L::max())
-                                         : x >= 0 && static_cast<uint64_t>(x) <= static_cast<uint64_t>(L::max());
+                ok = std::is_signed_v<N>
+                         ? x >= static_cast<int64_t>(L::min()) && x <= static_cast<int64_t>(L::max())
+                         : x >= 0 && static_cast<uint64_t>(x) <= static_cast<uint64_t>(L::max());
             }
         }
         if (!ok) throw MemberError(name, "number is out of range for the member");

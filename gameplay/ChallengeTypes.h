@@ -38,12 +38,12 @@ struct PlatePosition {
     DecorationType decorationType = DecorationType::NONE;
     PlateType plateType = PlateType::STACK;
     PlateActionType actionType = PlateActionType::STATIC;
-    int32_t index = 0;       // position within its stage, from 0
-    float distance = 0;      // forward spacing of plates
+    int32_t index = 0;   // position within its stage, from 0
+    float distance = 0;  // forward spacing of plates
     float size = 0;
-    float duration = 0;      // seconds of one sideways slide
-    float delay = 0;         // seconds before the slide starts
-    float distanceMoveX = 0; // signed lateral amplitude of the slide
+    float duration = 0;                   // seconds of one sideways slide
+    float delay = 0;                      // seconds before the slide starts
+    float distanceMoveX = 0;              // signed lateral amplitude of the slide
     ChallengePattern* pattern = nullptr;  // the pattern that placed the plate (owned by its stage)
 };
 
@@ -58,7 +58,7 @@ struct ChallengeAttribute {
 // Scene data of the generator. The defaults suit the packaged track and camera; the scene may
 // override them.
 struct ChallengeSettings {
-    int32_t maxStage = 100;             // stages built; level L plays stage L mod maxStage
-    engine::Vec3 distance{1, 0, 4};     // x: lateral unit step, z: forward step
-    engine::Vec3 space{3, 0, 1};        // x: lateral half-width of the track, z: forward multiplier
+    int32_t maxStage = 100;          // stages built; level L plays stage L mod maxStage
+    engine::Vec3 distance{1, 0, 4};  // x: lateral unit step, z: forward step
+    engine::Vec3 space{3, 0, 1};     // x: lateral half-width of the track, z: forward multiplier
 };

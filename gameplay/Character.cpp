@@ -18,10 +18,10 @@
 #include "framework/Text.h"
 #include "framework/Tweens.h"
 #include "framework/Vibration.h"
+#include "gameplay/Challenges/ChallengeStageData.h"
 #include "gameplay/CharacterDecoration1.h"
 #include "gameplay/CharacterDecoration2.h"
 #include "gameplay/CharacterDecoration3.h"
-#include "gameplay/Challenges/ChallengeStageData.h"
 #include "gameplay/ControllerSongs.h"
 #include "gameplay/Decorations/Obstacle.h"
 #include "gameplay/Effects/Confetti.h"
@@ -45,7 +45,9 @@ engine::Vec4 GetLocal(void* ctx, int) {
     const engine::Vec3 p = static_cast<engine::Transform*>(ctx)->localPosition;
     return {p.x, p.y, p.z, 0};
 }
-void SetLocal(void* ctx, int, const engine::Vec4& v) { static_cast<engine::Transform*>(ctx)->localPosition = {v.x, v.y, v.z}; }
+void SetLocal(void* ctx, int, const engine::Vec4& v) {
+    static_cast<engine::Transform*>(ctx)->localPosition = {v.x, v.y, v.z};
+}
 
 template <class T>
 T* FindUp(engine::GameObject* go) {
@@ -58,18 +60,26 @@ Generators::Plate* Builder(Controller* c) {
     return c && c->generator ? c->generator->components.plate : nullptr;
 }
 
-ControllerSongs* Songs(Controller* c) { return c ? c->controllers.songs : nullptr; }
+ControllerSongs* Songs(Controller* c) {
+    return c ? c->controllers.songs : nullptr;
+}
 
-int32_t Level(Controller* c) { return c && c->counter ? c->counter->values.level : 0; }
+int32_t Level(Controller* c) {
+    return c && c->counter ? c->counter->values.level : 0;
+}
 
-Node* Take(Pool* pool) { return pool ? pool->Create() : nullptr; }
+Node* Take(Pool* pool) {
+    return pool ? pool->Create() : nullptr;
+}
 
 void Pickup(const char* kind) {
     if (engine::Trace::Enabled()) engine::Trace::Event("pickup", {{"kind", kind}});
 }
 
 // "+5", or "great\n+5".
-std::string ScoreText(int32_t s) { return "+" + std::to_string(s); }
+std::string ScoreText(int32_t s) {
+    return "+" + std::to_string(s);
+}
 }  // namespace
 
 // ---- building -------------------------------------------------------------------------------
@@ -204,7 +214,8 @@ void Character::OnCollisionPlate(Plate* plate) {
         if (music) {
             fields["music"] = contact;
             fields["seen"] = seen;
-            if (ControllerSongs* songs = Songs(controller)) fields["songStart"] = songs->GetCurrentLevel().start;
+            if (ControllerSongs* songs = Songs(controller))
+                fields["songStart"] = songs->GetCurrentLevel().start;
         }
         engine::Trace::Event("landing", std::move(fields));
     }
@@ -241,7 +252,8 @@ void Character::OnCollisionPlate(Plate* plate) {
         KillPlacementTweens();
         PlatePosition next;
         if (auto* builder = Builder(controller))
-            if (ChallengeStageData* stage = builder->GetCurrentStage()) next = stage->GetPlatePosition(plate->index + 1);
+            if (ChallengeStageData* stage = builder->GetCurrentStage())
+                next = stage->GetPlatePosition(plate->index + 1);
         if (body) body->useGravity = false;
         if (collider) collider->enabled = true;
         StartHop(plate, next, contact, music);
@@ -471,7 +483,8 @@ void Character::ShowText(Plate* plate, float x, const std::string& text) {
     if (mesh && cam) {
         engine::Tweens::Virtual(2, [node, plate, mesh, cam, wantedX](float) {
             engine::Vec3& p = node->gameObject->transform.localPosition;
-            p.x = ScreenFit::FitLocalX(cam, plate->gameObject->transform, *mesh, mesh->text, {wantedX, p.y, p.z});
+            p.x = ScreenFit::FitLocalX(cam, plate->gameObject->transform, *mesh, mesh->text,
+                                       {wantedX, p.y, p.z});
         }).SetTarget(node);
     }
     Delay(node, 2);
@@ -540,7 +553,8 @@ void Character::OnGame() {
     }
     if (ControllerSongs* songs = Songs(controller)) {
         const SongData& song = songs->GetCurrentLevel();
-        Tracker::SongEvents::Send(Tracker::SongFireEvent::song_start, song.id, song.filename, song.unlockType, "");
+        Tracker::SongEvents::Send(Tracker::SongFireEvent::song_start, song.id, song.filename, song.unlockType,
+                                  "");
     }
     TrackCounter::OnCounter(TrackCounter::CountType::pro_song_start);
 }
@@ -633,9 +647,13 @@ void Character::ResetCurrentPlate() {
 
 // ---- arithmetic -----------------------------------------------------------------------------
 
-float Character::HopHeight(float distance) { return std::clamp(distance * 0.25f, 3.5f, 4.0f); }
+float Character::HopHeight(float distance) {
+    return std::clamp(distance * 0.25f, 3.5f, 4.0f);
+}
 
-float Character::CompleteHeight(float distance) { return std::clamp(distance * 0.25f, 3.25f, 3.75f); }
+float Character::CompleteHeight(float distance) {
+    return std::clamp(distance * 0.25f, 3.25f, 3.75f);
+}
 
 float Character::HopDuration(double now, double anchor, float beatTime) {
     if (!(beatTime > 0)) return 0.5f;

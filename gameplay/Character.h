@@ -29,7 +29,7 @@ public:
     static constexpr float kFallHeight = -0.51f;  // below this the ball has missed its plate
     static constexpr float kFallSpeed = -15.0f;   // vertical speed when an arc ends
     static constexpr float kGravity = -19.6f;
-    static constexpr float kFloatHeight = 3.0f;   // where a reset ball waits for the run
+    static constexpr float kFloatHeight = 3.0f;  // where a reset ball waits for the run
 
     engine::Collider* collider = nullptr;
     Plate* currentPlate = nullptr;
@@ -40,22 +40,23 @@ public:
     bool gameOver = false;
     bool levelComplete = false;
     int32_t perfectCount = 1;
-    std::vector<std::string> perfectString{"brilliant", "fantastic", "great", "wonderful", "amazing", "superb",
-                                           "awesome", "fabulous", "marvelous", "good", "perfect"};
+    std::vector<std::string> perfectString{"brilliant", "fantastic", "great",   "wonderful",
+                                           "amazing",   "superb",    "awesome", "fabulous",
+                                           "marvelous", "good",      "perfect"};
     engine::ParticleSystem* confettiRain = nullptr;
     engine::ParticleSystem* confettiExplosion = nullptr;
-    Node* content = nullptr;  // moved to the ball by UpdateContent
+    Node* content = nullptr;               // moved to the ball by UpdateContent
     engine::MeshRenderer* mesh = nullptr;  // the rolling sphere (a child, so the confetti do not roll)
-    int32_t landings = 0;     // plates landed on since the application started
-    const char* result = "";  // how the last run ended: "fall", "spike" or "complete"
+    int32_t landings = 0;                  // plates landed on since the application started
+    const char* result = "";               // how the last run ended: "fall", "spike" or "complete"
 
     // Beat grid of the run: landings are kept on it so the hops stay on the music's beat.
     struct Beat {
-        bool valid = false;     // a grid is set (from the first landing of a hop chain)
-        bool music = false;     // the grid is in song time (the music was playing)
-        double anchor = 0;      // clock time of a grid point
-        double lastLanding = 0; // clock time of the last landing's contact
-        float lastDuration = 0; // the last hop's length, seconds
+        bool valid = false;      // a grid is set (from the first landing of a hop chain)
+        bool music = false;      // the grid is in song time (the music was playing)
+        double anchor = 0;       // clock time of a grid point
+        double lastLanding = 0;  // clock time of the last landing's contact
+        float lastDuration = 0;  // the last hop's length, seconds
     };
     Beat beat;
 
@@ -70,10 +71,10 @@ public:
         float length = 0;     // the arc's length, seconds
         float y0 = 0;         // start and end height
         float apex = 0;
-        float speed = 0;      // forward speed at the nominal rate
+        float speed = 0;  // forward speed at the nominal rate
         float beatTime = 0;
-        double target = 0;    // beat clock time at which the arc should come down
-        double end = 0;       // beat clock time at which it did
+        double target = 0;  // beat clock time at which the arc should come down
+        double end = 0;     // beat clock time at which it did
     };
     static constexpr float kLock = 0.2f;
     static constexpr double kNoticeLimit = 0.1;  // a contact is noticed within a few physics steps
@@ -135,7 +136,7 @@ public:
     std::string GetPerfectMessage();
 
     // Hop arithmetic.
-    static float HopHeight(float distance);      // apex of an ordinary hop
+    static float HopHeight(float distance);       // apex of an ordinary hop
     static float CompleteHeight(float distance);  // half the power of the level-end jump
     // Length of the hop that starts `now` so that it lands on the beat grid that passes through
     // `anchor` with period `beatTime`. The correction is limited to a quarter beat, so every hop

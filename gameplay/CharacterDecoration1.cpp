@@ -19,7 +19,8 @@ engine::Prefab CharacterDecoration1::Prefab() {
 
 void CharacterDecoration1::OnSplash() {
     Controller* c = controller ? controller : Controller::Instance;
-    const engine::Color color = c && c->environment ? c->environment->GetEffectColor() : engine::Color::White();
+    const engine::Color color =
+        c && c->environment ? c->environment->GetEffectColor() : engine::Color::White();
     if (splash) Effects::Splash::Tint(splash, color);
     if (drop) Effects::Splash::Tint(drop, color);
     if (splash) {

@@ -21,4 +21,6 @@ void CharacterDecoration3::Update() {
     Destroy(true);
 }
 
-void CharacterDecoration3::OnDestroy() { Node_Misc::SetParent(this, static_cast<engine::Transform*>(nullptr)); }
+void CharacterDecoration3::OnDestroy() {
+    Node_Misc::SetParent(this, static_cast<engine::Transform*>(nullptr));
+}

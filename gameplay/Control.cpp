@@ -26,8 +26,10 @@ using State = Controller::State;
 // Hides the screen (when the scene has it) and then starts the run.
 template <class S>
 void HideThenPlay(Controller* c, S* screen) {
-    if (screen) screen->Hide([c] { c->ChangeState(State::GAME); });
-    else c->ChangeState(State::GAME);
+    if (screen)
+        screen->Hide([c] { c->ChangeState(State::GAME); });
+    else
+        c->ChangeState(State::GAME);
 }
 }  // namespace
 
@@ -59,7 +61,9 @@ Button* Control::BuildPlayArea(engine::Scene& scene, engine::GameObject* canvas,
     return button;
 }
 
-void Control::OnStart() { LoadSettings(); }
+void Control::OnStart() {
+    LoadSettings();
+}
 
 void Control::LoadSettings() {
     scale = SceneData::Value<float>(kSection, "scale", scale);
@@ -105,9 +109,13 @@ void Control::OnPointerDown() {
     }
 }
 
-void Control::OnPointerUp() { Reset(); }
+void Control::OnPointerUp() {
+    Reset();
+}
 
-void Control::OnPointerMove() { OnPointerUpdate(); }
+void Control::OnPointerMove() {
+    OnPointerUpdate();
+}
 
 void Control::OnPointerUpdate() {
     if (!controller || controller->state != State::GAME || !bind) return;
@@ -152,7 +160,9 @@ float Control::Steer(float x) {
     return x;
 }
 
-float Control::ClampBall(float x) const { return std::clamp(x, -elementPositionRange, elementPositionRange); }
+float Control::ClampBall(float x) const {
+    return std::clamp(x, -elementPositionRange, elementPositionRange);
+}
 
 float Control::CameraX(float x) const {
     const float r = cameraPositionRange;

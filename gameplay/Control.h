@@ -17,11 +17,11 @@ public:
     bool direction = false;  // the target lies to the right (+x)
     engine::Vec2 current{0, 0};
     float step = 0;
-    float position = 0;      // drag anchor in world units
-    float destination = 0;   // signed distance still to cover (negative toward +x)
+    float position = 0;     // drag anchor in world units
+    float destination = 0;  // signed distance still to cover (negative toward +x)
     // Scene settings (section "control" of the scene data).
-    float scale = 180;               // pixels of finger travel per world unit
-    float factor = 4;                // frames over which a target is approached
+    float scale = 180;  // pixels of finger travel per world unit
+    float factor = 4;   // frames over which a target is approached
     float cameraPositionRange = 1.5f;
     float cameraPositionFactor = 0.5f;
     float elementPositionRange = 3.2f;
@@ -34,7 +34,7 @@ public:
 
     void OnStart() override;  // reads the scene settings
     void LoadSettings();
-    void Update() override;   // the steering step in GAME and PREPARE
+    void Update() override;  // the steering step in GAME and PREPARE
 
     virtual void OnPointerDown();
     virtual void OnPointerUp();

@@ -28,17 +28,28 @@ Pattern Draw(const std::array<Pattern, N>& pool) {
 std::unique_ptr<ChallengePattern> MakePattern(Pattern pattern) {
     using C = ControllerChallenges;
     switch (pattern) {
-        case Pattern::LINE: return std::make_unique<C::LinePattern>();
-        case Pattern::START: return std::make_unique<C::StartPattern>();
-        case Pattern::WARMUP: return std::make_unique<C::WarmUpPattern>();
-        case Pattern::MOVING: return std::make_unique<C::MovingPattern>();
-        case Pattern::STAIR: return std::make_unique<C::StairPattern>();
-        case Pattern::STRESS: return std::make_unique<C::StressPattern>();
-        case Pattern::STRETCH: return std::make_unique<C::StretchPattern>();
-        case Pattern::SWITCH: return std::make_unique<C::SwitchPattern>();
-        case Pattern::ZIGZAG: return std::make_unique<C::ZigZagPattern>();
-        case Pattern::SNACKE: return std::make_unique<C::SnakePattern>();
-        case Pattern::DOUBLE_SNACKE: return std::make_unique<C::DoubleSnakePattern>();
+        case Pattern::LINE:
+            return std::make_unique<C::LinePattern>();
+        case Pattern::START:
+            return std::make_unique<C::StartPattern>();
+        case Pattern::WARMUP:
+            return std::make_unique<C::WarmUpPattern>();
+        case Pattern::MOVING:
+            return std::make_unique<C::MovingPattern>();
+        case Pattern::STAIR:
+            return std::make_unique<C::StairPattern>();
+        case Pattern::STRESS:
+            return std::make_unique<C::StressPattern>();
+        case Pattern::STRETCH:
+            return std::make_unique<C::StretchPattern>();
+        case Pattern::SWITCH:
+            return std::make_unique<C::SwitchPattern>();
+        case Pattern::ZIGZAG:
+            return std::make_unique<C::ZigZagPattern>();
+        case Pattern::SNACKE:
+            return std::make_unique<C::SnakePattern>();
+        case Pattern::DOUBLE_SNACKE:
+            return std::make_unique<C::DoubleSnakePattern>();
     }
     return std::make_unique<C::RandomPattern>();
 }
@@ -55,10 +66,13 @@ void ControllerChallenges::LoadSettings() {
     try {
         settings.maxStage = SceneData::Value<int32_t>(kSection, "maxStage", settings.maxStage);
         auto vector = [&](const char* member, engine::Vec3& target) {
-            const auto v = SceneData::Value<std::vector<float>>(kSection, member, {target.x, target.y, target.z});
-            if (v.size() == 3) target = {v[0], v[1], v[2]};
-            else engine::Log::Warning(std::string("CHALLENGES: [scene.json] challenges.") + member +
-                                      " needs 3 numbers, keeping the default");
+            const auto v =
+                SceneData::Value<std::vector<float>>(kSection, member, {target.x, target.y, target.z});
+            if (v.size() == 3)
+                target = {v[0], v[1], v[2]};
+            else
+                engine::Log::Warning(std::string("CHALLENGES: [scene.json] challenges.") + member +
+                                     " needs 3 numbers, keeping the default");
         };
         vector("distance", settings.distance);
         vector("space", settings.space);
@@ -79,7 +93,8 @@ ChallengeStageData& ControllerChallenges::GetStageData(int32_t stage) {
     return *stages[static_cast<size_t>(k)];
 }
 
-std::unique_ptr<ChallengePattern> ControllerChallenges::BuildPattern(Pattern pattern, PatternDifficult difficult,
+std::unique_ptr<ChallengePattern> ControllerChallenges::BuildPattern(Pattern pattern,
+                                                                     PatternDifficult difficult,
                                                                      int32_t plates) const {
     auto result = MakePattern(pattern);
     result->difficult = difficult;
@@ -93,16 +108,21 @@ std::unique_ptr<ChallengePattern> ControllerChallenges::BuildPattern(Pattern pat
 
 PatternDifficult ControllerChallenges::RandomDifficult(int32_t stage) {
     int32_t value;
-    if ((stage + 1) % 3 == 0) value = Math::Random(1, 2);
-    else if (stage > 50) value = Math::Random(1, 3);
-    else value = Math::Random(0, 2);
+    if ((stage + 1) % 3 == 0)
+        value = Math::Random(1, 2);
+    else if (stage > 50)
+        value = Math::Random(1, 3);
+    else
+        value = Math::Random(0, 2);
     return static_cast<PatternDifficult>(value);
 }
 
 void ControllerChallenges::AddStagePatterns(ChallengeStageData& data) const {
     using D = PatternDifficult;
     const int32_t s = data.stage;
-    auto add = [&](Pattern pattern, D difficult, int32_t plates) { data.AddPattern(BuildPattern(pattern, difficult, plates)); };
+    auto add = [&](Pattern pattern, D difficult, int32_t plates) {
+        data.AddPattern(BuildPattern(pattern, difficult, plates));
+    };
     // Fixed difficulty: the pool draw comes before the plate count.
     auto pooled = [&](auto& pool, D difficult, int32_t minPlates, int32_t maxPlates) {
         const Pattern pattern = Draw(pool);
@@ -138,7 +158,8 @@ void ControllerChallenges::AddStagePatterns(ChallengeStageData& data) const {
             pooled(PatternMap::medium, D::EASY, 16, 18);
             pooled(PatternMap::hard, D::EASY, 8, 12);
             return;
-        default: break;
+        default:
+            break;
     }
     // Drawn difficulty: pool, then difficulty, then plate count.
     auto drawn = [&](auto& pool, int32_t minPlates, int32_t maxPlates) {
@@ -161,7 +182,8 @@ void ControllerChallenges::buildChallengeStage() {
     if (built_) return;
     built_ = true;
     if (settings.maxStage <= 0) {
-        engine::Log::Warning("CHALLENGES: maxStage is " + std::to_string(settings.maxStage) + ", no levels built");
+        engine::Log::Warning("CHALLENGES: maxStage is " + std::to_string(settings.maxStage) +
+                             ", no levels built");
         return;
     }
     auto& stages = challengeStage.challenges;
@@ -178,6 +200,6 @@ void ControllerChallenges::buildChallengeStage() {
         plates += data->platePositions.size();
         stages.push_back(std::move(data));
     }
-    engine::Log::Info("CHALLENGES: built " + std::to_string(stages.size()) + " stages, " + std::to_string(plates) +
-                      " plates");
+    engine::Log::Info("CHALLENGES: built " + std::to_string(stages.size()) + " stages, " +
+                      std::to_string(plates) + " plates");
 }

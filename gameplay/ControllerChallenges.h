@@ -45,7 +45,8 @@ public:
     ChallengeStage& GetChallengeStage() { return challengeStage; }
     // A pattern object for the value (values outside the enumeration give a RandomPattern),
     // with its difficulty, plate count and geometry from the settings.
-    std::unique_ptr<ChallengePattern> BuildPattern(Pattern pattern, PatternDifficult difficult, int32_t plates) const;
+    std::unique_ptr<ChallengePattern> BuildPattern(Pattern pattern, PatternDifficult difficult,
+                                                   int32_t plates) const;
     static PatternDifficult RandomDifficult(int32_t stage);
     // Builds all stages; only the first call does anything.
     void buildChallengeStage();

@@ -211,8 +211,10 @@ void ControllerSongs::Begin() {
         cachePath_.clear();
         TraceLoad(0, false, true);
         const std::string path = PackagedPath(song.filename);
-        if (process) process->Show(Popups::Process::Type::LOADING, located, song.id, path);
-        else located(true, path);
+        if (process)
+            process->Show(Popups::Process::Type::LOADING, located, song.id, path);
+        else
+            located(true, path);
         return;
     }
 
@@ -234,8 +236,10 @@ void ControllerSongs::Begin() {
 }
 
 void ControllerSongs::OnLocation(bool present, const std::string& path) {
-    if (loadSource_ == kPackaged) LoadAudio(path);
-    else LoadAudio(present ? FileUrl(path) : FileUrl(""));
+    if (loadSource_ == kPackaged)
+        LoadAudio(path);
+    else
+        LoadAudio(present ? FileUrl(path) : FileUrl(""));
 }
 
 void ControllerSongs::LoadAudio(const std::string& location) {
@@ -341,7 +345,8 @@ void ControllerSongs::OnDownloadProgress(float p) {
 
 void ControllerSongs::TraceLoad(int32_t progress, bool end, bool ok) {
     if (!engine::Trace::Enabled()) return;
-    nlohmann::json fields = {{"id", loadId_}, {"title", loadTitle_}, {"source", loadSource_}, {"progress", progress}};
+    nlohmann::json fields = {
+        {"id", loadId_}, {"title", loadTitle_}, {"source", loadSource_}, {"progress", progress}};
     fields["phase"] = end ? "end" : (progress == 0 ? "start" : "progress");
     if (end) fields["ok"] = ok;
     engine::Trace::Event("song", std::move(fields));

@@ -97,10 +97,10 @@ private:
     std::string cachePath_;                        // the cached copy the audio comes from
     int32_t loadId_ = 0;                           // which song (id) this load is for
     std::string loadTitle_;
-    int32_t lastTraced_ = 0;                       // last whole 10 % traced
+    int32_t lastTraced_ = 0;  // last whole 10 % traced
     bool loading_ = false;
-    bool retried_ = false;                         // a damaged cached copy was fetched again
-    int32_t generation_ = 0;                       // callbacks of a superseded load are ignored
+    bool retried_ = false;    // a damaged cached copy was fetched again
+    int32_t generation_ = 0;  // callbacks of a superseded load are ignored
     engine::Tween fade_;
-    bool pausing_ = false;                         // fade_ is the fade-out of a Pause()
+    bool pausing_ = false;  // fade_ is the fade-out of a Pause()
 };

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "application/SceneData.h"
-#include "engine/Components.h"
 #include "application/Controller.h"
 #include "application/Environment.h"
+#include "application/SceneData.h"
+#include "engine/Components.h"
 #include "framework/Node.h"
 #include "framework/Text.h"
 #include "gameplay/Decorations/Coin.h"
@@ -24,14 +24,28 @@
 
 namespace {
 
-const char* const kNames[] = {"plate", "coin", "characterDecoration1", "characterDecoration2", "characterDecoration3",
-                              "currency", "wheelParticle", "point", "pointDecoration", "plateDecoration",
-                              "plateDecoration1", "color", "colorDecoration", "obstacle", "coinDecoration",
-                              "pointCombo", "pointComboDecoration"};
+const char* const kNames[] = {"plate",
+                              "coin",
+                              "characterDecoration1",
+                              "characterDecoration2",
+                              "characterDecoration3",
+                              "currency",
+                              "wheelParticle",
+                              "point",
+                              "pointDecoration",
+                              "plateDecoration",
+                              "plateDecoration1",
+                              "color",
+                              "colorDecoration",
+                              "obstacle",
+                              "coinDecoration",
+                              "pointCombo",
+                              "pointComboDecoration"};
 
 template <class T>
 engine::Prefab PrefabOf() {
-    return [](engine::Scene& scene, engine::GameObject* parent) { return T::Build(scene, parent)->gameObject; };
+    return
+        [](engine::Scene& scene, engine::GameObject* parent) { return T::Build(scene, parent)->gameObject; };
 }
 
 engine::Prefab DecorationPrefab(Decoration::Look (*look)()) {
@@ -57,10 +71,23 @@ Elements* Elements::Build(engine::Scene& scene, engine::GameObject* parent) {
     engine::GameObject* go = scene.CreateObject("Elements", parent);
     auto* e = go->AddComponent<Elements>();
     e->autocreate = true;
-    Pool** fields[] = {&e->plate, &e->coin, &e->characterDecoration1, &e->characterDecoration2,
-                       &e->characterDecoration3, &e->currency, &e->wheelParticle, &e->point, &e->pointDecoration,
-                       &e->plateDecoration, &e->plateDecoration1, &e->color, &e->colorDecoration, &e->obstacle,
-                       &e->coinDecoration, &e->pointCombo, &e->pointComboDecoration};
+    Pool** fields[] = {&e->plate,
+                       &e->coin,
+                       &e->characterDecoration1,
+                       &e->characterDecoration2,
+                       &e->characterDecoration3,
+                       &e->currency,
+                       &e->wheelParticle,
+                       &e->point,
+                       &e->pointDecoration,
+                       &e->plateDecoration,
+                       &e->plateDecoration1,
+                       &e->color,
+                       &e->colorDecoration,
+                       &e->obstacle,
+                       &e->coinDecoration,
+                       &e->pointCombo,
+                       &e->pointComboDecoration};
     for (size_t i = 0; i < std::size(fields); ++i) {
         engine::GameObject* poolGo = scene.CreateObject(kNames[i], go);
         Pool* pool = poolGo->AddComponent<Pool>();
@@ -88,9 +115,10 @@ Elements* Elements::Build(engine::Scene& scene, engine::GameObject* parent) {
 }
 
 std::array<Pool*, 17> Elements::All() const {
-    return {plate, coin, characterDecoration1, characterDecoration2, characterDecoration3, currency, wheelParticle,
-            point, pointDecoration, plateDecoration, plateDecoration1, color, colorDecoration, obstacle,
-            coinDecoration, pointCombo, pointComboDecoration};
+    return {
+        plate,           coin,     characterDecoration1, characterDecoration2, characterDecoration3, currency,
+        wheelParticle,   point,    pointDecoration,      plateDecoration,      plateDecoration1,     color,
+        colorDecoration, obstacle, coinDecoration,       pointCombo,           pointComboDecoration};
 }
 
 void Elements::Clear() {

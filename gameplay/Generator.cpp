@@ -21,8 +21,9 @@ Generator* Generator::Build(engine::Scene& scene, engine::GameObject* parent) {
     g->distance = SceneData::Value<float>("generator", "distance", kDefaultDistance);
     // Nothing would ever be laid ahead of the ball: every run would end in a fall at once.
     if (!(g->distance > 0) || !std::isfinite(g->distance)) {
-        engine::Log::Warning("SCENE: [scene.json] member \"generator.distance\" = " + std::to_string(g->distance) +
-                             " is not a positive look-ahead, using " + std::to_string(kDefaultDistance));
+        engine::Log::Warning(
+            "SCENE: [scene.json] member \"generator.distance\" = " + std::to_string(g->distance) +
+            " is not a positive look-ahead, using " + std::to_string(kDefaultDistance));
         g->distance = kDefaultDistance;
     }
     engine::GameObject* plates = scene.CreateObject("Plates", go);
@@ -49,12 +50,15 @@ void Generator::SetBuilding(bool on) {
 
 void Generator::OnMenu() {
     const Controller::State from = controller ? controller->p : Controller::State::NONE;
-    if (from == Controller::State::NONE || from == Controller::State::GAME || from == Controller::State::PROMOTION)
+    if (from == Controller::State::NONE || from == Controller::State::GAME ||
+        from == Controller::State::PROMOTION)
         Reset();
     SetBuilding(true);
 }
 
-void Generator::OnPrepare() { SetBuilding(true); }
+void Generator::OnPrepare() {
+    SetBuilding(true);
+}
 
 void Generator::OnGame() {
     SetBuilding(true);
@@ -62,7 +66,9 @@ void Generator::OnGame() {
     if (from == Controller::State::FINISH || from == Controller::State::REVIVE) Reset();
 }
 
-void Generator::OnFinish() { SetBuilding(false); }
+void Generator::OnFinish() {
+    SetBuilding(false);
+}
 
 void Generator::Reset() {
     for (Generators::Components* c : list_) {
@@ -110,7 +116,8 @@ float Generator::GetBeatTime() const {
 float Generator::GetBallZ() const {
     float z = 0;
     if (!Element::BallZ(controller, z)) return 0;
-    if (controller->environment && controller->environment->parent && controller->environment->parent->gameObject)
+    if (controller->environment && controller->environment->parent &&
+        controller->environment->parent->gameObject)
         z -= controller->environment->parent->gameObject->transform.Position().z;
     return z;
 }

@@ -53,20 +53,29 @@ float MainCamera::Follow(float z, float ballZ, float offset, float share) {
     return z + (ballZ + offset - z) * share;
 }
 
-void MainCamera::OnGameShow() { Create(true); }
-void MainCamera::OnGameHide() { Destroy(true); }
-void MainCamera::OnGameHide(int32_t) { Destroy(true); }
+void MainCamera::OnGameShow() {
+    Create(true);
+}
+void MainCamera::OnGameHide() {
+    Destroy(true);
+}
+void MainCamera::OnGameHide(int32_t) {
+    Destroy(true);
+}
 
 void MainCamera::OnMenu() {
     ResetToZero();
     UpdateColor();
 }
 
-void MainCamera::OnPrepare() { UpdateColor(); }
+void MainCamera::OnPrepare() {
+    UpdateColor();
+}
 
 void MainCamera::ResetToZero() {
     float ballZ = 0;
-    if (controller && controller->character) ballZ = controller->character->gameObject->transform.Position().z;
+    if (controller && controller->character)
+        ballZ = controller->character->gameObject->transform.Position().z;
     gameObject->transform.SetPosition({0, height, ballZ + offsetZ});
 }
 

@@ -113,8 +113,8 @@ void Plate::UpdateTexture() {
     engine::Texture* texture = env->GetPlateTexture(skinIndex, k);
     if (!texture) {
         // A skin without a texture folder in the scene data: the naming rule of the packaged textures.
-        texture = engine::Resources::LoadTexture("Platform/" + std::to_string(Environment::kFirstSkinItem + skinIndex) +
-                                                 "/" + std::to_string(k));
+        texture = engine::Resources::LoadTexture(
+            "Platform/" + std::to_string(Environment::kFirstSkinItem + skinIndex) + "/" + std::to_string(k));
     }
     renderer->material.mainTexture = texture;
 
@@ -135,5 +135,6 @@ void Plate::UpdateTexture() {
 void Plate::UpdateColor() {
     if (!renderer) return;
     Environment* env = controller ? controller->environment : nullptr;
-    renderer->material.color = env && env->IsColorSkin() ? env->GetColorScheme().plate : engine::Color::White();
+    renderer->material.color =
+        env && env->IsColorSkin() ? env->GetColorScheme().plate : engine::Color::White();
 }

@@ -20,9 +20,9 @@ public:
     Node* plate = nullptr;  // the visible top: mesh, texture, colour
     PlatePosition platePosition;
     double speed = 0;
-    int32_t index = -1;     // -1 while pooled
+    int32_t index = -1;  // -1 while pooled
     bool isRevive = false;
-    float duration = 0;     // the song's beat time, 60 / BPM
+    float duration = 0;  // the song's beat time, 60 / BPM
     engine::Collider* collider = nullptr;
     engine::MeshRenderer* renderer = nullptr;  // on `plate`'s mesh child
 

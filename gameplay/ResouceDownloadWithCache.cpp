@@ -17,24 +17,31 @@ uint32_t ResouceDownloadWithCache::Hash(std::string_view s) {
 std::string ResouceDownloadWithCache::GetHashString(CachingType cachingType, const std::string& s) {
     std::string name = std::to_string(Hash(s));
     switch (cachingType) {
-        case CachingType::TEXTURE: return name + ".jpg";
-        case CachingType::VIDEO: return name + ".mp4";
-        case CachingType::AUDIO: return name + ".mp3";
-        case CachingType::TEXTASSET: break;
+        case CachingType::TEXTURE:
+            return name + ".jpg";
+        case CachingType::VIDEO:
+            return name + ".mp4";
+        case CachingType::AUDIO:
+            return name + ".mp3";
+        case CachingType::TEXTASSET:
+            break;
     }
     return name;
 }
 
-std::string ResouceDownloadWithCache::CachePath(const std::string& url, int32_t version, CachingType cachingType) {
-    return engine::Resources::TemporaryCachePath() + "/" + GetHashString(cachingType, std::to_string(version) + url);
+std::string ResouceDownloadWithCache::CachePath(const std::string& url, int32_t version,
+                                                CachingType cachingType) {
+    return engine::Resources::TemporaryCachePath() + "/" +
+           GetHashString(cachingType, std::to_string(version) + url);
 }
 
 int32_t ResouceDownloadWithCache::CoroutineLoadFromCacheOrDownload(const std::string& url, int32_t version,
                                                                    CachingType cachingType, Progress progress,
                                                                    CallBack callBack) {
     // Finished routines are dropped here, outside any routine's own callback.
-    routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](const Routine& r) { return r.done; }),
-                    routines_.end());
+    routines_.erase(
+        std::remove_if(routines_.begin(), routines_.end(), [](const Routine& r) { return r.done; }),
+        routines_.end());
     Routine r;
     r.id = nextId_++;
     r.url = url;
@@ -54,7 +61,8 @@ bool ResouceDownloadWithCache::IsRunning(int32_t id) const {
 }
 
 int32_t ResouceDownloadWithCache::Running() const {
-    return static_cast<int32_t>(std::count_if(routines_.begin(), routines_.end(), [](const Routine& r) { return !r.done; }));
+    return static_cast<int32_t>(
+        std::count_if(routines_.begin(), routines_.end(), [](const Routine& r) { return !r.done; }));
 }
 
 void ResouceDownloadWithCache::Update() {
@@ -96,8 +104,8 @@ void ResouceDownloadWithCache::Step(Routine& r) {
         return;
     }
     if (r.version >= 0) {
-        if (r.type == CachingType::TEXTURE || r.type == CachingType::TEXTASSET || r.type == CachingType::VIDEO ||
-            r.type == CachingType::AUDIO) {
+        if (r.type == CachingType::TEXTURE || r.type == CachingType::TEXTASSET ||
+            r.type == CachingType::VIDEO || r.type == CachingType::AUDIO) {
             // Text and bytes are the same on this system: the body is written as it came.
             const auto& bytes = r.request->Bytes();
             engine::MakeDirs(engine::Resources::TemporaryCachePath());
@@ -113,7 +121,8 @@ void ResouceDownloadWithCache::Step(Routine& r) {
     Finish(r, r.request, r.cachePath);
 }
 
-void ResouceDownloadWithCache::Finish(Routine& r, std::shared_ptr<engine::WebRequest> request, const std::string& path) {
+void ResouceDownloadWithCache::Finish(Routine& r, std::shared_ptr<engine::WebRequest> request,
+                                      const std::string& path) {
     r.done = true;
     // Moved out first: the callback may start routines and move this one in the list.
     CallBack cb = std::move(r.callBack);

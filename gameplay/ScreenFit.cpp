@@ -34,13 +34,15 @@ float ScreenFit::Shift(const engine::Camera& camera, engine::Vec3 point, engine:
     }
     half *= 1.0f - kMargin;
     float x = eye.x;
-    if (width * 0.5f >= half) x = 0;
-    else x = std::clamp(x, -half + width * 0.5f, half - width * 0.5f);
+    if (width * 0.5f >= half)
+        x = 0;
+    else
+        x = std::clamp(x, -half + width * 0.5f, half - width * 0.5f);
     return (x - eye.x) / dir.x;
 }
 
-float ScreenFit::FitLocalX(const engine::Camera* camera, const engine::Transform& parent, const engine::TextMesh& mesh,
-                           std::string_view text, engine::Vec3 local) {
+float ScreenFit::FitLocalX(const engine::Camera* camera, const engine::Transform& parent,
+                           const engine::TextMesh& mesh, std::string_view text, engine::Vec3 local) {
     if (!camera || !camera->gameObject) return local.x;
     const engine::Mat4 world = parent.WorldMatrix();
     const engine::Vec3 scale = parent.LossyScale();

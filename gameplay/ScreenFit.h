@@ -16,7 +16,7 @@ public:
     // DejaVu Sans Bold: a character is about this wide for a line height of 1 (digits and "+"
     // run a little wider, lower-case letters a little narrower).
     static constexpr float kCharWidth = 0.64f;
-    static constexpr float kMargin = 0.04f;          // of the half view width, on each side
+    static constexpr float kMargin = 0.04f;              // of the half view width, on each side
     static constexpr float kAspect = 1080.0f / 1920.0f;  // the letter-boxed view
 
     // World width of `text` (its longest line) in lines `lineHeight` world units tall.
@@ -27,6 +27,6 @@ public:
     // sideways.
     static float Shift(const engine::Camera& camera, engine::Vec3 point, engine::Vec3 axis, float width);
     // The local x at which `mesh` showing `text`, placed at (x, y, z) under `parent`, fits the view.
-    static float FitLocalX(const engine::Camera* camera, const engine::Transform& parent, const engine::TextMesh& mesh,
-                           std::string_view text, engine::Vec3 local);
+    static float FitLocalX(const engine::Camera* camera, const engine::Transform& parent,
+                           const engine::TextMesh& mesh, std::string_view text, engine::Vec3 local);
 };

@@ -9,10 +9,10 @@
 
 // One catalogue row; members in the catalogue's own names and order.
 struct SongInfo {
-    int32_t ID = 0;          // also the cache version of the audio file
+    int32_t ID = 0;  // also the cache version of the audio file
     std::string Name;
-    std::string Path;        // plain file name under "Songs/" and the packaged streaming assets
-    int32_t BMP = 0;         // beats per minute
+    std::string Path;  // plain file name under "Songs/" and the packaged streaming assets
+    int32_t BMP = 0;   // beats per minute
     float Starttime = 0;
     int32_t Duration = 0;    // play wraps back to Starttime after this many seconds
     int32_t Value = 0;       // price or number of videos, read by the store
@@ -29,7 +29,7 @@ TAPPORI_JSON(SongList, data)
 struct SongData {
     int32_t id = 0;
     std::string title;
-    std::string url;       // CDN base + "Songs/" + filename
+    std::string url;  // CDN base + "Songs/" + filename
     std::string filename;
     float bpm = 0;
     float start = 0;

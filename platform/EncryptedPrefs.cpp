@@ -38,7 +38,8 @@ std::vector<unsigned char> Sha256(const std::string& text) {
 
 std::string Base64(const std::vector<unsigned char>& bytes) {
     std::string out(4 * ((bytes.size() + 2) / 3), '\0');
-    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes.data(), static_cast<int>(bytes.size()));
+    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes.data(),
+                            static_cast<int>(bytes.size()));
     out.resize(static_cast<size_t>(n));
     return out;
 }
@@ -46,9 +47,12 @@ std::string Base64(const std::vector<unsigned char>& bytes) {
 std::optional<std::vector<unsigned char>> Unbase64(const std::string& text) {
     if (text.empty() || text.size() % 4 != 0) return std::nullopt;
     std::vector<unsigned char> out(text.size() / 4 * 3);
-    int n = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    int n = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()),
+                            static_cast<int>(text.size()));
     if (n < 0) return std::nullopt;
-    size_t padding = text.ends_with("==") ? 2 : text.ends_with("=") ? 1 : 0;  // DecodeBlock counts padding as zeros
+    size_t padding = text.ends_with("==")  ? 2
+                     : text.ends_with("=") ? 1
+                                           : 0;  // DecodeBlock counts padding as zeros
     out.resize(static_cast<size_t>(n) - padding);
     return out;
 }
@@ -64,7 +68,8 @@ std::optional<std::string> Encrypt(const std::string& plain) {
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     int len = 0, tail = 0;
     bool ok = ctx && EVP_EncryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr, S().key, out.data()) == 1 &&
-              EVP_EncryptUpdate(ctx, out.data() + kIvSize, &len, reinterpret_cast<const unsigned char*>(plain.data()),
+              EVP_EncryptUpdate(ctx, out.data() + kIvSize, &len,
+                                reinterpret_cast<const unsigned char*>(plain.data()),
                                 static_cast<int>(plain.size())) == 1 &&
               EVP_EncryptFinal_ex(ctx, out.data() + kIvSize + len, &tail) == 1;
     EVP_CIPHER_CTX_free(ctx);
@@ -75,7 +80,8 @@ std::optional<std::string> Encrypt(const std::string& plain) {
 
 std::optional<std::string> Decrypt(const std::string& stored) {
     auto bytes = Unbase64(stored);
-    if (!bytes || bytes->size() <= static_cast<size_t>(kIvSize) || (bytes->size() - kIvSize) % 16 != 0) return std::nullopt;
+    if (!bytes || bytes->size() <= static_cast<size_t>(kIvSize) || (bytes->size() - kIvSize) % 16 != 0)
+        return std::nullopt;
     std::vector<unsigned char> plain(bytes->size());
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     int len = 0, tail = 0;
@@ -101,14 +107,19 @@ std::optional<int32_t> Read(const std::string& key) {
         if (ec == std::errc() && ptr == end) return value;
     }
     if (S().reported.insert(key).second)
-        engine::Log::Warning("PREFS: [" + key + "] encrypted value could not be decrypted, reading it as absent");
+        engine::Log::Warning("PREFS: [" + key +
+                             "] encrypted value could not be decrypted, reading it as absent");
     return std::nullopt;
 }
 
 }  // namespace
 
-void EncryptedPrefs::SetCipher(Cipher cipher) { S().cipher = cipher; }
-EncryptedPrefs::Cipher EncryptedPrefs::GetCipher() { return S().cipher; }
+void EncryptedPrefs::SetCipher(Cipher cipher) {
+    S().cipher = cipher;
+}
+EncryptedPrefs::Cipher EncryptedPrefs::GetCipher() {
+    return S().cipher;
+}
 
 void EncryptedPrefs::SetSecret(const std::string& passphrase, const std::string& salt) {
     auto& s = S();
@@ -130,9 +141,13 @@ std::string EncryptedPrefs::HashedKey(const std::string& key) {
     return out;
 }
 
-bool EncryptedPrefs::HasKey(const std::string& key) { return Read(key).has_value(); }
+bool EncryptedPrefs::HasKey(const std::string& key) {
+    return Read(key).has_value();
+}
 
-int32_t EncryptedPrefs::GetInt(const std::string& key, int32_t defaultValue) { return Read(key).value_or(defaultValue); }
+int32_t EncryptedPrefs::GetInt(const std::string& key, int32_t defaultValue) {
+    return Read(key).value_or(defaultValue);
+}
 
 void EncryptedPrefs::SetInt(const std::string& key, int32_t value) {
     if (!Ready()) {
@@ -148,4 +163,6 @@ void EncryptedPrefs::SetInt(const std::string& key, int32_t value) {
     S().reported.erase(key);
 }
 
-void EncryptedPrefs::DeleteKey(const std::string& key) { engine::Prefs::DeleteKey(HashedKey(key)); }
+void EncryptedPrefs::DeleteKey(const std::string& key) {
+    engine::Prefs::DeleteKey(HashedKey(key));
+}

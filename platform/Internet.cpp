@@ -3,7 +3,6 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/App.h"
@@ -55,7 +54,8 @@ void StartLocked(State& s) {
         s.targetSet = true;
     }
     engine::Log::Info("INTERNET: checking " +
-                      (s.target.host.empty() ? std::string("for a route") : s.target.host + ":" + std::to_string(s.target.port)) +
+                      (s.target.host.empty() ? std::string("for a route")
+                                             : s.target.host + ":" + std::to_string(s.target.port)) +
                       " every " + std::to_string(static_cast<int>(s.interval)) + " s");
     s.worker = std::make_unique<Reachability>(s.target, s.interval);
     s.live.store(s.worker.get(), std::memory_order_release);
@@ -91,10 +91,18 @@ void Internet::Stop() {
     s.worker.reset();
 }
 
-void Internet::ForceOffline(bool offline) { S().offline.store(offline); }
-bool Internet::IsForcedOffline() { return S().offline.load() || engine::App::Options().offline; }
-void Internet::ForceStatus(Type type) { S().forced.store(static_cast<int>(type)); }
-void Internet::ClearForcedStatus() { S().forced.store(-1); }
+void Internet::ForceOffline(bool offline) {
+    S().offline.store(offline);
+}
+bool Internet::IsForcedOffline() {
+    return S().offline.load() || engine::App::Options().offline;
+}
+void Internet::ForceStatus(Type type) {
+    S().forced.store(static_cast<int>(type));
+}
+void Internet::ClearForcedStatus() {
+    S().forced.store(-1);
+}
 
 void Internet::SetTarget(const std::string& host, int port) {
     State& s = S();

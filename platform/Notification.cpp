@@ -8,8 +8,8 @@
 
 namespace {
 
-engine::RectTransform* Rect(engine::GameObject* go, engine::Vec2 anchorMin, engine::Vec2 anchorMax, engine::Vec2 pivot,
-                            engine::Vec2 position, engine::Vec2 size) {
+engine::RectTransform* Rect(engine::GameObject* go, engine::Vec2 anchorMin, engine::Vec2 anchorMax,
+                            engine::Vec2 pivot, engine::Vec2 position, engine::Vec2 size) {
     auto* rt = go->AddComponent<engine::RectTransform>();
     rt->anchorMin = anchorMin;
     rt->anchorMax = anchorMax;
@@ -27,7 +27,9 @@ engine::Image* Picture(engine::GameObject* go, engine::Color color, bool rounded
     return img;
 }
 
-engine::Color Darker(engine::Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
+engine::Color Darker(engine::Color c, float f) {
+    return {c.r * f, c.g * f, c.b * f, c.a};
+}
 
 }  // namespace
 

@@ -11,7 +11,7 @@ class Text;
 
 class Notification : public Popup {
 public:
-    static constexpr float kHiddenY = 100;   // anchored to the top edge: just above the screen
+    static constexpr float kHiddenY = 100;  // anchored to the top edge: just above the screen
     static constexpr float kShownY = -150;
     static constexpr float kInTime = 0.6f, kStay = 1.0f, kOutTime = 0.4f;
 

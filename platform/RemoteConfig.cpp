@@ -21,7 +21,8 @@ std::string& Url() {
 }
 
 std::optional<int32_t> Narrow(std::optional<int64_t> v) {
-    if (!v || *v < std::numeric_limits<int32_t>::min() || *v > std::numeric_limits<int32_t>::max()) return std::nullopt;
+    if (!v || *v < std::numeric_limits<int32_t>::min() || *v > std::numeric_limits<int32_t>::max())
+        return std::nullopt;
     return static_cast<int32_t>(*v);
 }
 
@@ -36,7 +37,9 @@ std::optional<double> LocalDouble(const std::string& key) {
     return v ? JsonRemoteConfigService::ParseDouble(RemoteConfig::Parameters::TextOf(*v)) : std::nullopt;
 }
 
-RemoteConfigService* Remote() { return RemoteConfig::IsLoaded() ? Service().get() : nullptr; }
+RemoteConfigService* Remote() {
+    return RemoteConfig::IsLoaded() ? Service().get() : nullptr;
+}
 
 }  // namespace
 
@@ -89,7 +92,9 @@ float RemoteConfig::Parameters::GetFloat(const std::string& key, float defaultVa
     return static_cast<float>(v);
 }
 
-void RemoteConfig::Parameters::Default() { parameters.clear(); }
+void RemoteConfig::Parameters::Default() {
+    parameters.clear();
+}
 
 void RemoteConfig::Parameters::Default(const std::string& key, Value value) {
     if (Find(key)) {
@@ -114,16 +119,25 @@ void RemoteConfig::Connect() {
         if (!Service()) Service() = std::make_unique<JsonRemoteConfigService>(Url());
         Parameters::Refresh();
     } catch (const std::exception& e) {
-        engine::Log::Warning(std::string("REMOTE: service could not start (") + e.what() + "), using the local defaults");
+        engine::Log::Warning(std::string("REMOTE: service could not start (") + e.what() +
+                             "), using the local defaults");
         Service().reset();
     }
 }
 
-void RemoteConfig::SetUrl(std::string url) { Url() = std::move(url); }
-const std::string& RemoteConfig::GetUrl() { return Url(); }
+void RemoteConfig::SetUrl(std::string url) {
+    Url() = std::move(url);
+}
+const std::string& RemoteConfig::GetUrl() {
+    return Url();
+}
 
-void RemoteConfig::SetService(std::unique_ptr<RemoteConfigService> service) { Service() = std::move(service); }
-RemoteConfigService* RemoteConfig::GetService() { return Service().get(); }
+void RemoteConfig::SetService(std::unique_ptr<RemoteConfigService> service) {
+    Service() = std::move(service);
+}
+RemoteConfigService* RemoteConfig::GetService() {
+    return Service().get();
+}
 
 void RemoteConfig::Reset() {
     Service().reset();

@@ -2,9 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "engine/App.h"
 #include "engine/Log.h"
@@ -40,8 +39,8 @@ constexpr std::array<std::string_view, 2> kVendor = {"NONE", "IRON"};
 constexpr std::array<std::string_view, 3> kInterstitialDisplay = {"NONE", "STATIC", "DYNAMIC"};
 constexpr std::array<std::string_view, 3> kFetch = {"NONE", "FETCH_STATIC", "FETCH_DYNAMIC"};
 constexpr std::array<std::string_view, 3> kDisplay = {"NONE", "DISPLAY", "CUSTOM"};
-constexpr std::array<std::string_view, 6> kBanner = {"NONE", "STATIC", "STATIC_GAME", "STATIC_FINISH",
-                                                     "STATIC_TUTORIAL", "DYNAMIC"};
+constexpr std::array<std::string_view, 6> kBanner = {"NONE",          "STATIC",          "STATIC_GAME",
+                                                     "STATIC_FINISH", "STATIC_TUTORIAL", "DYNAMIC"};
 
 // The remote text of key matched exactly against names[first..]; anything else is NONE (0).
 template <class E, size_t N>
@@ -64,31 +63,39 @@ public:
 
     void Text(const nlohmann::json& o, const char* name, std::string& out) {
         if (const auto* v = Member(o, name)) {
-            if (v->is_string()) out = v->get<std::string>();
-            else Wrong(name, "a text");
+            if (v->is_string())
+                out = v->get<std::string>();
+            else
+                Wrong(name, "a text");
         }
     }
     void Bool(const nlohmann::json& o, const char* name, bool& out) {
         if (const auto* v = Member(o, name)) {
-            if (v->is_boolean()) out = v->get<bool>();
-            else Wrong(name, "true or false");
+            if (v->is_boolean())
+                out = v->get<bool>();
+            else
+                Wrong(name, "true or false");
         }
     }
     void Int(const nlohmann::json& o, const char* name, int32_t& out) {
         if (const auto* v = Member(o, name)) {
             if (v->is_number_integer() && v->get<int64_t>() >= INT32_MIN && v->get<int64_t>() <= INT32_MAX)
                 out = v->get<int32_t>();
-            else Wrong(name, "a 32-bit whole number");
+            else
+                Wrong(name, "a 32-bit whole number");
         }
     }
     void Float(const nlohmann::json& o, const char* name, float& out) {
         if (const auto* v = Member(o, name)) {
-            if (v->is_number()) out = v->get<float>();
-            else Wrong(name, "a number");
+            if (v->is_number())
+                out = v->get<float>();
+            else
+                Wrong(name, "a number");
         }
     }
     template <class E, size_t N>
-    void Enum(const nlohmann::json& o, const char* name, const std::array<std::string_view, N>& names, E& out) {
+    void Enum(const nlohmann::json& o, const char* name, const std::array<std::string_view, N>& names,
+              E& out) {
         if (const auto* v = Member(o, name)) {
             if (v->is_string())
                 for (size_t i = 0; i < N; ++i)
@@ -104,8 +111,10 @@ public:
             bool ok = v->is_array();
             if (ok)
                 for (const auto& e : *v) ok = ok && e.is_string();
-            if (ok) out = v->get<std::vector<std::string>>();
-            else Wrong(name, "a list of texts");
+            if (ok)
+                out = v->get<std::vector<std::string>>();
+            else
+                Wrong(name, "a list of texts");
         }
     }
     const nlohmann::json* Object(const nlohmann::json& o, const char* name) {
@@ -131,7 +140,8 @@ private:
         return it == o.end() ? nullptr : &*it;
     }
     void Wrong(const char* name, const char* expected) {
-        engine::Log::Warning("SETTINGS: [" + file_ + "] \"" + name + "\" should be " + expected + ", keeping its default");
+        engine::Log::Warning("SETTINGS: [" + file_ + "] \"" + name + "\" should be " + expected +
+                             ", keeping its default");
     }
     std::string file_;
 };
@@ -191,7 +201,8 @@ bool Settings::Load(const std::string& path) {
             r.Int(*o, "delayInterval", ad.interstitial.delayInterval);
             r.Int(*o, "delayLastRewardedVideo", ad.interstitial.delayLastRewardedVideo);
         }
-        for (auto [member, video] : {std::pair{"incentivized", &ad.incentivized}, std::pair{"video", &ad.video}})
+        for (auto [member, video] :
+             {std::pair{"incentivized", &ad.incentivized}, std::pair{"video", &ad.video}})
             if (const auto* o = r.Object(*a, member)) {
                 r.Enum(*o, "display", kDisplay, video->display);
                 r.Enum(*o, "fetch", kFetch, video->fetch);
@@ -246,7 +257,9 @@ bool Settings::Load(const std::string& path) {
     return true;
 }
 
-bool Settings::LoadFromData() { return Load(engine::Resources::DataPath() + "/settings.json"); }
+bool Settings::LoadFromData() {
+    return Load(engine::Resources::DataPath() + "/settings.json");
+}
 
 // ---------------------------------------------------------------------------------------------
 // Start-up and lifecycle
@@ -343,7 +356,9 @@ void Settings::native_OnShareError(const std::string&) {
 // ---------------------------------------------------------------------------------------------
 // Getters
 
-void Settings::SetRemoteConfigUrl(std::string url) { RemoteUrlOverride() = std::move(url); }
+void Settings::SetRemoteConfigUrl(std::string url) {
+    RemoteUrlOverride() = std::move(url);
+}
 
 std::string Settings::GetRemoteConfigUrl() {
     if (!RemoteUrlOverride().empty()) return RemoteUrlOverride();
@@ -356,67 +371,133 @@ std::string Settings::GetCdnBaseUrl() {
     return DataDirUrl("../cdn/");
 }
 
-std::string Settings::GetSupportEmail() { return instance ? instance->supportEmail : ""; }
+std::string Settings::GetSupportEmail() {
+    return instance ? instance->supportEmail : "";
+}
 
-Controllers::Controller* Settings::GetController() { return instance ? instance->controller : nullptr; }
-float Settings::GetDesignResolutionWidth() { return instance ? instance->designResolutionWidth : 1080.0f; }
-float Settings::GetDesignResolutionHeight() { return instance ? instance->designResolutionHeight : 1920.0f; }
+Controllers::Controller* Settings::GetController() {
+    return instance ? instance->controller : nullptr;
+}
+float Settings::GetDesignResolutionWidth() {
+    return instance ? instance->designResolutionWidth : 1080.0f;
+}
+float Settings::GetDesignResolutionHeight() {
+    return instance ? instance->designResolutionHeight : 1920.0f;
+}
 
-Settings::Publisher Settings::GetPublisher() { return ParseRemote<Publisher>("publisher", kPublisher); }
-Settings::Vendor Settings::GetVendor() { return ParseRemote<Vendor>("vendor", kVendor); }
+Settings::Publisher Settings::GetPublisher() {
+    return ParseRemote<Publisher>("publisher", kPublisher);
+}
+Settings::Vendor Settings::GetVendor() {
+    return ParseRemote<Vendor>("vendor", kVendor);
+}
 
 Ads::InterstitialDisplaySettings Settings::GetInterstitialDisplay() {
     return ParseRemote<Ads::InterstitialDisplaySettings>("ad_interstitial_display", kInterstitialDisplay);
 }
-Ads::FetchSettings Settings::GetInterstitialFetch() { return ParseRemote<Ads::FetchSettings>("ad_interstitial_fetch", kFetch); }
-Ads::FetchSettings Settings::GetIncentivizedFetch() { return ParseRemote<Ads::FetchSettings>("ad_incentivized_fetch", kFetch); }
-Ads::FetchSettings Settings::GetVideoFetch() { return ParseRemote<Ads::FetchSettings>("ad_video_fetch", kFetch); }
+Ads::FetchSettings Settings::GetInterstitialFetch() {
+    return ParseRemote<Ads::FetchSettings>("ad_interstitial_fetch", kFetch);
+}
+Ads::FetchSettings Settings::GetIncentivizedFetch() {
+    return ParseRemote<Ads::FetchSettings>("ad_incentivized_fetch", kFetch);
+}
+Ads::FetchSettings Settings::GetVideoFetch() {
+    return ParseRemote<Ads::FetchSettings>("ad_video_fetch", kFetch);
+}
 
 // These three know DISPLAY only, so CUSTOM reads NONE.
 Ads::DisplaySettings Settings::GetIncentivizedDisplay() {
     return ParseRemote<Ads::DisplaySettings>("ad_incentivized_display", kDisplay, 2);
 }
-Ads::DisplaySettings Settings::GetVideoDisplay() { return ParseRemote<Ads::DisplaySettings>("ad_video_display", kDisplay, 2); }
-Ads::DisplaySettings Settings::GetSquareDisplay() { return ParseRemote<Ads::DisplaySettings>("ad_square_display", kDisplay, 2); }
-Ads::DisplaySettings Settings::GetPromotionDisplay() { return ParseRemote<Ads::DisplaySettings>("ad_promotion_display", kDisplay); }
+Ads::DisplaySettings Settings::GetVideoDisplay() {
+    return ParseRemote<Ads::DisplaySettings>("ad_video_display", kDisplay, 2);
+}
+Ads::DisplaySettings Settings::GetSquareDisplay() {
+    return ParseRemote<Ads::DisplaySettings>("ad_square_display", kDisplay, 2);
+}
+Ads::DisplaySettings Settings::GetPromotionDisplay() {
+    return ParseRemote<Ads::DisplaySettings>("ad_promotion_display", kDisplay);
+}
 Ads::BannerDisplaySettings Settings::GetBannerDisplay() {
     return ParseRemote<Ads::BannerDisplaySettings>("ad_banner_display", kBanner);
 }
 
-int32_t Settings::GetInterstitialFrequency() { return Params::GetInt("ad_interstitial_frequency", 0); }
-int32_t Settings::GetSquareFrequency() { return Params::GetInt("ad_square_frequency", 0); }
-int32_t Settings::GetInterstitialBeforeFirst() { return Params::GetInt("ad_interstitial_before_first", 0); }
-int32_t Settings::GetInterstitialInterval() { return Params::GetInt("ad_interstitial_interval", 0); }
-int32_t Settings::GetInterstitialLastRewardedVideo() { return Params::GetInt("ad_interstitial_last_rv", 0); }
+int32_t Settings::GetInterstitialFrequency() {
+    return Params::GetInt("ad_interstitial_frequency", 0);
+}
+int32_t Settings::GetSquareFrequency() {
+    return Params::GetInt("ad_square_frequency", 0);
+}
+int32_t Settings::GetInterstitialBeforeFirst() {
+    return Params::GetInt("ad_interstitial_before_first", 0);
+}
+int32_t Settings::GetInterstitialInterval() {
+    return Params::GetInt("ad_interstitial_interval", 0);
+}
+int32_t Settings::GetInterstitialLastRewardedVideo() {
+    return Params::GetInt("ad_interstitial_last_rv", 0);
+}
 
 std::string Settings::GetIronID() {
     return instance && GetPublisher() == Publisher::BRISKEL ? instance->ironId.androidKey : "";
 }
-std::string Settings::GetApplicationID() { return instance ? instance->applicationIDAndroid : ""; }
-std::string Settings::GetApplicationBundle() { return instance ? instance->applicationBundle : ""; }
+std::string Settings::GetApplicationID() {
+    return instance ? instance->applicationIDAndroid : "";
+}
+std::string Settings::GetApplicationBundle() {
+    return instance ? instance->applicationBundle : "";
+}
 std::string Settings::GetStoreLink() {
     std::string base = instance ? instance->storeBaseUrl : "";
     while (!base.empty() && base.back() == '/') base.pop_back();
     return base + "/store/apps/details?id=" + GetApplicationBundle();
 }
-std::string Settings::GetSongConfig() { return instance ? instance->configSongKey : ""; }
+std::string Settings::GetSongConfig() {
+    return instance ? instance->configSongKey : "";
+}
 std::string Settings::GetServicesLeaderboardID(int32_t index) {
     if (!instance || index < 0) return "";
     const auto& list = instance->services.leaderboards.android;
     return static_cast<size_t>(index) < list.size() ? list[static_cast<size_t>(index)] : "";
 }
-Tracker::Settings Settings::GetTrackerSettings() { return instance ? instance->tracker : Tracker::Settings{}; }
-bool Settings::IsApplicationLogsDisabled() { return instance && instance->disableApplicationLogs; }
+Tracker::Settings Settings::GetTrackerSettings() {
+    return instance ? instance->tracker : Tracker::Settings{};
+}
+bool Settings::IsApplicationLogsDisabled() {
+    return instance && instance->disableApplicationLogs;
+}
 
-std::string Settings::GetTwitterID(int32_t publisher) { return SocialOf(publisher, &Social::twitterId); }
-std::string Settings::GetTwitterName(int32_t publisher) { return SocialOf(publisher, &Social::twitterName); }
-std::string Settings::GetFacebookID(int32_t publisher) { return SocialOf(publisher, &Social::facebookId); }
-std::string Settings::GetInstagramID(int32_t publisher) { return SocialOf(publisher, &Social::instagramId); }
-std::string Settings::GetYoutubeID(int32_t publisher) { return SocialOf(publisher, &Social::youtubeId); }
+std::string Settings::GetTwitterID(int32_t publisher) {
+    return SocialOf(publisher, &Social::twitterId);
+}
+std::string Settings::GetTwitterName(int32_t publisher) {
+    return SocialOf(publisher, &Social::twitterName);
+}
+std::string Settings::GetFacebookID(int32_t publisher) {
+    return SocialOf(publisher, &Social::facebookId);
+}
+std::string Settings::GetInstagramID(int32_t publisher) {
+    return SocialOf(publisher, &Social::instagramId);
+}
+std::string Settings::GetYoutubeID(int32_t publisher) {
+    return SocialOf(publisher, &Social::youtubeId);
+}
 
-std::string_view Settings::Name(Publisher v) { return NameIn(kPublisher, v); }
-std::string_view Settings::Name(Vendor v) { return NameIn(kVendor, v); }
-std::string_view Settings::Name(Ads::InterstitialDisplaySettings v) { return NameIn(kInterstitialDisplay, v); }
-std::string_view Settings::Name(Ads::FetchSettings v) { return NameIn(kFetch, v); }
-std::string_view Settings::Name(Ads::DisplaySettings v) { return NameIn(kDisplay, v); }
-std::string_view Settings::Name(Ads::BannerDisplaySettings v) { return NameIn(kBanner, v); }
+std::string_view Settings::Name(Publisher v) {
+    return NameIn(kPublisher, v);
+}
+std::string_view Settings::Name(Vendor v) {
+    return NameIn(kVendor, v);
+}
+std::string_view Settings::Name(Ads::InterstitialDisplaySettings v) {
+    return NameIn(kInterstitialDisplay, v);
+}
+std::string_view Settings::Name(Ads::FetchSettings v) {
+    return NameIn(kFetch, v);
+}
+std::string_view Settings::Name(Ads::DisplaySettings v) {
+    return NameIn(kDisplay, v);
+}
+std::string_view Settings::Name(Ads::BannerDisplaySettings v) {
+    return NameIn(kBanner, v);
+}

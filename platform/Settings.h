@@ -13,7 +13,9 @@
 #include "platform/RemoteConfig.h"
 #include "platform/Tracker.h"
 
-namespace Controllers { class Controller; }
+namespace Controllers {
+class Controller;
+}
 
 // The ad-policy setting types. `class Ad` derives from this so they read as Ad::Settings,
 // Ad::InterstitialDisplaySettings and so on.
@@ -22,7 +24,12 @@ struct AdSettingsTypes {
     enum class FetchSettings : int32_t { NONE = 0, FETCH_STATIC = 1, FETCH_DYNAMIC = 2 };
     enum class DisplaySettings : int32_t { NONE = 0, DISPLAY = 1, CUSTOM = 2 };
     enum class BannerDisplaySettings : int32_t {
-        NONE = 0, STATIC = 1, STATIC_GAME = 2, STATIC_FINISH = 3, STATIC_TUTORIAL = 4, DYNAMIC = 5
+        NONE = 0,
+        STATIC = 1,
+        STATIC_GAME = 2,
+        STATIC_FINISH = 3,
+        STATIC_TUTORIAL = 4,
+        DYNAMIC = 5
     };
     struct Settings {
         struct Interstitial {
@@ -84,14 +91,14 @@ public:
     // What the settings object starts or forwards to elsewhere; each hook left empty does
     // nothing, which is the offline and test form.
     struct Hooks {
-        std::function<void()> adConnect;                   // Ad::Connect
-        std::function<void(bool)> adPause;                 // tells the ad SDK the pause state
-        std::function<void()> promotionSuccess;            // Ad::OnPromotionSuccess
-        std::function<void()> promotionError;              // Ad::OnPromotionError
-        std::function<void()> shareSuccess;                // Share::OnSuccess(NONE, NONE)
-        std::function<void()> shareError;                  // Share::OnError
-        std::function<void(bool)> notificationsConnect;    // LocalNotification::Connect(isPaused)
-        std::function<void(bool)> multitouch;              // multi-touch input on/off
+        std::function<void()> adConnect;                 // Ad::Connect
+        std::function<void(bool)> adPause;               // tells the ad SDK the pause state
+        std::function<void()> promotionSuccess;          // Ad::OnPromotionSuccess
+        std::function<void()> promotionError;            // Ad::OnPromotionError
+        std::function<void()> shareSuccess;              // Share::OnSuccess(NONE, NONE)
+        std::function<void()> shareError;                // Share::OnError
+        std::function<void(bool)> notificationsConnect;  // LocalNotification::Connect(isPaused)
+        std::function<void(bool)> multitouch;            // multi-touch input on/off
     };
     static Hooks hooks;
 
@@ -112,8 +119,8 @@ public:
 
     // Desktop values of the same file: addresses, the secrets of the encrypted layer, the
     // attribution key, the social table, the package name and the store base address.
-    std::string remoteConfigUrl;      // empty: the packaged remote_config.json
-    std::string cdnBaseUrl;           // empty: file://<data>/../cdn/
+    std::string remoteConfigUrl;  // empty: the packaged remote_config.json
+    std::string cdnBaseUrl;       // empty: file://<data>/../cdn/
     std::string encryptionKey, encryptionSalt;
     std::string attributionDevKey;
     std::string analyticsCollectorUrl, attributionCollectorUrl;  // empty: files only

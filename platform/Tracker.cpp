@@ -19,18 +19,36 @@ namespace {
 
 using Count = TrackCounter::CountType;
 
-constexpr std::array<std::string_view, 21> kUserKeys = {
-    "uid", "session", "screen", "play_time", "ab", "bannerads_show", "bannerads_click", "fullads_show",
-    "fullads_click", "fullads_finish", "videoads_show", "videoads_click", "videoads_finish", "song_start",
-    "song_end", "cown", "ccol", "session_duration", "song_buy", "lvl", "theme"};
+constexpr std::array<std::string_view, 21> kUserKeys = {"uid",
+                                                        "session",
+                                                        "screen",
+                                                        "play_time",
+                                                        "ab",
+                                                        "bannerads_show",
+                                                        "bannerads_click",
+                                                        "fullads_show",
+                                                        "fullads_click",
+                                                        "fullads_finish",
+                                                        "videoads_show",
+                                                        "videoads_click",
+                                                        "videoads_finish",
+                                                        "song_start",
+                                                        "song_end",
+                                                        "cown",
+                                                        "ccol",
+                                                        "session_duration",
+                                                        "song_buy",
+                                                        "lvl",
+                                                        "theme"};
 constexpr std::array<std::string_view, 16> kAdsEvents = {
-    "bannerads_show", "bannerads_click", "bannerads_load_failed", "fullads_show", "fullads_click",
-    "fullads_finish", "fullads_load", "fullads_retry", "fullads_load_failed", "fullads_enter",
-    "videoads_show", "videoads_click", "videoads_finish", "videoads_retry", "videoads_show_failed",
-    "videoads_enter"};
+    "bannerads_show",      "bannerads_click", "bannerads_load_failed", "fullads_show",
+    "fullads_click",       "fullads_finish",  "fullads_load",          "fullads_retry",
+    "fullads_load_failed", "fullads_enter",   "videoads_show",         "videoads_click",
+    "videoads_finish",     "videoads_retry",  "videoads_show_failed",  "videoads_enter"};
 constexpr std::array<std::string_view, 3> kFireEvents = {"tutorial", "tutorial_start", "tutorial_finish"};
 constexpr std::array<std::string_view, 2> kSongEvents = {"song_start", "song_end"};
-constexpr std::array<std::string_view, 8> kIncome = {"ad", "daily", "hourly", "play", "share", "wheel", "mission", "social"};
+constexpr std::array<std::string_view, 8> kIncome = {"ad",    "daily", "hourly",  "play",
+                                                     "share", "wheel", "mission", "social"};
 constexpr std::array<std::string_view, 5> kItemEvents = {"currency", "rad", "mission", "spin", "media"};
 
 template <class E, size_t N>
@@ -55,8 +73,10 @@ void EnsureSinks() {
     const Settings* settings = Settings::GetInstance();
     std::string collector = settings ? settings->analyticsCollectorUrl : "";
     const std::string& dir = engine::Resources::PersistentDataPath();
-    if (!s.mobile) s.mobile = std::make_unique<FileMobileAnalyticsSink>(dir + "/analytics.mobile.jsonl", collector);
-    if (!s.engine) s.engine = std::make_unique<FileEngineAnalyticsSink>(dir + "/analytics.engine.jsonl", collector);
+    if (!s.mobile)
+        s.mobile = std::make_unique<FileMobileAnalyticsSink>(dir + "/analytics.mobile.jsonl", collector);
+    if (!s.engine)
+        s.engine = std::make_unique<FileEngineAnalyticsSink>(dir + "/analytics.engine.jsonl", collector);
 }
 
 std::string Lower(std::string s) {
@@ -65,7 +85,9 @@ std::string Lower(std::string s) {
     return s;
 }
 
-std::string Str(int32_t v) { return std::to_string(v); }
+std::string Str(int32_t v) {
+    return std::to_string(v);
+}
 
 std::string FloatText(float v) {
     char buf[32];
@@ -73,14 +95,18 @@ std::string FloatText(float v) {
     return ec == std::errc() ? std::string(buf, ptr) : std::string("0");
 }
 
-Controllers::Controller* Game() { return Settings::GetController(); }
+Controllers::Controller* Game() {
+    return Settings::GetController();
+}
 
 std::string Progress() {
     auto* c = Game();
     return Str(c ? static_cast<int32_t>(c->GetLevelProgress() * 100.0f) : 0);
 }
 
-std::string Counter(Count type) { return Str(TrackCounter::GetCounter(type)); }
+std::string Counter(Count type) {
+    return Str(TrackCounter::GetCounter(type));
+}
 
 }  // namespace
 
@@ -89,7 +115,9 @@ Tracker::Parameters Tracker::BuildUserProperties() {
     int32_t currency = c ? c->GetCurrency() : 0;
     Parameters p;
     p.reserve(kUserKeys.size());
-    auto add = [&](UserKey key, std::string value) { p.emplace_back(std::string(Name(key)), std::move(value)); };
+    auto add = [&](UserKey key, std::string value) {
+        p.emplace_back(std::string(Name(key)), std::move(value));
+    };
     add(UserKey::uid, advertiserId ? advertiserId() : "");
     add(UserKey::session, Counter(Count::session));
     add(UserKey::screen, c ? c->GetScreenName() : "");
@@ -114,7 +142,8 @@ Tracker::Parameters Tracker::BuildUserProperties() {
     return p;
 }
 
-std::string Tracker::DebugLine(const std::string& name, const Parameters& parameters, const Parameters& userProperties) {
+std::string Tracker::DebugLine(const std::string& name, const Parameters& parameters,
+                               const Parameters& userProperties) {
     return "Event:" + name + " => {" + ToStringFlattened(parameters, "=", ",") + "},UserProperty: => {" +
            ToStringFlattened(userProperties, "=", ",") + "}";
 }
@@ -147,7 +176,9 @@ void Tracker::Events::Send(const std::string& name, const Parameters& parameters
     if (on.engineAnalytics) Send(TrackType::ENGINE_ANALYTICS, name, parameters);
 }
 
-void Tracker::Events::Send(const std::string& name, const std::string& value) { Send(name, Parameters{{name, value}}); }
+void Tracker::Events::Send(const std::string& name, const std::string& value) {
+    Send(name, Parameters{{name, value}});
+}
 
 void Tracker::Events::Send(FireEvent fe, const std::string& val) {
     std::string name(Name(fe));
@@ -165,8 +196,8 @@ void Tracker::CurrencyIncome::Send(CurrencyIncomeType type, int32_t value) {
     Events::Send("currency_income", {{"item_source", std::string(Name(type))}, {"item_value", Str(value)}});
 }
 
-void Tracker::ItemEvents::ItemBuy(ItemEvent itemEvent, const std::string& itemName, const std::string& itemType,
-                                  const std::string& itemid, int32_t price) {
+void Tracker::ItemEvents::ItemBuy(ItemEvent itemEvent, const std::string& itemName,
+                                  const std::string& itemType, const std::string& itemid, int32_t price) {
     Events::Send("item_buy", {{"item_name", itemName.empty() ? itemid : itemName},
                               {"item_type", itemType},
                               {"item_id", itemid},
@@ -174,11 +205,14 @@ void Tracker::ItemEvents::ItemBuy(ItemEvent itemEvent, const std::string& itemNa
                               {"item_reason", std::string(Name(itemEvent))}});
 }
 
-void Tracker::ItemEvents::ItemUsage(const std::string& itemName, const std::string& itemType, const std::string& itemid) {
+void Tracker::ItemEvents::ItemUsage(const std::string& itemName, const std::string& itemType,
+                                    const std::string& itemid) {
     Events::Send("item_usage", {{"name", itemName.empty() ? itemid : itemName}, {"type", itemType}});
 }
 
-void Tracker::LevelEvents::Send(int32_t level) { Events::Send("level_up", {{"value", Str(level)}}); }
+void Tracker::LevelEvents::Send(int32_t level) {
+    Events::Send("level_up", {{"value", Str(level)}});
+}
 
 void Tracker::ShareEvents::Send() {
     Events::Send("share", {{"app", "n/a"}, {"song_name", "n/a"}, {"song_id", "n/a"}, {"song_type", "n/a"}});
@@ -191,8 +225,9 @@ void Tracker::SongEvents::Send(SongFireEvent evt, int32_t songId, const std::str
     Events::Send(std::string(Name(evt)), p);
 }
 
-void Tracker::SongEvents::SongResult(int32_t songId, const std::string& songname, const std::string& unlock_type,
-                                     int32_t song_playtime, int32_t score, int32_t currency) {
+void Tracker::SongEvents::SongResult(int32_t songId, const std::string& songname,
+                                     const std::string& unlock_type, int32_t song_playtime, int32_t score,
+                                     int32_t currency) {
     Events::Send("song_result", {{"level", Str(songId)},
                                  {"name", Lower(songname)},
                                  {"unlock", Lower(unlock_type)},
@@ -202,8 +237,9 @@ void Tracker::SongEvents::SongResult(int32_t songId, const std::string& songname
                                  {"currency", Str(currency)}});
 }
 
-void Tracker::SongEvents::SongFail(int32_t songId, const std::string& songname, const std::string& unlock_type,
-                                   int32_t song_time, const std::string& song_obstacle, const std::string& challenge,
+void Tracker::SongEvents::SongFail(int32_t songId, const std::string& songname,
+                                   const std::string& unlock_type, int32_t song_time,
+                                   const std::string& song_obstacle, const std::string& challenge,
                                    int32_t score) {
     Events::Send("song_fail", {{"level", Str(songId)},
                                {"name", Lower(songname)},
@@ -215,7 +251,8 @@ void Tracker::SongEvents::SongFail(int32_t songId, const std::string& songname, 
                                {"progress", Progress()}});
 }
 
-void Tracker::SetSinks(std::unique_ptr<MobileAnalyticsSink> mobile, std::unique_ptr<EngineAnalyticsSink> engine) {
+void Tracker::SetSinks(std::unique_ptr<MobileAnalyticsSink> mobile,
+                       std::unique_ptr<EngineAnalyticsSink> engine) {
     S().mobile = std::move(mobile);
     S().engine = std::move(engine);
 }
@@ -225,9 +262,21 @@ void Tracker::ResetSinks() {
     S().engine.reset();
 }
 
-std::string_view Tracker::Name(UserKey v) { return NameIn(kUserKeys, v); }
-std::string_view Tracker::Name(AdsEvent v) { return NameIn(kAdsEvents, v); }
-std::string_view Tracker::Name(FireEvent v) { return NameIn(kFireEvents, v); }
-std::string_view Tracker::Name(SongFireEvent v) { return NameIn(kSongEvents, v); }
-std::string_view Tracker::Name(CurrencyIncomeType v) { return NameIn(kIncome, v); }
-std::string_view Tracker::Name(ItemEvent v) { return NameIn(kItemEvents, v); }
+std::string_view Tracker::Name(UserKey v) {
+    return NameIn(kUserKeys, v);
+}
+std::string_view Tracker::Name(AdsEvent v) {
+    return NameIn(kAdsEvents, v);
+}
+std::string_view Tracker::Name(FireEvent v) {
+    return NameIn(kFireEvents, v);
+}
+std::string_view Tracker::Name(SongFireEvent v) {
+    return NameIn(kSongEvents, v);
+}
+std::string_view Tracker::Name(CurrencyIncomeType v) {
+    return NameIn(kIncome, v);
+}
+std::string_view Tracker::Name(ItemEvent v) {
+    return NameIn(kItemEvents, v);
+}

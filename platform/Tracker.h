@@ -22,14 +22,45 @@ public:
     };
 
     enum class UserKey : int32_t {
-        uid = 0, session, screen, play_time, ab, bannerads_show, bannerads_click, fullads_show, fullads_click,
-        fullads_finish, videoads_show, videoads_click, videoads_finish, song_start, song_end, cown, ccol,
-        session_duration, song_buy, lvl, theme
+        uid = 0,
+        session,
+        screen,
+        play_time,
+        ab,
+        bannerads_show,
+        bannerads_click,
+        fullads_show,
+        fullads_click,
+        fullads_finish,
+        videoads_show,
+        videoads_click,
+        videoads_finish,
+        song_start,
+        song_end,
+        cown,
+        ccol,
+        session_duration,
+        song_buy,
+        lvl,
+        theme
     };
     enum class AdsEvent : int32_t {
-        bannerads_show = 0, bannerads_click, bannerads_load_failed, fullads_show, fullads_click, fullads_finish,
-        fullads_load, fullads_retry, fullads_load_failed, fullads_enter, videoads_show, videoads_click,
-        videoads_finish, videoads_retry, videoads_show_failed, videoads_enter
+        bannerads_show = 0,
+        bannerads_click,
+        bannerads_load_failed,
+        fullads_show,
+        fullads_click,
+        fullads_finish,
+        fullads_load,
+        fullads_retry,
+        fullads_load_failed,
+        fullads_enter,
+        videoads_show,
+        videoads_click,
+        videoads_finish,
+        videoads_retry,
+        videoads_show_failed,
+        videoads_enter
     };
     enum class FireEvent : int32_t { tutorial = 0, tutorial_start, tutorial_finish };
     enum class SongFireEvent : int32_t { song_start = 0, song_end };
@@ -48,7 +79,8 @@ public:
     struct ItemEvents {
         static void ItemBuy(ItemEvent itemEvent, const std::string& itemName, const std::string& itemType,
                             const std::string& itemid, int32_t price);
-        static void ItemUsage(const std::string& itemName, const std::string& itemType, const std::string& itemid);
+        static void ItemUsage(const std::string& itemName, const std::string& itemType,
+                              const std::string& itemid);
     };
     struct LevelEvents {
         static void Send(int32_t level);
@@ -57,13 +89,13 @@ public:
         static void Send();
     };
     struct SongEvents {
-        static void Send(SongFireEvent evt, int32_t songId, const std::string& songname, const std::string& unlock_type,
-                         const std::string& time);
+        static void Send(SongFireEvent evt, int32_t songId, const std::string& songname,
+                         const std::string& unlock_type, const std::string& time);
         static void SongResult(int32_t songId, const std::string& songname, const std::string& unlock_type,
                                int32_t song_playtime, int32_t score, int32_t currency);
         static void SongFail(int32_t songId, const std::string& songname, const std::string& unlock_type,
-                             int32_t song_time, const std::string& song_obstacle, const std::string& challenge,
-                             int32_t score);
+                             int32_t song_time, const std::string& song_obstacle,
+                             const std::string& challenge, int32_t score);
     };
     struct Events {
         static void Send(FireEvent fe, const std::string& val);
@@ -76,13 +108,15 @@ public:
     // The user properties as they stand now, in their fixed order.
     static Parameters BuildUserProperties();
     // The debug line of an event.
-    static std::string DebugLine(const std::string& name, const Parameters& parameters, const Parameters& userProperties);
+    static std::string DebugLine(const std::string& name, const Parameters& parameters,
+                                 const Parameters& userProperties);
 
     // The ad provider's advertiser id (the ad layer installs it; empty text without one).
     static std::function<std::string()> advertiserId;
 
     // Sinks; until set, the file sinks in the profile folder are made on first use.
-    static void SetSinks(std::unique_ptr<MobileAnalyticsSink> mobile, std::unique_ptr<EngineAnalyticsSink> engine);
+    static void SetSinks(std::unique_ptr<MobileAnalyticsSink> mobile,
+                         std::unique_ptr<EngineAnalyticsSink> engine);
     static void ResetSinks();  // drops them; the next event makes the file sinks again
 
     static std::string_view Name(UserKey v);

@@ -23,9 +23,9 @@
 #include "gameplay/Generators/Plate.h"
 #include "gameplay/MainCamera.h"
 #include "gameplay/Plate.h"
-#include "scene/GameHarness.h"
 #include "platform/Ad.h"
 #include "platform/providers/HouseAdProvider.h"
+#include "scene/GameHarness.h"
 #include "screens/AdCard.h"
 #include "screens/Finish.h"
 #include "screens/Process.h"
@@ -36,9 +36,13 @@ using State = Controller::State;
 constexpr float kPlateHalf = 1.25f;  // half the width of an ordinary plate
 constexpr float kDesignWidth = 1080;
 
-float Width() { return static_cast<float>(engine::Input::ScreenWidth()); }
+float Width() {
+    return static_cast<float>(engine::Input::ScreenWidth());
+}
 // The finger's height: the open band between the menu's title and its play button.
-float TouchY() { return GameHarness::CanvasToPixels(540, 1150).y; }
+float TouchY() {
+    return GameHarness::CanvasToPixels(540, 1150).y;
+}
 
 Plate* PlateWithIndex(Controller* c, int32_t index) {
     if (!c->elements || !c->elements->plate) return nullptr;
@@ -180,7 +184,8 @@ float Autoplay::AimX() {
     Controller* c = Controller::Instance;
     Character* ball = c->character;
     // Until the run's first landing the ball drops straight onto its plate: hold still.
-    if (ball->landings == landingsAtStart_ || !ball->currentPlate) return ball->gameObject->transform.Position().x;
+    if (ball->landings == landingsAtStart_ || !ball->currentPlate)
+        return ball->gameObject->transform.Position().x;
     const int32_t next = ball->currentPlate->index + 1;
     Plate* plate = PlateWithIndex(c, next);
     if (!plate) return aimX_;
@@ -196,7 +201,8 @@ float Autoplay::AimX() {
         engine::GameObject* go = child->gameObject;
         if (!go->activeInHierarchy()) continue;
         std::string tag = go->tag;
-        if (auto* col = go->GetComponentInChildren<engine::Collider>(); col && tag == "Untagged") tag = col->gameObject->tag;
+        if (auto* col = go->GetComponentInChildren<engine::Collider>(); col && tag == "Untagged")
+            tag = col->gameObject->tag;
         if (tag == Character::kTagSpike) {
             hasSpike = true;
             spike = child->localPosition.x;
@@ -207,7 +213,8 @@ float Autoplay::AimX() {
     if (hasSpike) {
         // The middle of the wider free side of the plate.
         const float left = (spike - 0.5f) - (-kPlateHalf), right = kPlateHalf - (spike + 0.5f);
-        aim = p.x + lead + (right > left ? (spike + 0.5f + kPlateHalf) * 0.5f : (spike - 0.5f - kPlateHalf) * 0.5f);
+        aim = p.x + lead +
+              (right > left ? (spike + 0.5f + kPlateHalf) * 0.5f : (spike - 0.5f - kPlateHalf) * 0.5f);
     }
     return aim;
 }
@@ -260,9 +267,9 @@ void Autoplay::EndRun(const std::string& result) {
 void Autoplay::Report() {
     reportPending_ = false;
     ++runsDone;
-    std::fprintf(stderr, "AUTOPLAY: run %d level %d plates %d score %d gems %d %s%s%s\n", runsDone, last.level,
-                 last.plates, last.score, last.gems, last.result.c_str(), last.revive.empty() ? "" : " revive ",
-                 last.revive.c_str());
+    std::fprintf(stderr, "AUTOPLAY: run %d level %d plates %d score %d gems %d %s%s%s\n", runsDone,
+                 last.level, last.plates, last.score, last.gems, last.result.c_str(),
+                 last.revive.empty() ? "" : " revive ", last.revive.c_str());
     // Built only when someone reads the trace: the fields would be the only allocations of a run's end.
     if (engine::Trace::Enabled()) {
         nlohmann::json fields = {{"level", last.level},
@@ -360,7 +367,8 @@ void Autoplay::AnswerFinish(float dt) {
         answerWait_ = -1;
         // A finish screen that never offers its restart would stall the driver.
         if (!adBusy && stateTime_ > 20.0f) {
-            engine::Log::Warning("AUTOPLAY: the finish screen shows no restart button, restarting without it");
+            engine::Log::Warning(
+                "AUTOPLAY: the finish screen shows no restart button, restarting without it");
             RestartWithoutScreen();
         }
         return;

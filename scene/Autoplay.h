@@ -16,7 +16,7 @@ class Autoplay : public engine::Behaviour {
 public:
     struct Options {
         float skill = 0.9f;
-        int runs = -1;  // quit the app after this many runs (-1: never)
+        int runs = -1;         // quit the app after this many runs (-1: never)
         int watchRevive = 50;  // percent of revive offers answered with the video
         int takeOffer = 30;    // percent of finish screens where a shown video offer is taken
     };
@@ -60,7 +60,7 @@ private:
     bool Tap(Button* button);  // down now, up next frame; false when it cannot be tapped
     void Press(engine::Vec2 pixels);
     void ReleasePointer();
-    float AimX();  // world x to aim for
+    float AimX();        // world x to aim for
     float HumanDelay();  // a person's pause before a tap
     Phase phase_ = Phase::WAIT;
     float timer_ = 0;
@@ -75,12 +75,12 @@ private:
     int32_t landingsAtStart_ = 0;
     int32_t gemsAtStart_ = 0;
     int32_t lastPlateIndex_ = -1;
-    int32_t state_ = -1;       // the controller state seen last frame
+    int32_t state_ = -1;  // the controller state seen last frame
     bool reportPending_ = false;
     bool reviveOffered_ = false;
     ReviveAnswer reviveAnswer_ = ReviveAnswer::CLOSE;
-    float answerWait_ = -1;    // seconds left before the next answer tap (-1: not counting)
-    float stateTime_ = 0;      // seconds in the current state
+    float answerWait_ = -1;  // seconds left before the next answer tap (-1: not counting)
+    float stateTime_ = 0;    // seconds in the current state
     bool offerDecided_ = false;
     float cardWait_ = -1;
 };

@@ -51,37 +51,57 @@ GameOptions ParseCommandLine(int argc, char** argv) {
         std::string a = argv[i];
         double d;
         long long n;
-        if (a == "--help" || a == "-h") o.help = true;
-        else if (a == "--headless") o.app.headless = true;
-        else if (a == "--fixed-step") o.app.fixedStep = true;
-        else if (a == "--trace") o.app.trace = true;
-        else if (a == "--offline") o.app.offline = true;
-        else if (a == "--demo") o.demo = true;
-        else if (a == "--render") o.app.renderHeadless = true;
-        else if (a == "--autoplay") o.autoplay = true;
+        if (a == "--help" || a == "-h")
+            o.help = true;
+        else if (a == "--headless")
+            o.app.headless = true;
+        else if (a == "--fixed-step")
+            o.app.fixedStep = true;
+        else if (a == "--trace")
+            o.app.trace = true;
+        else if (a == "--offline")
+            o.app.offline = true;
+        else if (a == "--demo")
+            o.demo = true;
+        else if (a == "--render")
+            o.app.renderHeadless = true;
+        else if (a == "--autoplay")
+            o.autoplay = true;
         else if (a.rfind("--autoplay=", 0) == 0) {
             o.autoplay = true;
-            if (!ParseDouble(a.c_str() + 11, d) || d < 0 || d > 1) o.error = "--autoplay takes a skill from 0 to 1";
-            else o.skill = static_cast<float>(d);
+            if (!ParseDouble(a.c_str() + 11, d) || d < 0 || d > 1)
+                o.error = "--autoplay takes a skill from 0 to 1";
+            else
+                o.skill = static_cast<float>(d);
         } else if (a == "--seconds") {
             if (const char* v = need(i, "--seconds")) {
-                if (!ParseDouble(v, d) || d < 0) o.error = "--seconds takes a positive number";
-                else o.app.seconds = d;
+                if (!ParseDouble(v, d) || d < 0)
+                    o.error = "--seconds takes a positive number";
+                else
+                    o.app.seconds = d;
             }
         } else if (a == "--frames") {
             if (const char* v = need(i, "--frames")) {
-                if (!ParseLong(v, n) || n < 0) o.error = "--frames takes a whole number";
-                else o.app.frames = n;
+                if (!ParseLong(v, n) || n < 0)
+                    o.error = "--frames takes a whole number";
+                else
+                    o.app.frames = n;
             }
         } else if (a == "--runs") {
             if (const char* v = need(i, "--runs")) {
-                if (!ParseLong(v, n) || n < 1) o.error = "--runs takes a whole number from 1";
-                else o.runs = static_cast<int>(n);
+                if (!ParseLong(v, n) || n < 1)
+                    o.error = "--runs takes a whole number from 1";
+                else
+                    o.runs = static_cast<int>(n);
             }
         } else if (a == "--seed") {
             if (const char* v = need(i, "--seed")) {
-                if (!ParseLong(v, n) || n < 0 || n > 0xFFFFFFFFll) o.error = "--seed takes a whole number";
-                else { o.app.seed = static_cast<uint32_t>(n); o.app.seedGiven = true; }
+                if (!ParseLong(v, n) || n < 0 || n > 0xFFFFFFFFll)
+                    o.error = "--seed takes a whole number";
+                else {
+                    o.app.seed = static_cast<uint32_t>(n);
+                    o.app.seedGiven = true;
+                }
             }
         } else if (a == "--data") {
             if (const char* v = need(i, "--data")) o.app.dataDir = v;
@@ -94,8 +114,12 @@ GameOptions ParseCommandLine(int argc, char** argv) {
         } else if (a == "--size") {
             if (const char* v = need(i, "--size")) {
                 int w = 0, h = 0;
-                if (std::sscanf(v, "%dx%d", &w, &h) != 2 || w < 64 || h < 64) o.error = "--size takes WxH";
-                else { o.app.width = w; o.app.height = h; }
+                if (std::sscanf(v, "%dx%d", &w, &h) != 2 || w < 64 || h < 64)
+                    o.error = "--size takes WxH";
+                else {
+                    o.app.width = w;
+                    o.app.height = h;
+                }
             }
         } else {
             o.error = "unknown option " + a;

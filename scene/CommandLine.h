@@ -6,13 +6,13 @@
 
 struct GameOptions {
     engine::AppOptions app;
-    bool demo = false;          // the engine demo scene instead of the game
+    bool demo = false;  // the engine demo scene instead of the game
     bool autoplay = false;
-    float skill = 0.85f;        // autoplay skill 0..1
-    int runs = -1;              // stop after this many runs (-1: no limit)
-    std::string remoteConfig;   // remote settings address override
+    float skill = 0.85f;       // autoplay skill 0..1
+    int runs = -1;             // stop after this many runs (-1: no limit)
+    std::string remoteConfig;  // remote settings address override
     bool help = false;
-    std::string error;          // set when the line does not parse
+    std::string error;  // set when the line does not parse
 };
 
 GameOptions ParseCommandLine(int argc, char** argv);

@@ -59,7 +59,9 @@ Vec4 GetScale(void* ctx, int) {
     Vec3 s = static_cast<Transform*>(ctx)->localScale;
     return {s.x, s.y, s.z, 0};
 }
-void SetScale(void* ctx, int, const Vec4& v) { static_cast<Transform*>(ctx)->localScale = {v.x, v.y, v.z}; }
+void SetScale(void* ctx, int, const Vec4& v) {
+    static_cast<Transform*>(ctx)->localScale = {v.x, v.y, v.z};
+}
 
 // Kicks the ball up again each time it lands, so it keeps hopping on its tile.
 class BallHop : public Behaviour {
@@ -93,7 +95,9 @@ public:
 #include "engine/Clock.h"
 
 namespace {
-void Spin::Update() { transform().localEulerAngles.y += degreesPerSecond * Clock::deltaTime; }
+void Spin::Update() {
+    transform().localEulerAngles.y += degreesPerSecond * Clock::deltaTime;
+}
 void RingCountdown::Update() {
     t += Clock::deltaTime;
     if (t > seconds) t -= seconds;

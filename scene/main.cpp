@@ -19,7 +19,9 @@
 
 namespace {
 // Closing the terminal or `kill` ends the loop normally, so the run's numbers are saved.
-void OnTerminate(int) { engine::App::Quit(); }
+void OnTerminate(int) {
+    engine::App::Quit();
+}
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -35,8 +35,8 @@ constexpr int32_t kShareReward = 150;
 constexpr float kWideWidth = 480;
 constexpr float kSquareSize = 140;
 
-Button* OfferFace(engine::Scene& scene, engine::GameObject* root, const char* name, const char* label, const char* icon,
-              engine::Color face) {
+Button* OfferFace(engine::Scene& scene, engine::GameObject* root, const char* name, const char* label,
+                  const char* icon, engine::Color face) {
     UiKit::ButtonStyle style;
     style.face = face;
     style.fontSize = 54;
@@ -44,8 +44,8 @@ Button* OfferFace(engine::Scene& scene, engine::GameObject* root, const char* na
     return UiKit::MakeButton(scene, root, name, {0, -350}, {kWideWidth, 150}, label, icon, style);
 }
 
-Button* Square(engine::Scene& scene, engine::GameObject* root, const char* name, const char* label, const char* icon,
-               engine::Color face, engine::Vec2 pos) {
+Button* Square(engine::Scene& scene, engine::GameObject* root, const char* name, const char* label,
+               const char* icon, engine::Color face, engine::Vec2 pos) {
     UiKit::ButtonStyle style;
     style.face = face;
     style.fontSize = 60;
@@ -94,7 +94,8 @@ Finish* Finish::Build(engine::Scene& scene, engine::GameObject* parent) {
     finish->texts.buttonRestart = UiKit::ButtonLabel(finish->buttons.restart);
     if (Text* label = finish->texts.buttonRestart) {
         // Either label starts right after the icon.
-        if (auto* ui = label->gameObject->GetComponent<engine::UIText>()) ui->alignment = engine::TextAlign::LEFT;
+        if (auto* ui = label->gameObject->GetComponent<engine::UIText>())
+            ui->alignment = engine::TextAlign::LEFT;
         label->SetText(std::string(kRestart));
     }
 
@@ -151,12 +152,14 @@ Finish::OfferInputs Finish::GatherOfferInputs() const {
     in.videoSongs = unlockPopup && ScreenServices::VideoSongsAvailable(c);
     in.currencySongs = unlockPopup && ScreenServices::CurrencySongsAvailable(c);
     in.online = ScreenServices::Online();
-    in.wheelTimeLeft = (c && c->screens.wheel) ? Storage::GetInt(std::string(kWheelTimeKey)) - Times::Now() : 1;
+    in.wheelTimeLeft =
+        (c && c->screens.wheel) ? Storage::GetInt(std::string(kWheelTimeKey)) - Times::Now() : 1;
     return in;
 }
 
 Finish::Offer Finish::ChooseOffer(const OfferInputs& in) {
-    if (!in.levelComplete && in.showNextLevel == 1 && in.levelProgress * 100.0f > static_cast<float>(in.progressLevel))
+    if (!in.levelComplete && in.showNextLevel == 1 &&
+        in.levelProgress * 100.0f > static_cast<float>(in.progressLevel))
         return Offer::NEXTLEVEL;
     if (in.counterVideoButtonElapsed >= in.counterVideoButton) {
         counterVideoButtonElapsed = 0;
@@ -170,12 +173,18 @@ Finish::Offer Finish::ChooseOffer(const OfferInputs& in) {
 
 Button* Finish::OfferButton(Offer offer) const {
     switch (offer) {
-        case Offer::NEXTLEVEL: return buttons.nextlevel;
-        case Offer::VIDEO: return buttons.video;
-        case Offer::UNLOCK1: return buttons.unlock1;
-        case Offer::UNLOCK2: return buttons.unlock2;
-        case Offer::WHEEL: return buttons.wheel;
-        case Offer::RATE: return buttons.rate;
+        case Offer::NEXTLEVEL:
+            return buttons.nextlevel;
+        case Offer::VIDEO:
+            return buttons.video;
+        case Offer::UNLOCK1:
+            return buttons.unlock1;
+        case Offer::UNLOCK2:
+            return buttons.unlock2;
+        case Offer::WHEEL:
+            return buttons.wheel;
+        case Offer::RATE:
+            return buttons.rate;
     }
     return buttons.rate;
 }
@@ -184,7 +193,8 @@ bool Finish::CustomShow() {
     Controller* c = controller;
     if (c && c->environment) UiKit::FadeShade(c->environment->background, 0.25f, 0.8f);
     const State p = c ? c->p : State::NONE;
-    if (p == State::LOSE || p == State::GAME || p == State::REVIVE || p == State::CAPTURE) ++counterVideoButtonElapsed;
+    if (p == State::LOSE || p == State::GAME || p == State::REVIVE || p == State::CAPTURE)
+        ++counterVideoButtonElapsed;
     Create(true);
     OnShow();
     ScreenServices::DisplaySquare();
@@ -302,8 +312,8 @@ void Finish::OnHide() {
     for (Node* n : {application, update, missions, static_cast<Node*>(score)})
         if (n) n->Destroy(true);
     auto& b = buttons;
-    for (Button* btn : {b.restart, b.store, b.more, b.facebook, b.twitter, b.instagram, b.rate, b.video, b.share,
-                        b.present, b.unlock1, b.unlock2, b.wheel, b.nextlevel})
+    for (Button* btn : {b.restart, b.store, b.more, b.facebook, b.twitter, b.instagram, b.rate, b.video,
+                        b.share, b.present, b.unlock1, b.unlock2, b.wheel, b.nextlevel})
         if (btn) btn->Destroy(true);
 }
 
@@ -377,7 +387,8 @@ void Finish::ReplaceWithRate(Button* leaving, float y) {
         ::Finish(leaving, [leaving] { leaving->Destroy(true); });
         Sequence(leaving);
     }
-    if (buttons.rate && !buttons.rate->IsCreated()) UiKit::Entrance(buttons.rate, {0, y - 200}, 0.5f, {0, 200});
+    if (buttons.rate && !buttons.rate->IsCreated())
+        UiKit::Entrance(buttons.rate, {0, y - 200}, 0.5f, {0, 200});
 }
 
 void Finish::OnVideo() {
@@ -451,7 +462,9 @@ void Finish::OnStore(int32_t index) {
     });
 }
 
-void Finish::OnSong() { OnStore(2); }
+void Finish::OnSong() {
+    OnStore(2);
+}
 
 void Finish::OnMore() {
     if (!controller || !controller->screens.more) {
@@ -461,9 +474,15 @@ void Finish::OnMore() {
     Hide([this] { controller->ChangeState(State::MORE); });
 }
 
-void Finish::OnFacebook() { ScreenServices::OpenPage(ScreenServices::Network::FACEBOOK); }
-void Finish::OnTwitter() { ScreenServices::OpenPage(ScreenServices::Network::TWITTER); }
-void Finish::OnInstagram() { ScreenServices::OpenPage(ScreenServices::Network::INSTAGRAM); }
+void Finish::OnFacebook() {
+    ScreenServices::OpenPage(ScreenServices::Network::FACEBOOK);
+}
+void Finish::OnTwitter() {
+    ScreenServices::OpenPage(ScreenServices::Network::TWITTER);
+}
+void Finish::OnInstagram() {
+    ScreenServices::OpenPage(ScreenServices::Network::INSTAGRAM);
+}
 
 void Finish::OnPresent() {
     if (controller && controller->popups.currency.present)

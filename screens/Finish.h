@@ -45,15 +45,15 @@ public:
     // a pure function that tests can drive.
     struct OfferInputs {
         bool levelComplete = false;
-        int32_t showNextLevel = 0;    // remote "show_next_level"
-        int32_t progressLevel = 50;   // remote "progress_level", percent
-        float levelProgress = 0;      // 0..1
+        int32_t showNextLevel = 0;   // remote "show_next_level"
+        int32_t progressLevel = 50;  // remote "progress_level", percent
+        float levelProgress = 0;     // 0..1
         int32_t counterVideoButton = 3;
         int32_t counterVideoButtonElapsed = 0;
-        bool videoSongs = false;      // a song that a video unlocks exists
-        bool currencySongs = false;   // a song that gems unlock exists
+        bool videoSongs = false;     // a song that a video unlocks exists
+        bool currencySongs = false;  // a song that gems unlock exists
         bool online = false;
-        int32_t wheelTimeLeft = 1;    // stored "wheel.time" minus now
+        int32_t wheelTimeLeft = 1;  // stored "wheel.time" minus now
     };
 
     static constexpr std::string_view kNextLevel = "NEXT LEVEL";

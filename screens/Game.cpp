@@ -20,20 +20,23 @@ Game* Game::Build(engine::Scene& scene, engine::GameObject* parent) {
     auto* game = root->AddComponent<Game>();
 
     game->texts.score = UiKit::Anchored(
-        UiKit::MakeText(scene, root, "score", {0, -420}, {900, 240}, "^1", 200, UiKit::Colors::kWhite), UiKit::kTop);
+        UiKit::MakeText(scene, root, "score", {0, -420}, {900, 240}, "^1", 200, UiKit::Colors::kWhite),
+        UiKit::kTop);
     game->texts.score->SetData(0);
     // The shadow is made first so it is drawn under the text.
-    game->texts.timeShadow = UiKit::Anchored(
-        UiKit::MakeText(scene, root, "time.shadow", {0, -575}, {900, 70}, "BEST ^1", 50, {0.16f, 0.04f, 0.3f, 0.6f}),
-        UiKit::kTop);
+    game->texts.timeShadow = UiKit::Anchored(UiKit::MakeText(scene, root, "time.shadow", {0, -575}, {900, 70},
+                                                             "BEST ^1", 50, {0.16f, 0.04f, 0.3f, 0.6f}),
+                                             UiKit::kTop);
     game->texts.time = UiKit::Anchored(
-        UiKit::MakeText(scene, root, "time", {0, -570}, {900, 70}, "BEST ^1", 50, {1, 1, 1, 0.9f}), UiKit::kTop);
+        UiKit::MakeText(scene, root, "time", {0, -570}, {900, 70}, "BEST ^1", 50, {1, 1, 1, 0.9f}),
+        UiKit::kTop);
 
     UiKit::ButtonStyle style;
     style.face = UiKit::Colors::kPurple;
     style.iconSize = 70;
-    game->buttons.pause = UiKit::Anchored(
-        UiKit::MakeButton(scene, root, "pause", {100, -100}, {120, 120}, "", "pause", style), UiKit::kTopLeft);
+    game->buttons.pause =
+        UiKit::Anchored(UiKit::MakeButton(scene, root, "pause", {100, -100}, {120, 120}, "", "pause", style),
+                        UiKit::kTopLeft);
     game->buttons.pause->autocreate = true;
     game->buttons.pause->pointerClick.push_back([game] { game->OnPauseButton(); });
     return game;
@@ -94,8 +97,8 @@ void Game::SetBest(int32_t best) {
 
 void Game::OnPause(bool action) {
     if (action && controller) controller->Pause();
-    for (Node* t : {static_cast<Node*>(texts.score), static_cast<Node*>(texts.time), static_cast<Node*>(texts.timeShadow),
-                    static_cast<Node*>(buttons.pause)}) {
+    for (Node* t : {static_cast<Node*>(texts.score), static_cast<Node*>(texts.time),
+                    static_cast<Node*>(texts.timeShadow), static_cast<Node*>(buttons.pause)}) {
         if (!t || !t->IsCreated()) continue;
         Fade(t, 0.2f, 0);
         Sequence(t);
@@ -103,8 +106,8 @@ void Game::OnPause(bool action) {
 }
 
 void Game::OnResume() {
-    for (Node* t : {static_cast<Node*>(texts.score), static_cast<Node*>(texts.time), static_cast<Node*>(texts.timeShadow),
-                    static_cast<Node*>(buttons.pause)}) {
+    for (Node* t : {static_cast<Node*>(texts.score), static_cast<Node*>(texts.time),
+                    static_cast<Node*>(texts.timeShadow), static_cast<Node*>(buttons.pause)}) {
         if (!t || !t->IsCreated()) continue;
         Fade(t, 0.2f, 1);
         Sequence(t);

@@ -14,8 +14,8 @@ namespace Screens {
 class Game : public Screen {
 public:
     struct Texts {
-        Text* score = nullptr;  // "^1": the run score
-        Text* time = nullptr;   // shown while a run is timed
+        Text* score = nullptr;       // "^1": the run score
+        Text* time = nullptr;        // shown while a run is timed
         Text* timeShadow = nullptr;  // a dark copy under `time`, so it reads over the track
     };
     struct Buttons {

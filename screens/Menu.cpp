@@ -40,18 +40,20 @@ Menu* Menu::Build(engine::Scene& scene, engine::GameObject* parent) {
 
     // Title: the game's name over a small strap line, dropped in from the top.
     Node* name = UiKit::Anchored(UiKit::MakeNode(scene, root, "name", {0, 0}, {1000, 320}), UiKit::kTop);
-    UiKit::MakeText(scene, name->gameObject, "shadow", {6, 30}, {1000, 220}, "TAPPORI", 190, {0.1f, 0.05f, 0.25f, 0.45f})
+    UiKit::MakeText(scene, name->gameObject, "shadow", {6, 30}, {1000, 220}, "TAPPORI", 190,
+                    {0.1f, 0.05f, 0.25f, 0.45f})
         ->autocreate = true;
-    UiKit::MakeText(scene, name->gameObject, "title", {0, 40}, {1000, 220}, "TAPPORI", 190, kWhite)->autocreate = true;
+    UiKit::MakeText(scene, name->gameObject, "title", {0, 40}, {1000, 220}, "TAPPORI", 190, kWhite)
+        ->autocreate = true;
     UiKit::MakeText(scene, name->gameObject, "strap", {0, -80}, {1000, 70}, "HOP TO THE BEAT", 52,
                     {1, 0.86f, 0.35f, 1})
         ->autocreate = true;
     menu->name = name;
 
     // Best score: a crown and the number on a dark pill under the top edge.
-    Node* score = UiKit::Anchored(UiKit::MakePanel(scene, root, "score", {50, 0}, {290, 110}, {0, 0, 0, 0.3f}, true,
-                                                   false),
-                                  UiKit::kTop);
+    Node* score = UiKit::Anchored(
+        UiKit::MakePanel(scene, root, "score", {50, 0}, {290, 110}, {0, 0, 0, 0.3f}, true, false),
+        UiKit::kTop);
     UiKit::MakeImage(scene, score->gameObject, "crown", {-95, 4}, {80, 80}, UiKit::Colors::kGold, "UI/crown");
     menu->bestText = UiKit::MakeText(scene, score->gameObject, "best", {40, 0}, {200, 100}, "^1", 72,
                                      UiKit::Colors::kGold);
@@ -66,8 +68,8 @@ Menu* Menu::Build(engine::Scene& scene, engine::GameObject* parent) {
     menu->playButton = UiKit::MakeButton(scene, root, "play", {0, -120}, {560, 200}, "PLAY", "play", play);
     menu->playButton->autocreate = true;
     menu->playButton->pointerClick.push_back([menu] { menu->OnStartButton(); });
-    UiKit::MakeText(scene, root, "hint", {0, -290}, {900, 70}, "OR TAP ANYWHERE", 44, {1, 1, 1, 0.75f})->autocreate =
-        true;
+    UiKit::MakeText(scene, root, "hint", {0, -290}, {900, 70}, "OR TAP ANYWHERE", 44, {1, 1, 1, 0.75f})
+        ->autocreate = true;
 
     // Store, settings and rate in a row; the store carries the badge.
     auto square = [&](const char* n, float x, const char* icon, engine::Color face) {
@@ -97,16 +99,19 @@ Menu* Menu::Build(engine::Scene& scene, engine::GameObject* parent) {
     menu->facebookButton->pointerClick.push_back([menu] { menu->OnFacebook(); });
     menu->twitterButton = SocialButton(scene, root, "twitter", {0, -730}, "t", UiKit::Colors::kTwitter);
     menu->twitterButton->pointerClick.push_back([menu] { menu->OnTwitter(); });
-    menu->instagramButton = SocialButton(scene, root, "instagram", {200, -730}, "ig", UiKit::Colors::kInstagram);
+    menu->instagramButton =
+        SocialButton(scene, root, "instagram", {200, -730}, "ig", UiKit::Colors::kInstagram);
     menu->instagramButton->pointerClick.push_back([menu] { menu->OnInstagram(); });
     return menu;
 }
 
 bool Menu::CustomShow() {
-    if (controller && controller->environment) UiKit::FadeShade(controller->environment->background, 0.5f, 0.8f);
+    if (controller && controller->environment)
+        UiKit::FadeShade(controller->environment->background, 0.5f, 0.8f);
     Create(true);
     OnShow();
-    if (bestText) bestText->SetData(controller && controller->counter ? controller->counter->values.score.best : 0);
+    if (bestText)
+        bestText->SetData(controller && controller->counter ? controller->counter->values.score.best : 0);
     UiKit::Entrance(name, {0, 0}, 0.1f, {0, -300});
     UiKit::Entrance(score, {50, 0}, 0, {0, -100});
     if (song) song->Create(true);
@@ -173,7 +178,9 @@ void Menu::OnStore(int32_t index) {
     });
 }
 
-void Menu::OnSong() { OnStore(2); }
+void Menu::OnSong() {
+    OnStore(2);
+}
 
 void Menu::OnMore() {
     if (!controller || !controller->screens.more) {
@@ -183,9 +190,17 @@ void Menu::OnMore() {
     Hide([this] { controller->ChangeState(State::MORE); });
 }
 
-void Menu::OnRate() { ScreenServices::OpenPage(ScreenServices::Network::REVIEW); }
-void Menu::OnFacebook() { ScreenServices::OpenPage(ScreenServices::Network::FACEBOOK); }
-void Menu::OnTwitter() { ScreenServices::OpenPage(ScreenServices::Network::TWITTER); }
-void Menu::OnInstagram() { ScreenServices::OpenPage(ScreenServices::Network::INSTAGRAM); }
+void Menu::OnRate() {
+    ScreenServices::OpenPage(ScreenServices::Network::REVIEW);
+}
+void Menu::OnFacebook() {
+    ScreenServices::OpenPage(ScreenServices::Network::FACEBOOK);
+}
+void Menu::OnTwitter() {
+    ScreenServices::OpenPage(ScreenServices::Network::TWITTER);
+}
+void Menu::OnInstagram() {
+    ScreenServices::OpenPage(ScreenServices::Network::INSTAGRAM);
+}
 
 }  // namespace Screens

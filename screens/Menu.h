@@ -21,11 +21,11 @@ public:
     static constexpr std::string_view kUpdateStoreKey = "update.store.1.1";
     static constexpr std::string_view kTabIndexKey = "tab.index";
 
-    Node* name = nullptr;                  // title
-    Node* update = nullptr;                // store badge
-    Node* score = nullptr;                 // best score
-    DisplayCurrency* currency = nullptr;   // wired in the scene; may be absent
-    Node* song = nullptr;                  // current-song display; absent until the store lands
+    Node* name = nullptr;                 // title
+    Node* update = nullptr;               // store badge
+    Node* score = nullptr;                // best score
+    DisplayCurrency* currency = nullptr;  // wired in the scene; may be absent
+    Node* song = nullptr;                 // current-song display; absent until the store lands
     Buttons buttons;
     Texts texts;
 

@@ -1,8 +1,5 @@
 #include "screens/Pause.h"
 
-#include "gameplay/Elements.h"
-#include "gameplay/MainCamera.h"
-
 #include "application/Controller.h"
 #include "application/Counter.h"
 #include "application/Environment.h"
@@ -11,6 +8,8 @@
 #include "framework/NodeAccess.h"
 #include "framework/Text.h"
 #include "framework/Tweens.h"
+#include "gameplay/Elements.h"
+#include "gameplay/MainCamera.h"
 #include "screens/Game.h"
 #include "screens/ScreenServices.h"
 #include "screens/UiKit.h"
@@ -21,8 +20,8 @@ using State = ::Controller::State;
 using engine::Ease;
 
 namespace {
-Button* Row(engine::Scene& scene, engine::GameObject* parent, const char* name, const char* label, const char* icon,
-            engine::Color face) {
+Button* Row(engine::Scene& scene, engine::GameObject* parent, const char* name, const char* label,
+            const char* icon, engine::Color face) {
     UiKit::ButtonStyle style;
     style.face = face;
     style.fontSize = 70;
@@ -43,9 +42,9 @@ Pause* Pause::Build(engine::Scene& scene, engine::GameObject* parent) {
     blocker->AddComponent<engine::Selectable>()->interactable = false;
     swallow->interactable = false;
 
-    pause->texts.title =
-        UiKit::Anchored(UiKit::MakeText(scene, root, "title", {0, -300}, {900, 200}, "PAUSED", 150, UiKit::Colors::kWhite),
-                        UiKit::kTop);
+    pause->texts.title = UiKit::Anchored(
+        UiKit::MakeText(scene, root, "title", {0, -300}, {900, 200}, "PAUSED", 150, UiKit::Colors::kWhite),
+        UiKit::kTop);
     pause->buttons.resume = Row(scene, root, "resume", "RESUME", "play", UiKit::Colors::kGreen);
     pause->buttons.resume->pointerClick.push_back([pause] { pause->OnClose(); });
     pause->buttons.restart = Row(scene, root, "restart", "RESTART", "restart", UiKit::Colors::kOrange);
@@ -55,15 +54,15 @@ Pause* Pause::Build(engine::Scene& scene, engine::GameObject* parent) {
     UiKit::ButtonStyle more;
     more.face = UiKit::Colors::kPurple;
     more.iconSize = 70;
-    pause->buttons.more =
-        UiKit::Anchored(UiKit::MakeButton(scene, root, "more", {100, 50}, {110, 110}, "", "settings", more),
-                        UiKit::kTopLeft);
+    pause->buttons.more = UiKit::Anchored(
+        UiKit::MakeButton(scene, root, "more", {100, 50}, {110, 110}, "", "settings", more), UiKit::kTopLeft);
     pause->buttons.more->pointerClick.push_back([pause] { pause->OnMore(); });
     return pause;
 }
 
 bool Pause::CustomShow() {
-    if (controller && controller->environment) UiKit::FadeShade(controller->environment->background, 0.5f, 0.8f);
+    if (controller && controller->environment)
+        UiKit::FadeShade(controller->environment->background, 0.5f, 0.8f);
     Create(true);
     OnShow();
     if (controller && controller->screens.game)

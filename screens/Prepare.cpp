@@ -16,9 +16,10 @@ Prepare* Prepare::Build(engine::Scene& scene, engine::GameObject* parent) {
     auto* prepare = root->AddComponent<Prepare>();
 
     // The hint: drag arrows over a short line, low on the screen where the thumb rests.
-    Node* tutorial = UiKit::MakePanel(scene, root, "tutorial", {0, -520}, {860, 260}, {0.08f, 0.06f, 0.18f, 0.55f});
-    UiKit::MakeText(scene, tutorial->gameObject, "arrows", {0, 50}, {700, 120}, "\xE2\x97\x80   \xE2\x97\x8F   \xE2\x96\xB6",
-                    90, {1, 0.86f, 0.35f, 1})
+    Node* tutorial =
+        UiKit::MakePanel(scene, root, "tutorial", {0, -520}, {860, 260}, {0.08f, 0.06f, 0.18f, 0.55f});
+    UiKit::MakeText(scene, tutorial->gameObject, "arrows", {0, 50}, {700, 120},
+                    "\xE2\x97\x80   \xE2\x97\x8F   \xE2\x96\xB6", 90, {1, 0.86f, 0.35f, 1})
         ->autocreate = true;
     UiKit::MakeText(scene, tutorial->gameObject, "line", {0, -60}, {720, 80}, "HOLD & DRAG TO STEER", 54,
                     UiKit::Colors::kWhite)

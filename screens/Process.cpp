@@ -90,7 +90,9 @@ Process* Process::Build(engine::Scene& scene, engine::GameObject* parent) {
     return process;
 }
 
-Process::~Process() { ::Pause::Stop(kTimer); }
+Process::~Process() {
+    ::Pause::Stop(kTimer);
+}
 
 std::string Process::ProgressText(float p) {
     if (p >= 1.0f) return std::string(kDone);
@@ -121,7 +123,8 @@ void Process::Show(Type type, ActionState action, int32_t parameter) {
     if (action) action(false);
 }
 
-void Process::Show(Type type, ActionPath action, int32_t id, const std::string& link, ActionProgress progress) {
+void Process::Show(Type type, ActionPath action, int32_t id, const std::string& link,
+                   ActionProgress progress) {
     if (type != Type::DOWNLOAD && type != Type::LOADING) {
         if (action) action(false, "");
         return;
@@ -159,8 +162,10 @@ void Process::Show(Type type, ActionPath action, int32_t id, const std::string& 
 
 void Process::Hide(float pause, engine::Action action) {
     ::Pause::Delay(pause, kTimer, [this, action = std::move(action)]() mutable {
-        if (states.create) Hide(std::move(action));
-        else if (action) action();  // already gone: the caller's flow still goes on
+        if (states.create)
+            Hide(std::move(action));
+        else if (action)
+            action();  // already gone: the caller's flow still goes on
     });
 }
 
@@ -248,8 +253,10 @@ void Process::OnRemoved() {
 
 void Process::ShowProgressText(bool on) {
     if (!texts.process) return;
-    if (on) texts.process->Create(true);
-    else texts.process->Destroy(true);
+    if (on)
+        texts.process->Create(true);
+    else
+        texts.process->Destroy(true);
 }
 
 void Process::Update() {

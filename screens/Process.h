@@ -23,11 +23,11 @@ public:
     };
 
     static constexpr std::string_view kDone = "Done!";
-    static constexpr float kDim = 0.75f;            // background alpha when dimmed
-    static constexpr float kSpin = -100.0f;         // spinner degrees per second
-    static constexpr float kLoadingDelay = 0.15f;   // shown -> LOADING callback
-    static constexpr float kDownloadDelay = 0.1f;   // download finished -> DOWNLOAD callback
-    static constexpr float kRemoveDelay = 0.3f;     // hide -> removed
+    static constexpr float kDim = 0.75f;           // background alpha when dimmed
+    static constexpr float kSpin = -100.0f;        // spinner degrees per second
+    static constexpr float kLoadingDelay = 0.15f;  // shown -> LOADING callback
+    static constexpr float kDownloadDelay = 0.1f;  // download finished -> DOWNLOAD callback
+    static constexpr float kRemoveDelay = 0.3f;    // hide -> removed
 
     using ActionState = engine::Function<void(bool)>;
     using ActionPath = engine::Function<void(bool, const std::string&)>;
@@ -49,7 +49,8 @@ public:
     // PROMOTION, SERVICES, SHARE: not in this build; they answer action(false) at once.
     void Show(Type type, ActionState action, int32_t parameter);
     // DOWNLOAD and LOADING; `progress` also receives the download fraction.
-    void Show(Type type, ActionPath action, int32_t id, const std::string& link, ActionProgress progress = nullptr);
+    void Show(Type type, ActionPath action, int32_t id, const std::string& link,
+              ActionProgress progress = nullptr);
     // After `pause` seconds hide, then action (also when the popup is not on screen by then).
     void Hide(float pause, engine::Action action);
 
@@ -69,8 +70,8 @@ private:
     void ShowProgressText(bool on);
     void OnRemoved();
     bool hiding_ = false;
-    bool textWanted_ = false;          // the progress text belongs on screen
-    bool reshow_ = false;              // shown again once the running exit ends
+    bool textWanted_ = false;  // the progress text belongs on screen
+    bool reshow_ = false;      // shown again once the running exit ends
     engine::Action reshowAction_;
     std::vector<engine::Action> moreHides_;  // hide actions asked for during the exit
 };

@@ -31,21 +31,23 @@ Revive* Revive::Build(engine::Scene& scene, engine::GameObject* parent) {
     auto* revive = root->AddComponent<Revive>();
 
     revive->texts.score = UiKit::Anchored(
-        UiKit::MakeText(scene, root, "score", {0, -300}, {900, 240}, "^1", 200, UiKit::Colors::kWhite), UiKit::kTop);
+        UiKit::MakeText(scene, root, "score", {0, -300}, {900, 240}, "^1", 200, UiKit::Colors::kWhite),
+        UiKit::kTop);
 
     // The score node: the best score under the run's score.
-    Node* score = UiKit::Anchored(UiKit::MakePanel(scene, root, "best", {0, -700}, {470, 100}, {0, 0, 0, 0.3f}, true,
-                                                   false),
-                                  UiKit::kTop);
-    UiKit::MakeImage(scene, score->gameObject, "crown", {-178, 4}, {76, 76}, UiKit::Colors::kGold, "UI/crown");
+    Node* score = UiKit::Anchored(
+        UiKit::MakePanel(scene, root, "best", {0, -700}, {470, 100}, {0, 0, 0, 0.3f}, true, false),
+        UiKit::kTop);
+    UiKit::MakeImage(scene, score->gameObject, "crown", {-178, 4}, {76, 76}, UiKit::Colors::kGold,
+                     "UI/crown");
     Text* best = UiKit::MakeText(scene, score->gameObject, "text", {38, 0}, {360, 90}, "BEST ^1", 60,
                                  UiKit::Colors::kGold);
     best->autocreate = true;
     revive->score = score;
     revive->bestText_ = best;
 
-    revive->texts.decoration =
-        UiKit::MakeText(scene, root, "decoration", {0, 170}, {1000, 150}, "CONTINUE?", 120, UiKit::Colors::kWhite);
+    revive->texts.decoration = UiKit::MakeText(scene, root, "decoration", {0, 170}, {1000, 150}, "CONTINUE?",
+                                               120, UiKit::Colors::kWhite);
 
     // The glow behind the ring, then the ring with the progress reached in its middle.
     Node* glow = UiKit::MakeNode(scene, root, "decoration1", {0, -100}, {900, 900});
@@ -58,23 +60,25 @@ Revive* Revive::Build(engine::Scene& scene, engine::GameObject* parent) {
                                           {0.12f, 0.1f, 0.24f, 1}, 34);
     revive->texts.complete =
         UiKit::MakeText(scene, root, "complete", {0, -70}, {300, 130}, "^1%", 100, UiKit::Colors::kWhite);
-    UiKit::MakeText(scene, revive->texts.complete->gameObject, "caption", {0, -88}, {300, 50}, "COMPLETED", 34,
-                    {1, 1, 1, 0.7f})
+    UiKit::MakeText(scene, revive->texts.complete->gameObject, "caption", {0, -88}, {300, 50}, "COMPLETED",
+                    34, {1, 1, 1, 0.7f})
         ->autocreate = true;
 
     UiKit::ButtonStyle action;
     action.face = UiKit::Colors::kGreen;
     action.fontSize = 84;
     revive->buttons.action = UiKit::Anchored(
-        UiKit::MakeButton(scene, root, "action", {0, 350}, {640, 170}, "REVIVE", "video", action), UiKit::kBottom);
+        UiKit::MakeButton(scene, root, "action", {0, 350}, {640, 170}, "REVIVE", "video", action),
+        UiKit::kBottom);
     revive->buttons.action->pointerClick.push_back([revive] { revive->OnAction(); });
 
     UiKit::ButtonStyle close;
     close.face = {1, 1, 1, 0.14f};
     close.fontSize = 52;
     close.shadow = false;
-    revive->buttons.close = UiKit::Anchored(
-        UiKit::MakeButton(scene, root, "close", {0, 400}, {440, 110}, "NO THANKS", "", close), UiKit::kBottom);
+    revive->buttons.close =
+        UiKit::Anchored(UiKit::MakeButton(scene, root, "close", {0, 400}, {440, 110}, "NO THANKS", "", close),
+                        UiKit::kBottom);
     revive->buttons.close->pointerClick.push_back([revive] { revive->OnClose(); });
 
     auto* sound = root->AddComponent<engine::AudioSource>();
@@ -172,7 +176,8 @@ bool Revive::CustomShow() {
 }
 
 bool Revive::CustomHide() {
-    for (Node* n : {static_cast<Node*>(texts.decoration), static_cast<Node*>(texts.complete), decoration1, decoration2}) {
+    for (Node* n : {static_cast<Node*>(texts.decoration), static_cast<Node*>(texts.complete), decoration1,
+                    decoration2}) {
         if (!n || !n->IsCreated()) continue;
         n->StopTweens(false);
         Fade(n, 0.2f, 0);

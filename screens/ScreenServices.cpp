@@ -41,7 +41,10 @@ void ShowRewarded(Controller* controller, Reward reward, Result done, Result pro
     }
     Ad::rewardType = static_cast<RewardType>(static_cast<int32_t>(reward));
     Ad::Show(
-        Ad::Type::INCENTIVIZED, [done](bool ok) { if (done) done(ok); },
+        Ad::Type::INCENTIVIZED,
+        [done](bool ok) {
+            if (done) done(ok);
+        },
         [controller, progress](bool waiting) {
             ShowProcess(controller, waiting);
             if (progress) progress(waiting);
@@ -74,13 +77,20 @@ void Share(Controller* controller, Result done) {
         return;
     }
     if (controller && controller->popups.process) {
-        controller->popups.process->Show(Popups::Process::Type::SHARE, [done](bool ok) { if (done) done(ok); }, 0);
+        controller->popups.process->Show(
+            Popups::Process::Type::SHARE,
+            [done](bool ok) {
+                if (done) done(ok);
+            },
+            0);
         return;
     }
     if (done) done(false);
 }
 
-void ReportShareIncome(int32_t amount) { Tracker::CurrencyIncome::Send(Tracker::CurrencyIncomeType::share, amount); }
+void ReportShareIncome(int32_t amount) {
+    Tracker::CurrencyIncome::Send(Tracker::CurrencyIncomeType::share, amount);
+}
 
 bool MissionComplete(Controller* controller) {
     if (controller && controller->controllers.mission) {

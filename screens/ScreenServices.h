@@ -34,12 +34,12 @@ bool VideoSongsAvailable(Controller* controller);
 bool CurrencySongsAvailable(Controller* controller);
 
 // Pieces of the run that the screens reset; each is skipped when the scene lacks it.
-void ReleaseBall(Controller* controller);      // lift the ball's physics pause, then destroy it
-void ResetBallPlate(Controller* controller);   // the ball back on its failure plate
-void ResetGenerator(Controller* controller);   // the track builder to the level's first record
+void ReleaseBall(Controller* controller);     // lift the ball's physics pause, then destroy it
+void ResetBallPlate(Controller* controller);  // the ball back on its failure plate
+void ResetGenerator(Controller* controller);  // the track builder to the level's first record
 void ActivateGenerator(Controller* controller);
 void ResetSongs(Controller* controller);
-void ResetCamera(Controller* controller);      // the camera back to its start placement
+void ResetCamera(Controller* controller);  // the camera back to its start placement
 
 // Tests script the answers of the parts a headless build lacks. Unset: the real part decides
 // (or, without it, "not available").

@@ -27,7 +27,9 @@ engine::RectTransform* AddRect(GameObject* go, Vec2 position, Vec2 size) {
 }
 }  // namespace
 
-engine::Color Darker(engine::Color c, float factor) { return {c.r * factor, c.g * factor, c.b * factor, c.a}; }
+engine::Color Darker(engine::Color c, float factor) {
+    return {c.r * factor, c.g * factor, c.b * factor, c.a};
+}
 
 GameObject* MakeCanvas(engine::Scene& scene, GameObject* parent, const std::string& name, int sortingOrder) {
     GameObject* go = scene.CreateObject(name, parent);
@@ -36,7 +38,8 @@ GameObject* MakeCanvas(engine::Scene& scene, GameObject* parent, const std::stri
     return go;
 }
 
-GameObject* MakeRect(engine::Scene& scene, GameObject* parent, const std::string& name, Vec2 position, Vec2 size) {
+GameObject* MakeRect(engine::Scene& scene, GameObject* parent, const std::string& name, Vec2 position,
+                     Vec2 size) {
     GameObject* go = scene.CreateObject(name, parent);
     AddRect(go, position, size);
     go->AddComponent<engine::CanvasGroup>();
@@ -101,8 +104,8 @@ void WhiteAway(Node* shade) {
     Sequence(shade);
 }
 
-engine::Image* MakeImage(engine::Scene& scene, GameObject* parent, const std::string& name, Vec2 position, Vec2 size,
-                         engine::Color color, const std::string& texture, bool rounded) {
+engine::Image* MakeImage(engine::Scene& scene, GameObject* parent, const std::string& name, Vec2 position,
+                         Vec2 size, engine::Color color, const std::string& texture, bool rounded) {
     GameObject* go = scene.CreateObject(name, parent);
     AddRect(go, position, size);
     auto* image = go->AddComponent<engine::Image>();
@@ -123,21 +126,23 @@ Node* MakePanel(engine::Scene& scene, GameObject* parent, const std::string& nam
     Node* node = MakeNode(scene, parent, name, position, size);
     GameObject* go = node->gameObject;
     if (shadow) {
-        auto* sh = MakeImage(scene, go, "shadow", {0, -kShadowOffset}, size, {0, 0, 0, 0.28f * color.a}, "", rounded);
+        auto* sh = MakeImage(scene, go, "shadow", {0, -kShadowOffset}, size, {0, 0, 0, 0.28f * color.a}, "",
+                             rounded);
         (void)sh;
     }
     MakeImage(scene, go, "face", {0, 0}, size, color, "", rounded);
     return node;
 }
 
-Button* MakeButton(engine::Scene& scene, GameObject* parent, const std::string& name, Vec2 position, Vec2 size,
-                   const std::string& label, const std::string& icon, const ButtonStyle& style) {
+Button* MakeButton(engine::Scene& scene, GameObject* parent, const std::string& name, Vec2 position,
+                   Vec2 size, const std::string& label, const std::string& icon, const ButtonStyle& style) {
     GameObject* go = scene.CreateObject(name, parent);
     AddRect(go, position, size);
     go->AddComponent<engine::CanvasGroup>();
     // Children draw over their parent, so the shadow and the face are both children, in order;
     // the button's own rectangle is what the pointer hits.
-    if (style.shadow) MakeImage(scene, go, "shadow", {0, -kShadowOffset}, size, Darker(style.face, 0.55f), "", true);
+    if (style.shadow)
+        MakeImage(scene, go, "shadow", {0, -kShadowOffset}, size, Darker(style.face, 0.55f), "", true);
     MakeImage(scene, go, "face", {0, 0}, size, style.face, "", true);
     go->AddComponent<engine::Selectable>();
     // A lighter band on the upper half gives the face some depth.
@@ -203,12 +208,12 @@ Text* MakeText(engine::Scene& scene, GameObject* parent, const std::string& name
     return text;
 }
 
-Node* MakeRing(engine::Scene& scene, GameObject* parent, const std::string& name, Vec2 position, float diameter,
-               engine::Color color, engine::Color holeColor, float thickness) {
+Node* MakeRing(engine::Scene& scene, GameObject* parent, const std::string& name, Vec2 position,
+               float diameter, engine::Color color, engine::Color holeColor, float thickness) {
     // The dim track sits under the ring as a sibling, so the ring's own image can be the fill;
     // a hole of the panel's colour in the middle turns the filled square into a ring.
-    MakeImage(scene, parent, name + ".track", position, {diameter, diameter}, {color.r, color.g, color.b, 0.22f}, "",
-              true);
+    MakeImage(scene, parent, name + ".track", position, {diameter, diameter},
+              {color.r, color.g, color.b, 0.22f}, "", true);
     GameObject* go = scene.CreateObject(name, parent);
     AddRect(go, position, {diameter, diameter});
     go->AddComponent<engine::CanvasGroup>();

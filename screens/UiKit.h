@@ -23,16 +23,16 @@ namespace UiKit {
 // The palette every screen shares.
 namespace Colors {
 constexpr engine::Color kWhite{1, 1, 1, 1};
-constexpr engine::Color kInk{0.13f, 0.12f, 0.22f, 1};          // dark text on light buttons
-constexpr engine::Color kPanel{0.16f, 0.14f, 0.30f, 0.92f};    // dialog panels
-constexpr engine::Color kGreen{0.20f, 0.80f, 0.42f, 1};        // play, resume, revive
-constexpr engine::Color kOrange{1.00f, 0.58f, 0.16f, 1};       // offers (video, unlock)
-constexpr engine::Color kBlue{0.22f, 0.56f, 0.98f, 1};         // store, secondary actions
-constexpr engine::Color kPink{0.95f, 0.30f, 0.55f, 1};         // wheel, rate
-constexpr engine::Color kPurple{0.55f, 0.36f, 0.95f, 1};       // more, settings
-constexpr engine::Color kGrey{0.55f, 0.56f, 0.66f, 1};         // close, decline
-constexpr engine::Color kGold{1.00f, 185.0f / 255.0f, 0, 1};   // best score
-constexpr engine::Color kRed{1, 0, 0, 1};                      // badges
+constexpr engine::Color kInk{0.13f, 0.12f, 0.22f, 1};         // dark text on light buttons
+constexpr engine::Color kPanel{0.16f, 0.14f, 0.30f, 0.92f};   // dialog panels
+constexpr engine::Color kGreen{0.20f, 0.80f, 0.42f, 1};       // play, resume, revive
+constexpr engine::Color kOrange{1.00f, 0.58f, 0.16f, 1};      // offers (video, unlock)
+constexpr engine::Color kBlue{0.22f, 0.56f, 0.98f, 1};        // store, secondary actions
+constexpr engine::Color kPink{0.95f, 0.30f, 0.55f, 1};        // wheel, rate
+constexpr engine::Color kPurple{0.55f, 0.36f, 0.95f, 1};      // more, settings
+constexpr engine::Color kGrey{0.55f, 0.56f, 0.66f, 1};        // close, decline
+constexpr engine::Color kGold{1.00f, 185.0f / 255.0f, 0, 1};  // best score
+constexpr engine::Color kRed{1, 0, 0, 1};                     // badges
 constexpr engine::Color kFacebook{0.23f, 0.35f, 0.60f, 1};
 constexpr engine::Color kTwitter{0.11f, 0.63f, 0.95f, 1};
 constexpr engine::Color kInstagram{0.84f, 0.16f, 0.46f, 1};
@@ -76,12 +76,13 @@ engine::Image* MakeImage(engine::Scene& scene, engine::GameObject* parent, const
                          const std::string& texture = "", bool rounded = false);
 
 // A node with a rounded panel image and, when `shadow`, a darker copy 14 units below it.
-Node* MakePanel(engine::Scene& scene, engine::GameObject* parent, const std::string& name, engine::Vec2 position,
-                engine::Vec2 size, engine::Color color, bool rounded = true, bool shadow = true);
+Node* MakePanel(engine::Scene& scene, engine::GameObject* parent, const std::string& name,
+                engine::Vec2 position, engine::Vec2 size, engine::Color color, bool rounded = true,
+                bool shadow = true);
 
 // A plain node (RectTransform + CanvasGroup) for grouping and animating children.
-Node* MakeNode(engine::Scene& scene, engine::GameObject* parent, const std::string& name, engine::Vec2 position,
-               engine::Vec2 size);
+Node* MakeNode(engine::Scene& scene, engine::GameObject* parent, const std::string& name,
+               engine::Vec2 position, engine::Vec2 size);
 
 struct ButtonStyle {
     engine::Color face = Colors::kGreen;
@@ -95,22 +96,23 @@ struct ButtonStyle {
 // none) and an optional label. With both, the icon sits left of the label; alone, centred.
 // Press scales to 0.92 and back. The label's Text node (if any) is the child named "label".
 Button* MakeButton(engine::Scene& scene, engine::GameObject* parent, const std::string& name,
-                   engine::Vec2 position, engine::Vec2 size, const std::string& label, const std::string& icon,
-                   const ButtonStyle& style = {});
+                   engine::Vec2 position, engine::Vec2 size, const std::string& label,
+                   const std::string& icon, const ButtonStyle& style = {});
 
 // The label Text of a button made by MakeButton, or null.
 Text* ButtonLabel(Button* button);
 
 // A framework Text node with a UI text part; `templateText` may hold "^1" placeholders.
-Text* MakeText(engine::Scene& scene, engine::GameObject* parent, const std::string& name, engine::Vec2 position,
-               engine::Vec2 size, const std::string& templateText, int fontSize,
+Text* MakeText(engine::Scene& scene, engine::GameObject* parent, const std::string& name,
+               engine::Vec2 position, engine::Vec2 size, const std::string& templateText, int fontSize,
                engine::Color color = Colors::kWhite, engine::TextAlign align = engine::TextAlign::CENTER);
 
 // A count-down ring: a node whose own Image is radially filled (from twelve o'clock, clockwise),
 // drawn over a dim track and with a hole of `holeColor` in the middle. Tween its fill with
 // Progress(node, ...) and its alpha with Fade(node, ...).
-Node* MakeRing(engine::Scene& scene, engine::GameObject* parent, const std::string& name, engine::Vec2 position,
-               float diameter, engine::Color color, engine::Color holeColor, float thickness = 36);
+Node* MakeRing(engine::Scene& scene, engine::GameObject* parent, const std::string& name,
+               engine::Vec2 position, float diameter, engine::Color color, engine::Color holeColor,
+               float thickness = 36);
 
 // The shared animations of the screens (OutElastic / InElastic with amplitude 0, period 0.6).
 constexpr float kElasticPeriod = 0.6f;

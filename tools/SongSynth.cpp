@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-
 #include <nlohmann/json.hpp>
 
 namespace tools {
@@ -20,7 +19,9 @@ struct Rng {
     uint64_t s;
     explicit Rng(uint64_t seed) : s(seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull) {}
     uint32_t Next() {
-        s ^= s << 13; s ^= s >> 7; s ^= s << 17;
+        s ^= s << 13;
+        s ^= s >> 7;
+        s ^= s << 17;
         return static_cast<uint32_t>(s >> 16);
     }
     int Range(int n) { return static_cast<int>(Next() % static_cast<uint32_t>(n)); }
@@ -29,22 +30,35 @@ struct Rng {
 
 uint64_t SeedOf(const SongRow& row) {
     uint64_t h = 1469598103934665603ull ^ static_cast<uint64_t>(row.id);
-    for (char c : row.name) { h ^= static_cast<unsigned char>(c); h *= 1099511628211ull; }
+    for (char c : row.name) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 1099511628211ull;
+    }
     return h;
 }
 
-double MidiHz(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
+double MidiHz(double note) {
+    return 440.0 * std::pow(2.0, (note - 69.0) / 12.0);
+}
 
 float PolyBlep(float t, float dt) {
-    if (t < dt) { t /= dt; return t + t - t * t - 1.0f; }
-    if (t > 1.0f - dt) { t = (t - 1.0f) / dt; return t * t + t + t + 1.0f; }
+    if (t < dt) {
+        t /= dt;
+        return t + t - t * t - 1.0f;
+    }
+    if (t > 1.0f - dt) {
+        t = (t - 1.0f) / dt;
+        return t * t + t + t + 1.0f;
+    }
     return 0.0f;
 }
 
-float LowpassCoefficient(double hz) { return static_cast<float>(1.0 - std::exp(-2.0 * kPi * hz / kSampleRate)); }
+float LowpassCoefficient(double hz) {
+    return static_cast<float>(1.0 - std::exp(-2.0 * kPi * hz / kSampleRate));
+}
 
 struct Style {
-    int root;                 // midi note of the key's tonic (bass register)
+    int root;  // midi note of the key's tonic (bass register)
     bool minor;
     std::vector<int> degrees;  // chord progression, scale degrees 0..6
     int chordBars;
@@ -58,7 +72,8 @@ Style MakeStyle(const SongRow& row) {
     Rng rng(SeedOf(row));
     static const std::vector<std::vector<int>> kMajor = {
         {0, 4, 5, 3}, {0, 5, 3, 4}, {5, 3, 0, 4}, {0, 3, 5, 4}, {0, 2, 3, 4}, {3, 4, 2, 5}, {0, 3, 0, 4}};
-    static const std::vector<std::vector<int>> kMinor = {{0, 5, 2, 6}, {0, 3, 5, 4}, {0, 6, 5, 6}, {0, 5, 3, 4}};
+    static const std::vector<std::vector<int>> kMinor = {
+        {0, 5, 2, 6}, {0, 3, 5, 4}, {0, 6, 5, 6}, {0, 5, 3, 4}};
     Style s;
     s.root = 40 + rng.Range(9);  // E2..C3
     s.minor = rng.Range(10) < 3;
@@ -88,8 +103,15 @@ std::vector<int> ChordNotes(const Style& s, int d) {
 class Renderer {
 public:
     explicit Renderer(const SongRow& row)
-        : row_(row), style_(MakeStyle(row)), rng_(SeedOf(row) ^ 0xA5A5), n_(SongSamples(row)),
-          beat_(60.0 / row.bpm), drums_(n_, 0.0f), music_(n_, 0.0f), arp_(n_, 0.0f), duck_(n_, 1.0f) {}
+        : row_(row),
+          style_(MakeStyle(row)),
+          rng_(SeedOf(row) ^ 0xA5A5),
+          n_(SongSamples(row)),
+          beat_(60.0 / row.bpm),
+          drums_(n_, 0.0f),
+          music_(n_, 0.0f),
+          arp_(n_, 0.0f),
+          duck_(n_, 1.0f) {}
 
     std::vector<float> Render() {
         const int64_t beats = static_cast<int64_t>((n_ / double(kSampleRate) - row_.start) / beat_) + 1;
@@ -102,7 +124,9 @@ public:
     }
 
 private:
-    int64_t At(double beats) const { return static_cast<int64_t>(std::llround((row_.start + beats * beat_) * kSampleRate)); }
+    int64_t At(double beats) const {
+        return static_cast<int64_t>(std::llround((row_.start + beats * beat_) * kSampleRate));
+    }
 
     int Section(int64_t bar) const {
         int c = static_cast<int>(bar % 20);
@@ -155,15 +179,17 @@ private:
             lp += a * (x - lp);
             lp2 += b * (lp - lp2);
             // three quick bursts make it read as hands rather than a snare
-            float burst = t < 0.03f ? std::exp(-std::fmod(t, 0.01f) * 300.0f) : std::exp(-(t - 0.03f) * 22.0f);
+            float burst =
+                t < 0.03f ? std::exp(-std::fmod(t, 0.01f) * 300.0f) : std::exp(-(t - 0.03f) * 22.0f);
             drums_[s0 + i] += 0.28f * burst * (lp - lp2);
         }
     }
 
-    void Saw(std::vector<float>& dst, int64_t s0, int64_t len, double hz, float level, float attack, float release,
-             float cutoff, double detune) {
+    void Saw(std::vector<float>& dst, int64_t s0, int64_t len, double hz, float level, float attack,
+             float release, float cutoff, double detune) {
         float ph1 = 0, ph2 = 0.37f, lp1 = 0, lp2 = 0;
-        const float dt1 = static_cast<float>(hz / kSampleRate), dt2 = static_cast<float>(hz * detune / kSampleRate);
+        const float dt1 = static_cast<float>(hz / kSampleRate),
+                    dt2 = static_cast<float>(hz * detune / kSampleRate);
         const float a = LowpassCoefficient(cutoff);
         const int64_t total = len + static_cast<int64_t>(release * kSampleRate);
         for (int64_t i = 0; i < total && s0 + i < n_; ++i) {
@@ -172,8 +198,10 @@ private:
             float env = std::min(1.0f, t / attack);
             if (i >= len) env *= std::exp(-(t - float(len) / kSampleRate) / (release * 0.3f));
             float v = (2 * ph1 - 1 - PolyBlep(ph1, dt1)) + (2 * ph2 - 1 - PolyBlep(ph2, dt2));
-            ph1 += dt1; if (ph1 >= 1) ph1 -= 1;
-            ph2 += dt2; if (ph2 >= 1) ph2 -= 1;
+            ph1 += dt1;
+            if (ph1 >= 1) ph1 -= 1;
+            ph2 += dt2;
+            if (ph2 >= 1) ph2 -= 1;
             lp1 += a * (v - lp1);
             lp2 += a * (lp1 - lp2);
             dst[s0 + i] += level * env * lp2;
@@ -234,9 +262,17 @@ private:
                 int note = root;
                 bool play = false;
                 switch (style_.bassPattern) {
-                    case 0: play = k % 2 == 1; break;  // off-beat eighths
-                    case 1: play = true; note = root + (k % 4 == 3 ? 12 : 0); break;
-                    default: play = k != 1 && k != 5; note = root + (k == 6 ? 7 : (k == 3 ? 12 : 0)); break;
+                    case 0:
+                        play = k % 2 == 1;
+                        break;  // off-beat eighths
+                    case 1:
+                        play = true;
+                        note = root + (k % 4 == 3 ? 12 : 0);
+                        break;
+                    default:
+                        play = k != 1 && k != 5;
+                        note = root + (k == 6 ? 7 : (k == 3 ? 12 : 0));
+                        break;
                 }
                 if (play) Bass(At(b), At(b + 0.42) - At(b), note);
             }
@@ -244,12 +280,20 @@ private:
         if (sec == 1 || sec == 2) {
             for (int k = 0; k < 4; ++k) Hat(At(b0 + k + 0.5), 0.22f);
             if (sec == 2)
-                for (int k = 0; k < 4; ++k) { Hat(At(b0 + k + 0.25), 0.07f); Hat(At(b0 + k + 0.75), 0.07f); }
+                for (int k = 0; k < 4; ++k) {
+                    Hat(At(b0 + k + 0.25), 0.07f);
+                    Hat(At(b0 + k + 0.75), 0.07f);
+                }
         }
-        if (sec == 2) { Clap(At(b0 + 1)); Clap(At(b0 + 3)); }
+        if (sec == 2) {
+            Clap(At(b0 + 1));
+            Clap(At(b0 + 3));
+        }
         if (sec >= 1) {
-            static const int kPatterns[4][8] = {
-                {0, 1, 2, 4, 2, 1, 0, 1}, {0, 2, 1, 3, 2, 4, 3, 5}, {4, 2, 1, 0, 1, 2, 4, 5}, {0, 1, 2, 3, 4, 3, 2, 1}};
+            static const int kPatterns[4][8] = {{0, 1, 2, 4, 2, 1, 0, 1},
+                                                {0, 2, 1, 3, 2, 4, 3, 5},
+                                                {4, 2, 1, 0, 1, 2, 4, 5},
+                                                {0, 1, 2, 3, 4, 3, 2, 1}};
             const int steps = style_.arpSixteenths ? 16 : 8;
             const double step = 4.0 / steps;
             const int pat = (style_.arpPattern + static_cast<int>(bar / 20)) % 4;
@@ -315,12 +359,13 @@ bool ParseSongCatalogue(const std::string& text, std::vector<SongRow>& rows, std
             return false;
         }
         // The file name becomes a path under the output folders: keep it a plain name.
-        if (row.path.empty() || row.path.find('/') != std::string::npos || row.path.find('\\') != std::string::npos ||
-            row.path == "." || row.path == "..") {
+        if (row.path.empty() || row.path.find('/') != std::string::npos ||
+            row.path.find('\\') != std::string::npos || row.path == "." || row.path == "..") {
             error = "[" + row.name + "] has an unusable Path \"" + row.path + "\"";
             return false;
         }
-        if (row.bpm < 30 || row.bpm > 300 || row.start < 0 || row.start > 30 || row.duration <= 0 || row.duration > 600) {
+        if (row.bpm < 30 || row.bpm > 300 || row.start < 0 || row.start > 30 || row.duration <= 0 ||
+            row.duration > 600) {
             error = "[" + row.name + "] has a tempo, start or duration out of range";
             return false;
         }
@@ -337,10 +382,12 @@ int64_t SongSamples(const SongRow& row) {
     return static_cast<int64_t>(std::llround((row.start + row.duration + kTailSeconds) * kSampleRate));
 }
 
-std::vector<float> RenderSong(const SongRow& row) { return Renderer(row).Render(); }
+std::vector<float> RenderSong(const SongRow& row) {
+    return Renderer(row).Render();
+}
 
-bool EncodeOgg(const std::vector<float>& samples, float quality, const std::string& title, std::vector<uint8_t>& out,
-               std::string& error) {
+bool EncodeOgg(const std::vector<float>& samples, float quality, const std::string& title,
+               std::vector<uint8_t>& out, std::string& error) {
     out.clear();
     vorbis_info vi;
     vorbis_info_init(&vi);

@@ -31,8 +31,8 @@ int64_t SongSamples(const SongRow& row);
 std::vector<float> RenderSong(const SongRow& row);
 
 // Encodes mono 44.1 kHz samples; quality in [-0.1, 1].
-bool EncodeOgg(const std::vector<float>& samples, float quality, const std::string& title, std::vector<uint8_t>& out,
-               std::string& error);
+bool EncodeOgg(const std::vector<float>& samples, float quality, const std::string& title,
+               std::vector<uint8_t>& out, std::string& error);
 
 // Writes next to the target and renames over it, so an interrupted build never leaves half a file.
 bool WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes);

@@ -28,11 +28,19 @@ void PaintDecal(Image& img, const Decal& decal, const Sdf& sdf, RGBA c) {
         }
 }
 
-float Angle(V3 a, V3 b) { return std::acos(std::max(-1.0f, std::min(1.0f, Dot(a, b)))); }
-float Lat(V3 d) { return std::asin(std::max(-1.0f, std::min(1.0f, d.y))); }  // -pi/2..pi/2
-float Lon(V3 d) { return std::atan2(d.z, d.x); }                               // -pi..pi
+float Angle(V3 a, V3 b) {
+    return std::acos(std::max(-1.0f, std::min(1.0f, Dot(a, b))));
+}
+float Lat(V3 d) {
+    return std::asin(std::max(-1.0f, std::min(1.0f, d.y)));
+}  // -pi/2..pi/2
+float Lon(V3 d) {
+    return std::atan2(d.z, d.x);
+}  // -pi..pi
 // Anti-aliased edge: 1 inside (value < 0), 0 outside, over about a texel of angle.
-float Edge(float signedAngle, float w = 0.012f) { return 1 - Smooth(-w, w, signedAngle); }
+float Edge(float signedAngle, float w = 0.012f) {
+    return 1 - Smooth(-w, w, signedAngle);
+}
 
 std::vector<V3> Fibonacci(int n) {
     std::vector<V3> pts;
@@ -50,8 +58,12 @@ float Nearest(const std::vector<V3>& pts, V3 d, int* index = nullptr, float* sec
     int bi = 0;
     for (size_t i = 0; i < pts.size(); ++i) {
         float a = Angle(pts[i], d);
-        if (a < best) { next = best; best = a; bi = int(i); }
-        else if (a < next) next = a;
+        if (a < best) {
+            next = best;
+            best = a;
+            bi = int(i);
+        } else if (a < next)
+            next = a;
     }
     if (index) *index = bi;
     if (second) *second = next;
@@ -74,37 +86,81 @@ Image Face(RGBA skin, int kind) {
     for (V3 dir : {kBack, kFront}) {
         Decal dc = Decal::Facing(dir, 1.05f);
         // cheeks
-        PaintDecal(img, dc, [](V2 p) { return std::min(Circle(p, {-0.55f, -0.22f}, 0.17f), Circle(p, {0.55f, -0.22f}, 0.17f)); },
-                   Hex("#FF7A8A", 0.55f));
+        PaintDecal(
+            img, dc,
+            [](V2 p) {
+                return std::min(Circle(p, {-0.55f, -0.22f}, 0.17f), Circle(p, {0.55f, -0.22f}, 0.17f));
+            },
+            Hex("#FF7A8A", 0.55f));
         auto eye = [](V2 c) { return [c](V2 p) { return Ellipse(p, c, {0.11f, 0.17f}); }; };
         switch (kind) {
             case 0:  // smile
                 PaintDecal(img, dc, eye({-0.3f, 0.25f}), ink);
                 PaintDecal(img, dc, eye({0.3f, 0.25f}), ink);
-                PaintDecal(img, dc, [](V2 p) { return Arc(p, {0, 0.05f}, 0.45f, kPi * 1.15f, kPi * 1.85f, 0.06f); }, ink);
+                PaintDecal(
+                    img, dc,
+                    [](V2 p) {
+                        return Arc(p, {0, 0.05f}, 0.45f, kPi * 1.15f, kPi * 1.85f, 0.06f);
+                    },
+                    ink);
                 break;
             case 1:  // wink with a tongue
                 PaintDecal(img, dc, eye({-0.3f, 0.25f}), ink);
-                PaintDecal(img, dc, [](V2 p) { return Arc(p, {0.3f, 0.18f}, 0.14f, 0.15f * kPi, 0.85f * kPi, 0.05f); }, ink);
-                PaintDecal(img, dc, [](V2 p) { return Ellipse(p, {0.08f, -0.47f}, {0.14f, 0.12f}); }, Hex("#FF5A6E"));
-                PaintDecal(img, dc, [](V2 p) { return Arc(p, {0, 0.0f}, 0.42f, kPi * 1.2f, kPi * 1.8f, 0.055f); }, ink);
+                PaintDecal(
+                    img, dc,
+                    [](V2 p) {
+                        return Arc(p, {0.3f, 0.18f}, 0.14f, 0.15f * kPi, 0.85f * kPi, 0.05f);
+                    },
+                    ink);
+                PaintDecal(
+                    img, dc,
+                    [](V2 p) {
+                        return Ellipse(p, {0.08f, -0.47f}, {0.14f, 0.12f});
+                    },
+                    Hex("#FF5A6E"));
+                PaintDecal(
+                    img, dc,
+                    [](V2 p) {
+                        return Arc(p, {0, 0.0f}, 0.42f, kPi * 1.2f, kPi * 1.8f, 0.055f);
+                    },
+                    ink);
                 break;
             case 2:  // sunglasses
-                PaintDecal(img, dc, [](V2 p) {
-                    float l = Box(p, {-0.3f, 0.22f}, {0.24f, 0.15f}, 0.1f);
-                    float r = Box(p, {0.3f, 0.22f}, {0.24f, 0.15f}, 0.1f);
-                    float bridge = Segment(p, {-0.1f, 0.3f}, {0.1f, 0.3f}, 0.04f);
-                    return std::min({l, r, bridge});
-                }, Hex("#1E1E28"));
-                PaintDecal(img, dc, [](V2 p) { return Segment(p, {-0.42f, 0.29f}, {-0.28f, 0.29f}, 0.025f); }, Hex("#FFFFFF", 0.7f));
-                PaintDecal(img, dc, [](V2 p) { return Arc(p, {0.05f, -0.05f}, 0.35f, kPi * 1.3f, kPi * 1.8f, 0.055f); }, ink);
+                PaintDecal(
+                    img, dc,
+                    [](V2 p) {
+                        float l = Box(p, {-0.3f, 0.22f}, {0.24f, 0.15f}, 0.1f);
+                        float r = Box(p, {0.3f, 0.22f}, {0.24f, 0.15f}, 0.1f);
+                        float bridge = Segment(p, {-0.1f, 0.3f}, {0.1f, 0.3f}, 0.04f);
+                        return std::min({l, r, bridge});
+                    },
+                    Hex("#1E1E28"));
+                PaintDecal(
+                    img, dc,
+                    [](V2 p) {
+                        return Segment(p, {-0.42f, 0.29f}, {-0.28f, 0.29f}, 0.025f);
+                    },
+                    Hex("#FFFFFF", 0.7f));
+                PaintDecal(
+                    img, dc,
+                    [](V2 p) {
+                        return Arc(p, {0.05f, -0.05f}, 0.35f, kPi * 1.3f, kPi * 1.8f, 0.055f);
+                    },
+                    ink);
                 break;
             default:  // heart eyes
-                PaintDecal(img, dc, [](V2 p) { return std::min(Heart(p, {-0.3f, 0.25f}, 0.2f), Heart(p, {0.3f, 0.25f}, 0.2f)); },
-                           Hex("#E8304A"));
-                PaintDecal(img, dc, [](V2 p) {
-                    return std::max(Circle(p, {0, -0.12f}, 0.32f), -Box(p, {0, 0.2f}, {0.5f, 0.32f}));
-                }, ink);
+                PaintDecal(
+                    img, dc,
+                    [](V2 p) {
+                        return std::min(Heart(p, {-0.3f, 0.25f}, 0.2f), Heart(p, {0.3f, 0.25f}, 0.2f));
+                    },
+                    Hex("#E8304A"));
+                PaintDecal(
+                    img, dc,
+                    [](V2 p) {
+                        return std::max(Circle(p, {0, -0.12f}, 0.32f), -Box(p, {0, 0.2f}, {0.5f, 0.32f}));
+                    },
+                    ink);
                 break;
         }
     }
@@ -192,7 +248,8 @@ Image Planet(const std::string& name) {
 Image Fruit(const std::string& name) {
     if (name == "Watermelon")
         return Sphere([](V3 d) {
-            float lon = Lon(d) * 8 + std::sin(Lat(d) * 9) * 0.5f + (Fbm3({d.x * 5, d.y * 5, d.z * 5}, 71) - 0.5f) * 1.5f;
+            float lon = Lon(d) * 8 + std::sin(Lat(d) * 9) * 0.5f +
+                        (Fbm3({d.x * 5, d.y * 5, d.z * 5}, 71) - 0.5f) * 1.5f;
             float stripe = std::sin(lon);
             RGBA c = Mix(Hex("#7CB342"), Hex("#1B5E20"), Smooth(-0.1f, 0.35f, stripe));
             return Mix(c, Hex("#C5E1A5"), Smooth(0.93f, 0.98f, std::fabs(d.y)) * 0.6f);
@@ -230,16 +287,28 @@ Image Sport(const std::string& name) {
         // Pentagons sit on the icosahedron's vertices; seams run where two cells meet.
         const float t = (1 + std::sqrt(5.0f)) / 2;
         std::vector<V3> penta, cells;
-        for (V3 v : std::initializer_list<V3>{{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
-                                               {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}})
+        for (V3 v : std::initializer_list<V3>{{-1, t, 0},
+                                              {1, t, 0},
+                                              {-1, -t, 0},
+                                              {1, -t, 0},
+                                              {0, -1, t},
+                                              {0, 1, t},
+                                              {0, -1, -t},
+                                              {0, 1, -t},
+                                              {t, 0, -1},
+                                              {t, 0, 1},
+                                              {-t, 0, -1},
+                                              {-t, 0, 1}})
             penta.push_back(Normalize(v));
         cells = penta;
         for (size_t i = 0; i < penta.size(); ++i)
             for (size_t j = i + 1; j < penta.size(); ++j)
                 for (size_t k = j + 1; k < penta.size(); ++k) {
                     float e = Angle(penta[0], penta[5]) * 1.05f;
-                    if (Angle(penta[i], penta[j]) < e && Angle(penta[j], penta[k]) < e && Angle(penta[i], penta[k]) < e)
-                        cells.push_back(Normalize({penta[i].x + penta[j].x + penta[k].x, penta[i].y + penta[j].y + penta[k].y,
+                    if (Angle(penta[i], penta[j]) < e && Angle(penta[j], penta[k]) < e &&
+                        Angle(penta[i], penta[k]) < e)
+                        cells.push_back(Normalize({penta[i].x + penta[j].x + penta[k].x,
+                                                   penta[i].y + penta[j].y + penta[k].y,
                                                    penta[i].z + penta[j].z + penta[k].z}));
                 }
         return Sphere([cells](V3 d) {
@@ -253,7 +322,8 @@ Image Sport(const std::string& name) {
     if (name == "Basketball")
         return Sphere([](V3 d) {
             RGBA c = Shade(Hex("#E8711C"), 0.9f + 0.15f * Noise3(d.x * 60, d.y * 60, d.z * 60, 89));
-            float lines = std::min({std::fabs(d.y), std::fabs(d.x), std::fabs(std::fabs(d.z) - 0.72f + 0.3f * d.y * d.y)});
+            float lines = std::min(
+                {std::fabs(d.y), std::fabs(d.x), std::fabs(std::fabs(d.z) - 0.72f + 0.3f * d.y * d.y)});
             return Mix(c, Hex("#2B1A10"), Edge(lines - 0.022f, 0.01f));
         });
     if (name == "Tennis" || name == "Baseball") {
@@ -276,9 +346,18 @@ Image Sport(const std::string& name) {
     Image img = Sphere([](V3 d) { return Glossy(Hex("#15151A"), d, 103); });
     for (V3 dir : {kBack, kFront}) {
         Decal dc = Decal::Facing(dir, 0.9f);
-        PaintDecal(img, dc, [](V2 p) { return Circle(p, {0, 0}, 0.62f); }, Hex("#FAFAFA"));
-        PaintDecal(img, dc, [](V2 p) { return std::min(Ring(p, {0, 0.2f}, 0.16f, 0.07f), Ring(p, {0, -0.2f}, 0.2f, 0.075f)); },
-                   Hex("#15151A"));
+        PaintDecal(
+            img, dc,
+            [](V2 p) {
+                return Circle(p, {0, 0}, 0.62f);
+            },
+            Hex("#FAFAFA"));
+        PaintDecal(
+            img, dc,
+            [](V2 p) {
+                return std::min(Ring(p, {0, 0.2f}, 0.16f, 0.07f), Ring(p, {0, -0.2f}, 0.2f, 0.075f));
+            },
+            Hex("#15151A"));
     }
     return img;
 }
@@ -291,7 +370,8 @@ Image Pattern(const std::string& name) {
         });
     if (name == "Polka Dots") {
         const auto pts = Fibonacci(28);
-        return Sphere([pts](V3 d) { return Mix(Hex("#26A69A"), Hex("#FFFFFF"), Edge(Nearest(pts, d) - 0.2f)); });
+        return Sphere(
+            [pts](V3 d) { return Mix(Hex("#26A69A"), Hex("#FFFFFF"), Edge(Nearest(pts, d) - 0.2f)); });
     }
     if (name == "Confetti") {
         const auto pts = Fibonacci(150);
@@ -311,8 +391,10 @@ Image Pattern(const std::string& name) {
     if (name == "Beach Ball" || name == "Random") {
         const bool random = name == "Random";
         Image img = Sphere([random](V3 d) {
-            static const char* kColours[6] = {"#F44336", "#FFFFFF", "#2196F3", "#FFEB3B", "#FFFFFF", "#4CAF50"};
-            static const char* kRainbow[6] = {"#FF5A5F", "#FFB400", "#FFE45C", "#3DDC97", "#3FA7F5", "#9B6DFF"};
+            static const char* kColours[6] = {"#F44336", "#FFFFFF", "#2196F3",
+                                              "#FFEB3B", "#FFFFFF", "#4CAF50"};
+            static const char* kRainbow[6] = {"#FF5A5F", "#FFB400", "#FFE45C",
+                                              "#3DDC97", "#3FA7F5", "#9B6DFF"};
             float seg = (Lon(d) + kPi) / (2 * kPi) * 6;
             int i = int(seg) % 6;
             float f = seg - std::floor(seg);
@@ -330,7 +412,8 @@ Image Pattern(const std::string& name) {
                     float dot = Circle(p, {0, -0.5f}, 0.12f);
                     return std::min({hook, stem, dot});
                 };
-                PaintDecal(img, dc, [mark](V2 p) { return mark(p) - 0.08f; }, Hex("#2D2A5A"));
+                PaintDecal(
+                    img, dc, [mark](V2 p) { return mark(p) - 0.08f; }, Hex("#2D2A5A"));
                 PaintDecal(img, dc, mark, Hex("#FFFFFF"));
             }
         return img;
@@ -366,11 +449,11 @@ Image Pattern(const std::string& name) {
 
 Image PaintBall(const std::string& name, int index) {
     static const std::map<std::string, int> kFamilies = {
-        {"Smiley", 0}, {"Wink", 1}, {"Cool", 2}, {"Lovestruck", 3},
-        {"France", 10}, {"Italy", 10}, {"Germany", 10}, {"Japan", 11}, {"Sweden", 10}, {"Ukraine", 10},
-        {"Earth", 20}, {"Mars", 20}, {"Jupiter", 20}, {"Moon", 20}, {"Sun", 20},
-        {"Orange", 30}, {"Watermelon", 30}, {"Strawberry", 30}, {"Lime", 30},
-        {"Soccer", 40}, {"Basketball", 40}, {"Tennis", 40}, {"Baseball", 40}, {"Eight Ball", 40},
+        {"Smiley", 0},      {"Wink", 1},        {"Cool", 2},        {"Lovestruck", 3},  {"France", 10},
+        {"Italy", 10},      {"Germany", 10},    {"Japan", 11},      {"Sweden", 10},     {"Ukraine", 10},
+        {"Earth", 20},      {"Mars", 20},       {"Jupiter", 20},    {"Moon", 20},       {"Sun", 20},
+        {"Orange", 30},     {"Watermelon", 30}, {"Strawberry", 30}, {"Lime", 30},       {"Soccer", 40},
+        {"Basketball", 40}, {"Tennis", 40},     {"Baseball", 40},   {"Eight Ball", 40},
     };
     auto it = kFamilies.find(name);
     const int family = it == kFamilies.end() ? -1 : it->second;
@@ -378,7 +461,13 @@ Image PaintBall(const std::string& name, int index) {
     if (family == 10) return Flag(name);
     if (family == 11) {
         Image img = Flag(name);
-        for (V3 dir : {kBack, kFront}) PaintDecal(img, Decal::Facing(dir, 1.0f), [](V2 p) { return Circle(p, {0, 0}, 0.5f); }, Hex("#BC002D"));
+        for (V3 dir : {kBack, kFront})
+            PaintDecal(
+                img, Decal::Facing(dir, 1.0f),
+                [](V2 p) {
+                    return Circle(p, {0, 0}, 0.5f);
+                },
+                Hex("#BC002D"));
         return img;
     }
     if (family == 20) return Planet(name);

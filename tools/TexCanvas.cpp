@@ -26,16 +26,24 @@ RGBA Hsv(float h, float s, float v, float a) {
     float i = std::floor(h * 6), f = h * 6 - i;
     float p = v * (1 - s), q = v * (1 - f * s), t = v * (1 - (1 - f) * s);
     switch (static_cast<int>(i) % 6) {
-        case 0: return {v, t, p, a};
-        case 1: return {q, v, p, a};
-        case 2: return {p, v, t, a};
-        case 3: return {p, q, v, a};
-        case 4: return {t, p, v, a};
-        default: return {v, p, q, a};
+        case 0:
+            return {v, t, p, a};
+        case 1:
+            return {q, v, p, a};
+        case 2:
+            return {p, v, t, a};
+        case 3:
+            return {p, q, v, a};
+        case 4:
+            return {t, p, v, a};
+        default:
+            return {v, p, q, a};
     }
 }
 
-float Circle(V2 p, V2 c, float r) { return Len(p - c) - r; }
+float Circle(V2 p, V2 c, float r) {
+    return Len(p - c) - r;
+}
 
 float Box(V2 p, V2 c, V2 half, float radius, float angle) {
     V2 q = Rot(p - c, -angle);
@@ -50,7 +58,9 @@ float Segment(V2 p, V2 a, V2 b, float r) {
     return Len(pa - ba * h) - r;
 }
 
-float Ring(V2 p, V2 c, float r, float thickness) { return std::fabs(Len(p - c) - r) - thickness; }
+float Ring(V2 p, V2 c, float r, float thickness) {
+    return std::fabs(Len(p - c) - r) - thickness;
+}
 
 float Ellipse(V2 p, V2 c, V2 radii, float angle) {
     // Scaled-circle approximation; exact enough for painting at these sizes.
@@ -66,7 +76,7 @@ float Polygon(V2 p, const std::vector<V2>& v) {
         V2 e = v[j] - v[i], w = p - v[i];
         V2 b = w - e * Clamp01(Dot(w, e) / Dot(e, e));
         d = std::min(d, Dot(b, b));
-        bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+        bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
         if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
     }
     return s * std::sqrt(d);
@@ -105,20 +115,28 @@ float Arc(V2 p, V2 c, float radius, float a0, float a1, float r) {
 }
 
 uint32_t Hash(uint32_t x) {
-    x ^= x >> 16; x *= 0x7feb352du;
-    x ^= x >> 15; x *= 0x846ca68bu;
+    x ^= x >> 16;
+    x *= 0x7feb352du;
+    x ^= x >> 15;
+    x *= 0x846ca68bu;
     x ^= x >> 16;
     return x;
 }
 
-float Hash01(uint32_t x) { return (Hash(x) >> 8) / 16777216.0f; }
+float Hash01(uint32_t x) {
+    return (Hash(x) >> 8) / 16777216.0f;
+}
 
 namespace {
-float Lattice2(int x, int y, uint32_t seed) { return Hash01(Hash(uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u) ^ seed); }
+float Lattice2(int x, int y, uint32_t seed) {
+    return Hash01(Hash(uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u) ^ seed);
+}
 float Lattice3(int x, int y, int z, uint32_t seed) {
     return Hash01(Hash(uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u ^ uint32_t(z) * 83492791u) ^ seed);
 }
-float Fade(float t) { return t * t * (3 - 2 * t); }
+float Fade(float t) {
+    return t * t * (3 - 2 * t);
+}
 }  // namespace
 
 float Noise2(float x, float y, uint32_t seed) {
@@ -146,7 +164,9 @@ float Fbm2(float x, float y, uint32_t seed, int octaves) {
     for (int i = 0; i < octaves; ++i) {
         sum += amp * Noise2(x, y, seed + i * 101u);
         norm += amp;
-        x *= 2.03f; y *= 2.03f; amp *= 0.5f;
+        x *= 2.03f;
+        y *= 2.03f;
+        amp *= 0.5f;
     }
     return sum / norm;
 }
@@ -208,9 +228,13 @@ void Image::Blit(const Image& src, int x0, int y0, int w, int h) {
             for (int sy = sy0; sy < sy1; ++sy)
                 for (int sx = sx0; sx < sx1; ++sx, ++n) {
                     const RGBA& s = src.At(sx, sy);
-                    sum.r += s.r * s.a; sum.g += s.g * s.a; sum.b += s.b * s.a; sum.a += s.a;
+                    sum.r += s.r * s.a;
+                    sum.g += s.g * s.a;
+                    sum.b += s.b * s.a;
+                    sum.a += s.a;
                 }
-            RGBA c = sum.a > 0 ? RGBA{sum.r / sum.a, sum.g / sum.a, sum.b / sum.a, sum.a / n} : RGBA{0, 0, 0, 0};
+            RGBA c =
+                sum.a > 0 ? RGBA{sum.r / sum.a, sum.g / sum.a, sum.b / sum.a, sum.a / n} : RGBA{0, 0, 0, 0};
             At(tx, ty) = c;
         }
 }
@@ -257,7 +281,8 @@ bool WritePng(const std::string& path, const Image& img) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     const auto bytes = img.ToBytes();
     const std::string tmp = path + ".tmp";
-    if (!stbi_write_png(tmp.c_str(), img.Width(), img.Height(), 4, bytes.data(), img.Width() * 4)) return false;
+    if (!stbi_write_png(tmp.c_str(), img.Width(), img.Height(), 4, bytes.data(), img.Width() * 4))
+        return false;
     std::filesystem::rename(tmp, path, ec);
     return !ec;
 }

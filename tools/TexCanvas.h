@@ -24,11 +24,21 @@ RGBA Hsv(float h, float s, float v, float a = 1);
 struct V2 {
     float x = 0, y = 0;
 };
-inline V2 operator+(V2 a, V2 b) { return {a.x + b.x, a.y + b.y}; }
-inline V2 operator-(V2 a, V2 b) { return {a.x - b.x, a.y - b.y}; }
-inline V2 operator*(V2 a, float s) { return {a.x * s, a.y * s}; }
-inline float Dot(V2 a, V2 b) { return a.x * b.x + a.y * b.y; }
-inline float Len(V2 a) { return std::sqrt(a.x * a.x + a.y * a.y); }
+inline V2 operator+(V2 a, V2 b) {
+    return {a.x + b.x, a.y + b.y};
+}
+inline V2 operator-(V2 a, V2 b) {
+    return {a.x - b.x, a.y - b.y};
+}
+inline V2 operator*(V2 a, float s) {
+    return {a.x * s, a.y * s};
+}
+inline float Dot(V2 a, V2 b) {
+    return a.x * b.x + a.y * b.y;
+}
+inline float Len(V2 a) {
+    return std::sqrt(a.x * a.x + a.y * a.y);
+}
 inline V2 Rot(V2 p, float radians) {
     float c = std::cos(radians), s = std::sin(radians);
     return {c * p.x - s * p.y, s * p.x + c * p.y};
@@ -37,14 +47,20 @@ inline V2 Rot(V2 p, float radians) {
 struct V3 {
     float x = 0, y = 0, z = 0;
 };
-inline float Dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline float Dot(V3 a, V3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 inline V3 Normalize(V3 a) {
     float l = std::sqrt(Dot(a, a));
     return l > 0 ? V3{a.x / l, a.y / l, a.z / l} : a;
 }
-inline V3 Cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+inline V3 Cross(V3 a, V3 b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
 
-inline float Clamp01(float x) { return std::min(1.0f, std::max(0.0f, x)); }
+inline float Clamp01(float x) {
+    return std::min(1.0f, std::max(0.0f, x));
+}
 inline float Smooth(float e0, float e1, float x) {
     float t = Clamp01((x - e0) / (e1 - e0));
     return t * t * (3 - 2 * t);
@@ -105,7 +121,10 @@ inline void Over(RGBA& dst, RGBA c, float a) {
     a *= c.a;
     if (a <= 0) return;
     float outA = a + dst.a * (1 - a);
-    if (outA <= 0) { dst = {0, 0, 0, 0}; return; }
+    if (outA <= 0) {
+        dst = {0, 0, 0, 0};
+        return;
+    }
     dst.r = (c.r * a + dst.r * dst.a * (1 - a)) / outA;
     dst.g = (c.g * a + dst.g * dst.a * (1 - a)) / outA;
     dst.b = (c.b * a + dst.b * dst.a * (1 - a)) / outA;
@@ -116,7 +135,9 @@ inline void Over(RGBA& dst, RGBA c, float a) {
 // with direction (sin(phi) cos(2 pi u), cos(phi), sin(phi) sin(2 pi u)), as the sphere mesh maps it.
 V3 SphereDir(const Image& img, int x, int y);
 // Angular size of one texel at the equator.
-inline float TexelAngle(const Image& img) { return 2 * kPi / img.Width(); }
+inline float TexelAngle(const Image& img) {
+    return 2 * kPi / img.Width();
+}
 
 // A flat design drawn onto the sphere around direction `front`: the shape's plane coordinates
 // are the direction's projection onto (right, up), divided by `scale`.

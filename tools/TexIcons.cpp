@@ -6,7 +6,9 @@
 namespace tex {
 namespace {
 
-V2 Polar(float r, float a) { return {r * std::cos(a), r * std::sin(a)}; }
+V2 Polar(float r, float a) {
+    return {r * std::cos(a), r * std::sin(a)};
+}
 
 float Gear(V2 p) {
     float a = std::atan2(p.y, p.x);
@@ -18,15 +20,17 @@ float Glyph(const std::string& name, V2 p) {
     if (name == "gem") {
         float outline = Polygon(p, {{-0.8f, 0.3f}, {-0.45f, 0.7f}, {0.45f, 0.7f}, {0.8f, 0.3f}, {0, -0.8f}});
         // Facet cuts as thin gaps so the tinted gem still reads as cut stone.
-        float cuts = std::min({Segment(p, {-0.8f, 0.3f}, {0.8f, 0.3f}, 0.03f), Segment(p, {-0.3f, 0.3f}, {0, -0.8f}, 0.03f),
-                               Segment(p, {0.3f, 0.3f}, {0, -0.8f}, 0.03f), Segment(p, {-0.45f, 0.7f}, {-0.3f, 0.3f}, 0.03f),
-                               Segment(p, {0.45f, 0.7f}, {0.3f, 0.3f}, 0.03f), Segment(p, {0, 0.7f}, {-0.3f, 0.3f}, 0.03f),
-                               Segment(p, {0, 0.7f}, {0.3f, 0.3f}, 0.03f)});
+        float cuts = std::min(
+            {Segment(p, {-0.8f, 0.3f}, {0.8f, 0.3f}, 0.03f), Segment(p, {-0.3f, 0.3f}, {0, -0.8f}, 0.03f),
+             Segment(p, {0.3f, 0.3f}, {0, -0.8f}, 0.03f), Segment(p, {-0.45f, 0.7f}, {-0.3f, 0.3f}, 0.03f),
+             Segment(p, {0.45f, 0.7f}, {0.3f, 0.3f}, 0.03f), Segment(p, {0, 0.7f}, {-0.3f, 0.3f}, 0.03f),
+             Segment(p, {0, 0.7f}, {0.3f, 0.3f}, 0.03f)});
         return std::max(outline, -cuts);
     }
     if (name == "star") return Star(p, {0, -0.04f}, 0.85f, 5, 0.45f) + 0.0f;
     if (name == "play") return Polygon(p, {{-0.45f, 0.72f}, {0.72f, 0}, {-0.45f, -0.72f}}) - 0.06f;
-    if (name == "pause") return std::min(Box(p, {-0.3f, 0}, {0.17f, 0.7f}, 0.08f), Box(p, {0.3f, 0}, {0.17f, 0.7f}, 0.08f));
+    if (name == "pause")
+        return std::min(Box(p, {-0.3f, 0}, {0.17f, 0.7f}, 0.08f), Box(p, {0.3f, 0}, {0.17f, 0.7f}, 0.08f));
     if (name == "home") {
         float roof = Polygon(p, {{-0.85f, 0.05f}, {0, 0.8f}, {0.85f, 0.05f}});
         float body = Box(p, {0, -0.35f}, {0.55f, 0.42f});
@@ -47,7 +51,9 @@ float Glyph(const std::string& name, V2 p) {
         float play = Polygon(p, {{-0.32f, 0.22f}, {0.08f, 0}, {-0.32f, -0.22f}});
         return std::max(std::min(body, lens), -play);
     }
-    if (name == "close") return std::min(Segment(p, {-0.6f, -0.6f}, {0.6f, 0.6f}, 0.14f), Segment(p, {-0.6f, 0.6f}, {0.6f, -0.6f}, 0.14f));
+    if (name == "close")
+        return std::min(Segment(p, {-0.6f, -0.6f}, {0.6f, 0.6f}, 0.14f),
+                        Segment(p, {-0.6f, 0.6f}, {0.6f, -0.6f}, 0.14f));
     if (name == "settings") return Gear(p);
     if (name == "store") {
         float bag = Box(p, {0, -0.22f}, {0.62f, 0.55f}, 0.1f);
@@ -58,23 +64,35 @@ float Glyph(const std::string& name, V2 p) {
         float rim = Ring(p, {0, 0}, 0.7f, 0.09f);
         float hub = Circle(p, {0, 0}, 0.16f);
         float spokes = 10;
-        for (int i = 0; i < 4; ++i) spokes = std::min(spokes, Segment(p, Polar(0.7f, i * kPi / 4), Polar(0.7f, i * kPi / 4 + kPi), 0.05f));
+        for (int i = 0; i < 4; ++i)
+            spokes =
+                std::min(spokes, Segment(p, Polar(0.7f, i * kPi / 4), Polar(0.7f, i * kPi / 4 + kPi), 0.05f));
         float pointer = Polygon(p, {{-0.14f, 0.98f}, {0.14f, 0.98f}, {0, 0.72f}});
         return std::min({rim, hub, spokes, pointer});
     }
     if (name == "crown") {
-        float top = Polygon(p, {{-0.8f, -0.35f}, {-0.8f, 0.45f}, {-0.4f, 0.05f}, {0, 0.6f}, {0.4f, 0.05f}, {0.8f, 0.45f}, {0.8f, -0.35f}});
+        float top = Polygon(p, {{-0.8f, -0.35f},
+                                {-0.8f, 0.45f},
+                                {-0.4f, 0.05f},
+                                {0, 0.6f},
+                                {0.4f, 0.05f},
+                                {0.8f, 0.45f},
+                                {0.8f, -0.35f}});
         float band = Box(p, {0, -0.5f}, {0.8f, 0.12f}, 0.04f);
-        float jewels = std::min({Circle(p, {-0.8f, 0.52f}, 0.1f), Circle(p, {0, 0.68f}, 0.1f), Circle(p, {0.8f, 0.52f}, 0.1f)});
+        float jewels = std::min(
+            {Circle(p, {-0.8f, 0.52f}, 0.1f), Circle(p, {0, 0.68f}, 0.1f), Circle(p, {0.8f, 0.52f}, 0.1f)});
         return std::min({top, band, jewels});
     }
     if (name == "music") {
-        float heads = std::min(Ellipse(p, {-0.42f, -0.5f}, {0.24f, 0.18f}, 0.35f), Ellipse(p, {0.42f, -0.35f}, {0.24f, 0.18f}, 0.35f));
+        float heads = std::min(Ellipse(p, {-0.42f, -0.5f}, {0.24f, 0.18f}, 0.35f),
+                               Ellipse(p, {0.42f, -0.35f}, {0.24f, 0.18f}, 0.35f));
         float stems = std::min(Box(p, {-0.24f, 0.05f}, {0.06f, 0.55f}), Box(p, {0.6f, 0.2f}, {0.06f, 0.55f}));
         float beam = Polygon(p, {{-0.3f, 0.6f}, {0.66f, 0.75f}, {0.66f, 0.55f}, {-0.3f, 0.4f}});
         return std::min({heads, stems, beam});
     }
-    if (name == "check") return std::min(Segment(p, {-0.62f, 0.02f}, {-0.18f, -0.45f}, 0.13f), Segment(p, {-0.18f, -0.45f}, {0.68f, 0.5f}, 0.13f));
+    if (name == "check")
+        return std::min(Segment(p, {-0.62f, 0.02f}, {-0.18f, -0.45f}, 0.13f),
+                        Segment(p, {-0.18f, -0.45f}, {0.68f, 0.5f}, 0.13f));
     if (name == "lock") {
         float body = Box(p, {0, -0.3f}, {0.58f, 0.45f}, 0.1f);
         float shackle = std::max(Ring(p, {0, 0.2f}, 0.36f, 0.09f), -(p.y - 0.15f));
@@ -87,8 +105,9 @@ float Glyph(const std::string& name, V2 p) {
 }  // namespace
 
 const std::vector<std::string>& IconNames() {
-    static const std::vector<std::string> kNames = {"gem", "star", "play", "pause", "home", "restart", "video", "close",
-                                                    "settings", "store", "wheel", "crown", "music", "check", "lock"};
+    static const std::vector<std::string> kNames = {"gem",     "star",  "play",  "pause",    "home",
+                                                    "restart", "video", "close", "settings", "store",
+                                                    "wheel",   "crown", "music", "check",    "lock"};
     return kNames;
 }
 
@@ -110,12 +129,24 @@ Image PaintPresent(int n) {
     img.Shadow([&](V2 p) { return std::min(body(p), lid(p)); }, {0.03f, -0.05f}, 0.06f, 0.3f);
     img.PaintFn(body, [&](V2 p) { return p.x > 0.1f ? Shade(box, 0.86f) : box; });
     img.Paint(lid, Shade(box, 1.12f));
-    img.Paint([&](V2 p) { return std::max(Box(p, {0, -0.1f}, {0.12f, 0.75f}), std::min(body(p), lid(p))); }, ribbon);
+    img.Paint(
+        [&](V2 p) {
+            return std::max(Box(p, {0, -0.1f}, {0.12f, 0.75f}), std::min(body(p), lid(p)));
+        },
+        ribbon);
     // The bow: two loops and tails over the lid.
-    img.Paint([](V2 p) { return std::min(Ellipse(p, {-0.24f, 0.52f}, {0.26f, 0.15f}, 0.45f), Ellipse(p, {0.24f, 0.52f}, {0.26f, 0.15f}, -0.45f)); },
-              Shade(ribbon, 0.92f));
-    img.Paint([](V2 p) { return std::min(Ellipse(p, {-0.24f, 0.52f}, {0.14f, 0.06f}, 0.45f), Ellipse(p, {0.24f, 0.52f}, {0.14f, 0.06f}, -0.45f)); },
-              Shade(ribbon, 0.7f));
+    img.Paint(
+        [](V2 p) {
+            return std::min(Ellipse(p, {-0.24f, 0.52f}, {0.26f, 0.15f}, 0.45f),
+                            Ellipse(p, {0.24f, 0.52f}, {0.26f, 0.15f}, -0.45f));
+        },
+        Shade(ribbon, 0.92f));
+    img.Paint(
+        [](V2 p) {
+            return std::min(Ellipse(p, {-0.24f, 0.52f}, {0.14f, 0.06f}, 0.45f),
+                            Ellipse(p, {0.24f, 0.52f}, {0.14f, 0.06f}, -0.45f));
+        },
+        Shade(ribbon, 0.7f));
     img.Paint([](V2 p) { return Circle(p, {0, 0.42f}, 0.1f); }, ribbon);
     if (i % 2 == 1)
         for (int k = 0; k < 6; ++k) {
@@ -141,16 +172,26 @@ Image PaintAppIcon(const std::string& name, int n) {
             img.Paint([](V2 p) { return Ellipse(p, {0, -0.05f}, {0.16f, 0.26f}); }, Hex("#FFB199"));
             break;
         case 1:  // flower
-            for (int k = 0; k < 6; ++k) img.Paint([=](V2 p) { return Circle(p, Polar(0.32f, k * kPi / 3), 0.22f); }, white);
+            for (int k = 0; k < 6; ++k)
+                img.Paint([=](V2 p) { return Circle(p, Polar(0.32f, k * kPi / 3), 0.22f); }, white);
             img.Paint([](V2 p) { return Circle(p, {0, 0}, 0.2f); }, Hex("#FFE066"));
             break;
         case 2:  // bird
             img.Paint([](V2 p) { return Circle(p, {0, -0.05f}, 0.45f); }, white);
-            img.Paint([](V2 p) { return Polygon(p, {{0.4f, 0.05f}, {0.7f, -0.05f}, {0.4f, -0.18f}}); }, Hex("#FFB347"));
+            img.Paint(
+                [](V2 p) {
+                    return Polygon(p, {{0.4f, 0.05f}, {0.7f, -0.05f}, {0.4f, -0.18f}});
+                },
+                Hex("#FFB347"));
             img.Paint([](V2 p) { return Circle(p, {0.15f, 0.12f}, 0.07f); }, Hex("#3D2C5C"));
             break;
         default:  // dots
-            for (int k = 0; k < 3; ++k) img.Paint([=](V2 p) { return Circle(p, {-0.42f + k * 0.42f, (k - 1) * 0.18f}, 0.17f); }, white);
+            for (int k = 0; k < 3; ++k)
+                img.Paint(
+                    [=](V2 p) {
+                        return Circle(p, {-0.42f + k * 0.42f, (k - 1) * 0.18f}, 0.17f);
+                    },
+                    white);
             break;
     }
     (void)name;

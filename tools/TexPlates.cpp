@@ -35,18 +35,19 @@ void Citrus(Image& img, V2 c, float r, RGBA rind, RGBA pith, RGBA flesh, int seg
     img.Shadow([=](V2 p) { return Circle(p, c, r); }, {0.02f, -0.04f}, 0.05f, 0.25f);
     img.Paint([=](V2 p) { return Circle(p, c, r); }, rind);
     img.Paint([=](V2 p) { return Circle(p, c, r * 0.92f); }, pith);
-    img.PaintFn([=](V2 p) { return Circle(p, c, r * 0.86f); }, [=](V2 p) {
-        V2 q = p - c;
-        float rr = Len(q), a = std::atan2(q.y, q.x) + kPi;
-        float seg = a / (2 * kPi) * segments;
-        float edge = std::fabs(seg - std::round(seg)) * (2 * kPi / segments) * rr;
-        // Juice vesicles: grain stretched along the radius.
-        float grain = Noise2(rr * 40, a * 6, seed);
-        RGBA f = Shade(flesh, 0.9f + 0.2f * grain);
-        f = Mix(f, Shade(flesh, 1.3f), Smooth(0.5f, 0.0f, rr / r) * 0.5f);
-        float membrane = 1 - Smooth(0.008f, 0.02f, edge);
-        return Mix(f, pith, std::max(membrane, 1 - Smooth(0.05f, 0.1f, rr)));
-    });
+    img.PaintFn([=](V2 p) { return Circle(p, c, r * 0.86f); },
+                [=](V2 p) {
+                    V2 q = p - c;
+                    float rr = Len(q), a = std::atan2(q.y, q.x) + kPi;
+                    float seg = a / (2 * kPi) * segments;
+                    float edge = std::fabs(seg - std::round(seg)) * (2 * kPi / segments) * rr;
+                    // Juice vesicles: grain stretched along the radius.
+                    float grain = Noise2(rr * 40, a * 6, seed);
+                    RGBA f = Shade(flesh, 0.9f + 0.2f * grain);
+                    f = Mix(f, Shade(flesh, 1.3f), Smooth(0.5f, 0.0f, rr / r) * 0.5f);
+                    float membrane = 1 - Smooth(0.008f, 0.02f, edge);
+                    return Mix(f, pith, std::max(membrane, 1 - Smooth(0.05f, 0.1f, rr)));
+                });
 }
 
 namespace {
@@ -57,23 +58,42 @@ Image Base(RGBA bg, uint32_t seed) {
     return img;
 }
 
-V2 Polar(float r, float a) { return {r * std::cos(a), r * std::sin(a)}; }
+V2 Polar(float r, float a) {
+    return {r * std::cos(a), r * std::sin(a)};
+}
 
 }  // namespace
 
 Image Fruit(int k) {
     switch (k % 10) {
-        case 0: { Image img = Base(Hex("#FFE4C2"), 1); Citrus(img, {0, 0}, 0.8f, Hex("#F57C00"), Hex("#FFF3E0"), Hex("#FFA726"), 10, 1); return img; }
-        case 1: { Image img = Base(Hex("#FFFBD6"), 2); Citrus(img, {0, 0}, 0.8f, Hex("#F9C80E"), Hex("#FFFDE7"), Hex("#FFE45C"), 9, 2); return img; }
+        case 0: {
+            Image img = Base(Hex("#FFE4C2"), 1);
+            Citrus(img, {0, 0}, 0.8f, Hex("#F57C00"), Hex("#FFF3E0"), Hex("#FFA726"), 10, 1);
+            return img;
+        }
+        case 1: {
+            Image img = Base(Hex("#FFFBD6"), 2);
+            Citrus(img, {0, 0}, 0.8f, Hex("#F9C80E"), Hex("#FFFDE7"), Hex("#FFE45C"), 9, 2);
+            return img;
+        }
         case 2: {  // kiwi
             Image img = Base(Hex("#E6F4D0"), 3);
-            img.Shadow([](V2 p) { return Ellipse(p, {0, 0}, {0.82f, 0.72f}); }, {0.02f, -0.04f}, 0.05f, 0.25f);
+            img.Shadow(
+                [](V2 p) {
+                    return Ellipse(p, {0, 0}, {0.82f, 0.72f});
+                },
+                {0.02f, -0.04f}, 0.05f, 0.25f);
             img.Paint([](V2 p) { return Ellipse(p, {0, 0}, {0.82f, 0.72f}); }, Hex("#7B5B3A"));
-            img.PaintFn([](V2 p) { return Ellipse(p, {0, 0}, {0.77f, 0.67f}); }, [](V2 p) {
-                float r = Len({p.x / 0.77f, p.y / 0.67f});
-                float streak = Noise2(std::atan2(p.y, p.x) * 30, r * 3, 5);
-                return Mix(Mix(Hex("#6DB33F"), Hex("#A5D65A"), streak * 0.5f), Hex("#F1F8E0"), Smooth(0.45f, 0.2f, r));
-            });
+            img.PaintFn(
+                [](V2 p) {
+                    return Ellipse(p, {0, 0}, {0.77f, 0.67f});
+                },
+                [](V2 p) {
+                    float r = Len({p.x / 0.77f, p.y / 0.67f});
+                    float streak = Noise2(std::atan2(p.y, p.x) * 30, r * 3, 5);
+                    return Mix(Mix(Hex("#6DB33F"), Hex("#A5D65A"), streak * 0.5f), Hex("#F1F8E0"),
+                               Smooth(0.45f, 0.2f, r));
+                });
             for (int i = 0; i < 44; ++i) {
                 float a = i * 2 * kPi / 44 + 0.05f * Hash01(i);
                 float rr = 0.3f + 0.06f * Hash01(i + 50);
@@ -88,8 +108,11 @@ Image Fruit(int k) {
             img.Shadow([](V2 p) { return Circle(p, {0, 0}, 0.82f); }, {0.02f, -0.04f}, 0.05f, 0.25f);
             img.Paint([](V2 p) { return Circle(p, {0, 0}, 0.82f); }, Hex("#2E7D32"));
             img.Paint([](V2 p) { return Circle(p, {0, 0}, 0.76f); }, Hex("#D4EDB5"));
-            img.PaintFn([](V2 p) { return Circle(p, {0, 0}, 0.7f); },
-                        [](V2 p) { return Shade(Hex("#FF4D5E"), 0.92f + 0.15f * Noise2(p.x * 25, p.y * 25, 9)); });
+            img.PaintFn(
+                [](V2 p) {
+                    return Circle(p, {0, 0}, 0.7f);
+                },
+                [](V2 p) { return Shade(Hex("#FF4D5E"), 0.92f + 0.15f * Noise2(p.x * 25, p.y * 25, 9)); });
             for (int i = 0; i < 14; ++i) {
                 float a = i * 2 * kPi / 14;
                 float rr = i % 2 ? 0.5f : 0.36f;
@@ -116,20 +139,37 @@ Image Fruit(int k) {
             img.Paint([](V2 p) { return Segment(p, {0, 0.65f}, {0.05f, 0.88f}, 0.035f); }, Hex("#2E7D32"));
             return img;
         }
-        case 5: { Image img = Base(Hex("#EAF7D7"), 6); Citrus(img, {0, 0}, 0.8f, Hex("#3E8E2B"), Hex("#F1F8E9"), Hex("#9CCC65"), 9, 6); return img; }
-        case 6: { Image img = Base(Hex("#FFF0E6"), 7); Citrus(img, {0, 0}, 0.8f, Hex("#F9A03F"), Hex("#FFF5EE"), Hex("#FF6F61"), 11, 7); return img; }
+        case 5: {
+            Image img = Base(Hex("#EAF7D7"), 6);
+            Citrus(img, {0, 0}, 0.8f, Hex("#3E8E2B"), Hex("#F1F8E9"), Hex("#9CCC65"), 9, 6);
+            return img;
+        }
+        case 6: {
+            Image img = Base(Hex("#FFF0E6"), 7);
+            Citrus(img, {0, 0}, 0.8f, Hex("#F9A03F"), Hex("#FFF5EE"), Hex("#FF6F61"), 11, 7);
+            return img;
+        }
         case 7: {  // dragon fruit
             Image img = Base(Hex("#FCE4F3"), 8);
             img.Shadow([](V2 p) { return Circle(p, {0, 0}, 0.8f); }, {0.02f, -0.04f}, 0.05f, 0.25f);
             for (int i = 0; i < 12; ++i) {
                 float a = i * 2 * kPi / 12;
-                img.Paint([=](V2 p) { return Polygon(p, {Polar(0.7f, a - 0.22f), Polar(0.93f, a + 0.1f), Polar(0.7f, a + 0.22f)}); }, Hex("#7CB342"));
+                img.Paint(
+                    [=](V2 p) {
+                        return Polygon(
+                            p, {Polar(0.7f, a - 0.22f), Polar(0.93f, a + 0.1f), Polar(0.7f, a + 0.22f)});
+                    },
+                    Hex("#7CB342"));
             }
             img.Paint([](V2 p) { return Circle(p, {0, 0}, 0.78f); }, Hex("#E6007E"));
-            img.PaintFn([](V2 p) { return Circle(p, {0, 0}, 0.7f); }, [](V2 p) {
-                float dot = Noise2(p.x * 28, p.y * 28, 17);
-                return Mix(Hex("#FDFDFB"), Hex("#1A1A1A"), Smooth(0.86f, 0.9f, dot));
-            });
+            img.PaintFn(
+                [](V2 p) {
+                    return Circle(p, {0, 0}, 0.7f);
+                },
+                [](V2 p) {
+                    float dot = Noise2(p.x * 28, p.y * 28, 17);
+                    return Mix(Hex("#FDFDFB"), Hex("#1A1A1A"), Smooth(0.86f, 0.9f, dot));
+                });
             return img;
         }
         case 8: {  // apple half
@@ -137,7 +177,8 @@ Image Fruit(int k) {
             auto apple = [](float s) {
                 return [s](V2 p) {
                     V2 q = p * (1 / s);
-                    float body = std::min(Circle(q, {-0.26f, -0.02f}, 0.56f), Circle(q, {0.26f, -0.02f}, 0.56f));
+                    float body =
+                        std::min(Circle(q, {-0.26f, -0.02f}, 0.56f), Circle(q, {0.26f, -0.02f}, 0.56f));
                     return std::max(body, -Circle(q, {0, 0.72f}, 0.2f)) * s;
                 };
             };
@@ -156,7 +197,8 @@ Image Fruit(int k) {
         }
         default: {  // banana coins
             Image img = Base(Hex("#FFF8D2"), 10);
-            const V2 cs[5] = {{-0.45f, 0.42f}, {0.42f, 0.45f}, {0, -0.02f}, {-0.42f, -0.48f}, {0.45f, -0.45f}};
+            const V2 cs[5] = {
+                {-0.45f, 0.42f}, {0.42f, 0.45f}, {0, -0.02f}, {-0.42f, -0.48f}, {0.45f, -0.45f}};
             for (V2 c : cs) {
                 img.Shadow([=](V2 p) { return Circle(p, c, 0.3f); }, {0.015f, -0.03f}, 0.04f, 0.25f);
                 img.Paint([=](V2 p) { return Circle(p, c, 0.3f); }, Hex("#F3D36B"));
@@ -199,9 +241,17 @@ Image Vegetable(int k) {
             img.Paint([](V2 p) { return Circle(p, {0, 0}, 0.62f); }, Hex("#E6F5D3"));
             for (int i = 0; i < 3; ++i) {
                 float a = kPi / 2 + i * 2 * kPi / 3;
-                img.Paint([=](V2 p) { return Ellipse(p, Polar(0.24f, a), {0.2f, 0.12f}, a); }, Hex("#CDE8B0"));
+                img.Paint(
+                    [=](V2 p) {
+                        return Ellipse(p, Polar(0.24f, a), {0.2f, 0.12f}, a);
+                    },
+                    Hex("#CDE8B0"));
                 for (int s = 0; s < 3; ++s)
-                    img.Paint([=](V2 p) { return Ellipse(p, Polar(0.14f + s * 0.09f, a), {0.03f, 0.018f}, a + kPi / 2); }, Hex("#FFFDE8"));
+                    img.Paint(
+                        [=](V2 p) {
+                            return Ellipse(p, Polar(0.14f + s * 0.09f, a), {0.03f, 0.018f}, a + kPi / 2);
+                        },
+                        Hex("#FFFDE8"));
             }
             return img;
         }
@@ -236,11 +286,17 @@ Image Vegetable(int k) {
                     return Len(q) - r * (1 + 0.1f * std::cos(4 * a));
                 };
             };
-            const struct { V2 c; const char* col; float ang; } rings[3] = {
-                {{-0.3f, 0.28f}, "#43A047", 0.3f}, {{0.32f, 0.1f}, "#E53935", 0.9f}, {{-0.1f, -0.4f}, "#FDD835", 0.1f}};
+            const struct {
+                V2 c;
+                const char* col;
+                float ang;
+            } rings[3] = {{{-0.3f, 0.28f}, "#43A047", 0.3f},
+                          {{0.32f, 0.1f}, "#E53935", 0.9f},
+                          {{-0.1f, -0.4f}, "#FDD835", 0.1f}};
             for (auto& r : rings) {
                 auto outer = lobed(r.c, 0.42f, r.ang), inner = lobed(r.c, 0.34f, r.ang);
-                img.Shadow([=](V2 p) { return std::max(outer(p), -inner(p)); }, {0.015f, -0.03f}, 0.04f, 0.25f);
+                img.Shadow([=](V2 p) { return std::max(outer(p), -inner(p)); }, {0.015f, -0.03f}, 0.04f,
+                           0.25f);
                 img.Paint([=](V2 p) { return std::max(outer(p), -inner(p)); }, Hex(r.col));
             }
             return img;
@@ -249,11 +305,16 @@ Image Vegetable(int k) {
             Image img = Base(Hex("#FFEFF3"), 26);
             img.Shadow([](V2 p) { return Circle(p, {0, 0}, 0.78f); }, {0.02f, -0.04f}, 0.05f, 0.25f);
             img.Paint([](V2 p) { return Circle(p, {0, 0}, 0.78f); }, Hex("#D81B60"));
-            img.PaintFn([](V2 p) { return Circle(p, {0, 0}, 0.72f); }, [](V2 p) {
-                float rr = Len(p), a = std::atan2(p.y, p.x);
-                float lines = std::fabs(std::sin(a * 14)) * Smooth(0.1f, 0.6f, rr);
-                return Mix(Mix(Hex("#FFFFFF"), Hex("#FFD6E4"), Smooth(0.3f, 0.72f, rr)), Hex("#F8BBD0"), lines * 0.3f);
-            });
+            img.PaintFn(
+                [](V2 p) {
+                    return Circle(p, {0, 0}, 0.72f);
+                },
+                [](V2 p) {
+                    float rr = Len(p), a = std::atan2(p.y, p.x);
+                    float lines = std::fabs(std::sin(a * 14)) * Smooth(0.1f, 0.6f, rr);
+                    return Mix(Mix(Hex("#FFFFFF"), Hex("#FFD6E4"), Smooth(0.3f, 0.72f, rr)), Hex("#F8BBD0"),
+                               lines * 0.3f);
+                });
             return img;
         }
         case 6: {  // corn kernels
@@ -263,7 +324,11 @@ Image Vegetable(int k) {
                     V2 c{col * 0.165f + (row % 2 ? 0.08f : 0), row * 0.18f};
                     if (std::fabs(c.x) > 0.9f || std::fabs(c.y) > 0.9f) continue;
                     img.Paint([=](V2 p) { return Box(p, c, {0.072f, 0.078f}, 0.05f); }, Hex("#F4B400"));
-                    img.Paint([=](V2 p) { return Ellipse(p, c + V2{-0.02f, 0.025f}, {0.025f, 0.018f}); }, Hex("#FFE082"));
+                    img.Paint(
+                        [=](V2 p) {
+                            return Ellipse(p, c + V2{-0.02f, 0.025f}, {0.025f, 0.018f});
+                        },
+                        Hex("#FFE082"));
                 }
             return img;
         }
@@ -291,17 +356,34 @@ Image Vegetable(int k) {
             img.Paint(shape, Hex("#8D6E63"));
             img.Paint([&](V2 p) { return shape(p) + 0.04f; }, Hex("#F3E5D0"));
             for (int i = -4; i <= 4; ++i)
-                img.Paint([=](V2 p) { return Segment(p, {i * 0.07f, 0.08f}, {i * 0.14f, 0.5f}, 0.008f); }, Hex("#C7AE8E"));
+                img.Paint(
+                    [=](V2 p) {
+                        return Segment(p, {i * 0.07f, 0.08f}, {i * 0.14f, 0.5f}, 0.008f);
+                    },
+                    Hex("#C7AE8E"));
             return img;
         }
         default: {  // eggplant
             Image img = Base(Hex("#F1ECF8"), 30);
-            auto body = [](V2 p) { return std::min(Ellipse(p, {0.12f, -0.15f}, {0.42f, 0.62f}, -0.5f), Circle(p, {-0.12f, 0.3f}, 0.3f)); };
+            auto body = [](V2 p) {
+                return std::min(Ellipse(p, {0.12f, -0.15f}, {0.42f, 0.62f}, -0.5f),
+                                Circle(p, {-0.12f, 0.3f}, 0.3f));
+            };
             img.Shadow(body, {0.02f, -0.04f}, 0.05f, 0.25f);
-            img.PaintFn(body, [](V2 p) { return Mix(Hex("#5E2B7E"), Hex("#8E4FB5"), Smooth(0.2f, -0.4f, p.x + p.y) * 0.6f); });
+            img.PaintFn(body, [](V2 p) {
+                return Mix(Hex("#5E2B7E"), Hex("#8E4FB5"), Smooth(0.2f, -0.4f, p.x + p.y) * 0.6f);
+            });
             img.Paint([](V2 p) { return Star(p, {-0.18f, 0.45f}, 0.26f, 5, 0.45f, 0.6f); }, Hex("#558B2F"));
-            img.Paint([](V2 p) { return Segment(p, {-0.2f, 0.5f}, {-0.38f, 0.82f}, 0.045f); }, Hex("#558B2F"));
-            img.Paint([](V2 p) { return Ellipse(p, {-0.05f, 0.05f}, {0.06f, 0.22f}, -0.5f); }, Hex("#FFFFFF", 0.25f));
+            img.Paint(
+                [](V2 p) {
+                    return Segment(p, {-0.2f, 0.5f}, {-0.38f, 0.82f}, 0.045f);
+                },
+                Hex("#558B2F"));
+            img.Paint(
+                [](V2 p) {
+                    return Ellipse(p, {-0.05f, 0.05f}, {0.06f, 0.22f}, -0.5f);
+                },
+                Hex("#FFFFFF", 0.25f));
             return img;
         }
     }

@@ -1,6 +1,8 @@
 // songsynth: renders every song of the catalogue as OGG Vorbis. Packaged songs go to the
 // streaming assets, the others to the local CDN folder the game downloads from.
 //   songsynth <structure.songs.json> <streaming-assets dir> <cdn Songs dir> <stamp file> [packaged,names]
+#include "tools/SongSynth.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -11,8 +13,6 @@
 #include <set>
 #include <sstream>
 #include <thread>
-
-#include "tools/SongSynth.h"
 
 namespace {
 
@@ -30,7 +30,9 @@ std::set<std::string> SplitList(const std::string& s) {
 
 int main(int argc, char** argv) {
     if (argc < 5) {
-        std::fprintf(stderr, "usage: songsynth <catalogue.json> <streaming-assets dir> <cdn Songs dir> <stamp> [packaged,...]\n");
+        std::fprintf(stderr,
+                     "usage: songsynth <catalogue.json> <streaming-assets dir> <cdn Songs dir> <stamp> "
+                     "[packaged,...]\n");
         return 2;
     }
     const std::string catalogue = argv[1], packagedDir = argv[2], cdnDir = argv[3], stamp = argv[4];
@@ -51,7 +53,8 @@ int main(int argc, char** argv) {
     }
     for (const auto& name : packaged) {
         if (std::none_of(rows.begin(), rows.end(), [&](const tools::SongRow& r) { return r.path == name; }))
-            std::fprintf(stderr, "SONGSYNTH: [%s] is listed as packaged but no catalogue row names it\n", name.c_str());
+            std::fprintf(stderr, "SONGSYNTH: [%s] is listed as packaged but no catalogue row names it\n",
+                         name.c_str());
     }
 
     const auto t0 = std::chrono::steady_clock::now();
@@ -69,16 +72,17 @@ int main(int argc, char** argv) {
             std::vector<uint8_t> bytes;
             std::string err;
             const auto samples = tools::RenderSong(row);
-            bool ok = tools::EncodeOgg(samples, 0.3f, row.name, bytes, err) && tools::WriteFileAtomic(out, bytes);
+            bool ok =
+                tools::EncodeOgg(samples, 0.3f, row.name, bytes, err) && tools::WriteFileAtomic(out, bytes);
             std::lock_guard<std::mutex> lock(logMutex);
             if (!ok) {
                 failed = true;
-                std::fprintf(stderr, "SONGSYNTH: [%s] could not be written to %s %s\n", row.path.c_str(), out.c_str(),
-                             err.c_str());
+                std::fprintf(stderr, "SONGSYNTH: [%s] could not be written to %s %s\n", row.path.c_str(),
+                             out.c_str(), err.c_str());
             } else {
-                std::printf("SONGSYNTH: [%s] \"%s\" %d BPM, %.1f s, %zu KB -> %s\n", row.path.c_str(), row.name.c_str(),
-                            row.bpm, double(samples.size()) / tools::kSampleRate, bytes.size() / 1024,
-                            isPackaged ? "packaged" : "cdn");
+                std::printf("SONGSYNTH: [%s] \"%s\" %d BPM, %.1f s, %zu KB -> %s\n", row.path.c_str(),
+                            row.name.c_str(), row.bpm, double(samples.size()) / tools::kSampleRate,
+                            bytes.size() / 1024, isPackaged ? "packaged" : "cdn");
             }
         }
     };

@@ -3,19 +3,18 @@
 // Names: "Balls/<index>" per ball (and per random entry), "Platform/<skin id>/<k>" per plate
 // skin texture, "Plates/<id>" per plate skin, "present.<n>" for n 1..6, "UI/<icon>", and one icon
 // per cross-promoted application named by its bundle.
+#include "tools/TexGen.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 #include <thread>
-
-#include <nlohmann/json.hpp>
-
-#include "tools/TexGen.h"
 
 using nlohmann::json;
 
@@ -74,7 +73,8 @@ tex::Image Collage(const std::vector<tex::Image>& parts) {
 
 int main(int argc, char** argv) {
     if (argc < 6) {
-        std::fprintf(stderr, "usage: texgen <store.json> <scene.json> <applications.json> <Textures dir> <stamp>\n");
+        std::fprintf(stderr,
+                     "usage: texgen <store.json> <scene.json> <applications.json> <Textures dir> <stamp>\n");
         return 2;
     }
     json store, scene, apps;
@@ -91,7 +91,8 @@ int main(int argc, char** argv) {
         if (seen.insert(name).second) jobs.push_back({name, std::move(paint)});
     };
 
-    const json balls = store.value("balls", json::object()), plateItems = store.value("plates", json::object());
+    const json balls = store.value("balls", json::object()),
+               plateItems = store.value("plates", json::object());
     for (const json* item : Items(balls)) {
         int index = item->value("index", 0);
         std::string name = item->value("name", "");
@@ -113,17 +114,24 @@ int main(int argc, char** argv) {
         const std::string prefix = skin.value("texturePath", "Platform/" + std::to_string(id) + "/");
         const bool tinted = id == 2003;  // the colour skin
         for (int k = 0; k < plates; ++k)
-            add(prefix + std::to_string(k), [=] { return tinted ? tex::PaintTintPlate() : tex::PaintPlate(skinName, k); });
+            add(prefix + std::to_string(k),
+                [=] { return tinted ? tex::PaintTintPlate() : tex::PaintPlate(skinName, k); });
         std::vector<std::string> tints;
         for (const auto& cs : skin.value("colorSchemes", json::array()))
-            if (cs.is_object() && cs.contains("plate") && cs["plate"].is_string()) tints.push_back(cs["plate"]);
+            if (cs.is_object() && cs.contains("plate") && cs["plate"].is_string())
+                tints.push_back(cs["plate"]);
         add("Plates/" + std::to_string(id), [=] {
             std::vector<tex::Image> parts;
             for (int k = 0; k < 4; ++k) {
-                if (!tinted) { parts.push_back(tex::PaintPlate(skinName, k)); continue; }
+                if (!tinted) {
+                    parts.push_back(tex::PaintPlate(skinName, k));
+                    continue;
+                }
                 tex::Image t = tex::PaintTintPlate();
                 const tex::RGBA c = tints.empty() ? tex::RGBA{1, 1, 1, 1} : tex::Hex(tints[k % tints.size()]);
-                t.Shader([c](tex::V2, tex::RGBA p) { return tex::RGBA{p.r * c.r, p.g * c.g, p.b * c.b, p.a}; });
+                t.Shader([c](tex::V2, tex::RGBA p) {
+                    return tex::RGBA{p.r * c.r, p.g * c.g, p.b * c.b, p.a};
+                });
                 parts.push_back(std::move(t));
             }
             return Collage(parts);

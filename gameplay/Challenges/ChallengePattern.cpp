@@ -8,10 +8,14 @@
 
 const char* PatternDifficultName(PatternDifficult difficult) {
     switch (difficult) {
-        case PatternDifficult::BEGIN: return "BEGIN";
-        case PatternDifficult::EASY: return "EASY";
-        case PatternDifficult::MIDIUM: return "MIDIUM";
-        case PatternDifficult::HARD: return "HARD";
+        case PatternDifficult::BEGIN:
+            return "BEGIN";
+        case PatternDifficult::EASY:
+            return "EASY";
+        case PatternDifficult::MIDIUM:
+            return "MIDIUM";
+        case PatternDifficult::HARD:
+            return "HARD";
     }
     return "UNKNOWN";
 }
@@ -69,7 +73,9 @@ const std::vector<PlatePosition>& ChallengePattern::buildChallenge() {
     return platePositions;
 }
 
-engine::Vec3 ChallengePattern::buildPosition() { return challengeStageData->position; }
+engine::Vec3 ChallengePattern::buildPosition() {
+    return challengeStageData->position;
+}
 
 PlatePosition ChallengePattern::MakeRecord(engine::Vec3 p) const {
     PlatePosition record;

@@ -13,7 +13,8 @@ ChallengeStageData& ChallengeStageData::buildChallenge() {
     if (built_) return *this;
     built_ = true;
     size_t expected = 0;
-    for (const auto& pattern : challengePatterns) expected += static_cast<size_t>(pattern->plates > 0 ? pattern->plates : 0);
+    for (const auto& pattern : challengePatterns)
+        expected += static_cast<size_t>(pattern->plates > 0 ? pattern->plates : 0);
     platePositions.reserve(expected + 16);  // a few patterns raise their count in init
     for (auto& pattern : challengePatterns) {
         pattern->challengeStageData = this;

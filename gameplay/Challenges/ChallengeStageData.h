@@ -15,9 +15,9 @@ public:
     ChallengeStageData(const ChallengeStageData&) = delete;
     ChallengeStageData& operator=(const ChallengeStageData&) = delete;
 
-    std::string name;                  // description only
-    engine::Vec3 position{0, 0, 0};    // build cursor: x lateral, z of the next plate
-    int32_t indexCounter = 0;          // index of the next plate
+    std::string name;                // description only
+    engine::Vec3 position{0, 0, 0};  // build cursor: x lateral, z of the next plate
+    int32_t indexCounter = 0;        // index of the next plate
     std::vector<std::unique_ptr<ChallengePattern>> challengePatterns;
     std::vector<PlatePosition> platePositions;
     int32_t stage = 0;

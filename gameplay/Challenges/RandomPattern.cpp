@@ -10,9 +10,12 @@ engine::Vec3 ControllerChallenges::RandomPattern::buildPosition() {
     const bool left = Math::Probably(50);
     const float half = attribute.space.x;
     float x;
-    if (cursor.x < step - half) x = cursor.x + step;
-    else if (cursor.x > half - step) x = cursor.x - step;
-    else x = ClampX(cursor.x + step * (left ? -1.0f : 1.0f));
+    if (cursor.x < step - half)
+        x = cursor.x + step;
+    else if (cursor.x > half - step)
+        x = cursor.x - step;
+    else
+        x = ClampX(cursor.x + step * (left ? -1.0f : 1.0f));
     cursor.x = x;
     return cursor;
 }

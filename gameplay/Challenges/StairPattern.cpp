@@ -5,10 +5,14 @@
 namespace {
 float ByDifficult(PatternDifficult difficult, float begin, float easy, float medium, float hard) {
     switch (difficult) {
-        case PatternDifficult::BEGIN: return begin;
-        case PatternDifficult::EASY: return easy;
-        case PatternDifficult::MIDIUM: return medium;
-        case PatternDifficult::HARD: return hard;
+        case PatternDifficult::BEGIN:
+            return begin;
+        case PatternDifficult::EASY:
+            return easy;
+        case PatternDifficult::MIDIUM:
+            return medium;
+        case PatternDifficult::HARD:
+            return hard;
     }
     return begin;
 }
@@ -21,7 +25,9 @@ void ControllerChallenges::StairPattern::init() {
     counter = 0;
 }
 
-float ControllerChallenges::StairPattern::GetScale() { return ByDifficult(difficult, 2, 2, 4, 4); }
+float ControllerChallenges::StairPattern::GetScale() {
+    return ByDifficult(difficult, 2, 2, 4, 4);
+}
 
 engine::Vec3 ControllerChallenges::StairPattern::buildPosition() {
     engine::Vec3& cursor = challengeStageData->position;
@@ -41,7 +47,9 @@ void ControllerChallenges::ZigZagPattern::init() {
     dir = lastX < 0 ? 1 : -1;
 }
 
-float ControllerChallenges::ZigZagPattern::GetScale() { return ByDifficult(difficult, 2, 2, 3, 3); }
+float ControllerChallenges::ZigZagPattern::GetScale() {
+    return ByDifficult(difficult, 2, 2, 3, 3);
+}
 
 engine::Vec3 ControllerChallenges::ZigZagPattern::buildPosition() {
     engine::Vec3& cursor = challengeStageData->position;

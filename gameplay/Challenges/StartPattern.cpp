@@ -2,7 +2,9 @@
 
 #include "framework/Math.h"
 
-void ControllerChallenges::StartPattern::init() { dir = lastX < 0 ? 1 : -1; }
+void ControllerChallenges::StartPattern::init() {
+    dir = lastX < 0 ? 1 : -1;
+}
 
 float ControllerChallenges::StartPattern::GetScale() {
     if (difficult == PatternDifficult::BEGIN) return Math::Random(0.5f, 1.0f);

@@ -7,7 +7,9 @@ void ControllerChallenges::StretchPattern::init() {
     if (plates <= 3) plates = 4;
 }
 
-float ControllerChallenges::StretchPattern::GetScale() { return SwitchPattern::ScaleFor(difficult); }
+float ControllerChallenges::StretchPattern::GetScale() {
+    return SwitchPattern::ScaleFor(difficult);
+}
 
 engine::Vec3 ControllerChallenges::StretchPattern::buildPosition() {
     engine::Vec3& cursor = challengeStageData->position;

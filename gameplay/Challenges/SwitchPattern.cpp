@@ -4,10 +4,14 @@
 
 float ControllerChallenges::SwitchPattern::ScaleFor(PatternDifficult difficult) {
     switch (difficult) {
-        case PatternDifficult::BEGIN: return 2.0f;
-        case PatternDifficult::EASY: return 2.5f;
-        case PatternDifficult::MIDIUM: return 3.0f;
-        case PatternDifficult::HARD: return 3.5f;
+        case PatternDifficult::BEGIN:
+            return 2.0f;
+        case PatternDifficult::EASY:
+            return 2.5f;
+        case PatternDifficult::MIDIUM:
+            return 3.0f;
+        case PatternDifficult::HARD:
+            return 3.5f;
     }
     return 2.0f;
 }
@@ -18,7 +22,9 @@ void ControllerChallenges::SwitchPattern::init() {
     if (plates < 3 * length) plates = 3 * length;
 }
 
-float ControllerChallenges::SwitchPattern::GetScale() { return ScaleFor(difficult); }
+float ControllerChallenges::SwitchPattern::GetScale() {
+    return ScaleFor(difficult);
+}
 
 engine::Vec3 ControllerChallenges::SwitchPattern::buildPosition() {
     engine::Vec3& cursor = challengeStageData->position;

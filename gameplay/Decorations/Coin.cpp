@@ -13,10 +13,10 @@ Coin* Coin::Build(engine::Scene& scene, engine::GameObject* parent) {
     // A gem: two crossed cubes standing on a corner read as a cut stone from above and behind.
     const engine::Color gem{0.25f, 0.9f, 1.0f, 1};
     AddMesh(scene, go, "Gem", engine::MeshKind::CUBE, {0, 0.25f, 0}, {0.36f, 0.36f, 0.36f}, gem, {45, 0, 45});
-    AddMesh(scene, go, "Facet", engine::MeshKind::CUBE, {0, 0.25f, 0}, {0.3f, 0.3f, 0.3f}, {0.75f, 1.0f, 1.0f, 1},
-            {0, 45, 45});
-    AddMesh(scene, go, "Glow", engine::MeshKind::SPHERE, {0, 0.25f, 0}, {0.85f, 0.85f, 0.85f}, {0.2f, 0.8f, 1.0f, 0.4f},
-            {0, 0, 0}, true);
+    AddMesh(scene, go, "Facet", engine::MeshKind::CUBE, {0, 0.25f, 0}, {0.3f, 0.3f, 0.3f},
+            {0.75f, 1.0f, 1.0f, 1}, {0, 45, 45});
+    AddMesh(scene, go, "Glow", engine::MeshKind::SPHERE, {0, 0.25f, 0}, {0.85f, 0.85f, 0.85f},
+            {0.2f, 0.8f, 1.0f, 0.4f}, {0, 0, 0}, true);
     return c;
 }
 

@@ -67,8 +67,12 @@ void Decoration::OnCreate() {
         Fade(element, kFlashTime, 0).SetEase(engine::Ease::InQuad);
         Sequence(element);
     }
-    if (auto* b = dynamic_cast<Effects::Burst*>(particle)) b->Restart();
-    else if (particle) { particle->Clear(); particle->Emit(burst); }
+    if (auto* b = dynamic_cast<Effects::Burst*>(particle))
+        b->Restart();
+    else if (particle) {
+        particle->Clear();
+        particle->Emit(burst);
+    }
 }
 
 void Decoration::Update() {

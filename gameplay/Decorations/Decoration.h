@@ -9,9 +9,9 @@
 
 class Decoration : public Element {
 public:
-    Node* element = nullptr;                    // the visible part that takes the colour
+    Node* element = nullptr;                     // the visible part that takes the colour
     engine::ParticleSystem* particle = nullptr;  // burst played on creation (may be absent)
-    int burst = 14;                             // particles per creation
+    int burst = 14;                              // particles per creation
 
     // The look of one kind of pickup effect.
     struct Look {

@@ -9,7 +9,9 @@ void Element::OnCreate() {
     if (!controller) controller = Controller::Instance;
 }
 
-void Element::Update() { CleanUp(); }
+void Element::Update() {
+    CleanUp();
+}
 
 bool Element::BallZ(const Controller* c, float& z) {
     if (!c || !c->character || !c->character->gameObject) return false;
@@ -18,7 +20,8 @@ bool Element::BallZ(const Controller* c, float& z) {
 }
 
 bool Element::CleanUp() {
-    if (!controller || controller->state != Controller::State::GAME || !states.create || !gameObject) return false;
+    if (!controller || controller->state != Controller::State::GAME || !states.create || !gameObject)
+        return false;
     float ballZ = 0;
     if (!BallZ(controller, ballZ)) return false;
     if (gameObject->transform.Position().z >= ballZ - kCleanupDistance) return false;

@@ -28,7 +28,8 @@ public:
     // alpha < 1 draws it transparent; glow draws it additive (a soft halo).
     static engine::MeshRenderer* AddMesh(engine::Scene& scene, engine::GameObject* parent, const char* name,
                                          engine::MeshKind mesh, engine::Vec3 position, engine::Vec3 scale,
-                                         engine::Color color, engine::Vec3 euler = {0, 0, 0}, bool glow = false);
+                                         engine::Color color, engine::Vec3 euler = {0, 0, 0},
+                                         bool glow = false);
     // Returns the object to its pool's own object, out of the plate it sat on.
     void Detach();
 };

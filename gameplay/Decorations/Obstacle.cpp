@@ -18,8 +18,8 @@ Obstacle* Obstacle::Build(engine::Scene& scene, engine::GameObject* parent) {
         AddMesh(scene, go, "Step", engine::MeshKind::CUBE, {0, steps[i][1], 0}, {s, 0.18f, s}, dark,
                 {0, 45.0f * static_cast<float>(i % 2), 0});
     }
-    AddMesh(scene, go, "Tip", engine::MeshKind::CUBE, {0, 0.8f, 0}, {0.1f, 0.16f, 0.1f}, {1.0f, 0.25f, 0.3f, 1},
-            {0, 45, 0});
+    AddMesh(scene, go, "Tip", engine::MeshKind::CUBE, {0, 0.8f, 0}, {0.1f, 0.16f, 0.1f},
+            {1.0f, 0.25f, 0.3f, 1}, {0, 45, 0});
     return o;
 }
 

@@ -12,12 +12,13 @@ PlateDecoration* PlateDecoration::Build(engine::Scene& scene, engine::GameObject
     for (int row = 0; row < 2; ++row)
         for (int col = 0; col < kColumns; ++col) {
             const bool dark = (row + col) % 2 == 0;
-            AddMesh(scene, go, "Cell", engine::MeshKind::CUBE,
-                    {-1.55f + cell * (static_cast<float>(col) + 0.5f), 2.0f + cell * static_cast<float>(row), 0},
-                    {cell, cell, 0.08f}, dark ? engine::Color{0.1f, 0.1f, 0.12f, 1} : engine::Color::White());
+            AddMesh(
+                scene, go, "Cell", engine::MeshKind::CUBE,
+                {-1.55f + cell * (static_cast<float>(col) + 0.5f), 2.0f + cell * static_cast<float>(row), 0},
+                {cell, cell, 0.08f}, dark ? engine::Color{0.1f, 0.1f, 0.12f, 1} : engine::Color::White());
         }
-    AddMesh(scene, go, "Glow", engine::MeshKind::DISC, {0, 0.02f, 0}, {3.2f, 1, 3.2f}, {1.0f, 0.85f, 0.4f, 0.35f},
-            {0, 0, 0}, true);
+    AddMesh(scene, go, "Glow", engine::MeshKind::DISC, {0, 0.02f, 0}, {3.2f, 1, 3.2f},
+            {1.0f, 0.85f, 0.4f, 0.35f}, {0, 0, 0}, true);
     return d;
 }
 

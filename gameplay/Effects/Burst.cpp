@@ -8,7 +8,8 @@
 
 namespace Effects {
 
-Burst* Burst::Build(engine::Scene& scene, engine::GameObject* parent, const char* name, engine::Color color, int count) {
+Burst* Burst::Build(engine::Scene& scene, engine::GameObject* parent, const char* name, engine::Color color,
+                    int count) {
     engine::GameObject* go = scene.CreateObject(name, parent);
     auto* b = go->AddComponent<Burst>();
     b->startColor = color;
@@ -27,8 +28,9 @@ void Burst::Paint(int first) {
             p.color = {c.r, c.g, c.b, startColor.a};
         }
         if (area.x > 0 || area.y > 0 || area.z > 0)
-            p.position += engine::Vec3{engine::Random::Range(-area.x, area.x), engine::Random::Range(-area.y, area.y),
-                                       engine::Random::Range(-area.z, area.z)};
+            p.position +=
+                engine::Vec3{engine::Random::Range(-area.x, area.x), engine::Random::Range(-area.y, area.y),
+                             engine::Random::Range(-area.z, area.z)};
     }
 }
 

@@ -23,10 +23,14 @@ public:
     engine::Vec3 area{0, 0, 0};  // half extents of the box particles are born in
 
     // A burst system on a new child object of `parent` at local (0, 0, 0).
-    static Burst* Build(engine::Scene& scene, engine::GameObject* parent, const char* name, engine::Color color,
-                        int count);
+    static Burst* Build(engine::Scene& scene, engine::GameObject* parent, const char* name,
+                        engine::Color color, int count);
     // Replays from nothing: clears, plays.
-    void Restart() { Clear(); wasPlaying_ = false; Play(); }
+    void Restart() {
+        Clear();
+        wasPlaying_ = false;
+        Play();
+    }
 
     void Update() override;
 

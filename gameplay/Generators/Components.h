@@ -10,9 +10,9 @@ namespace Generators {
 
 class Components : public Entity {
 public:
-    bool active = false;               // builds only while true
-    engine::Vec3 position{0, 0, 0};    // local position (under the track root) of the last build
-    Generator* generator = nullptr;    // the owner (its look-ahead distance)
+    bool active = false;             // builds only while true
+    engine::Vec3 position{0, 0, 0};  // local position (under the track root) of the last build
+    Generator* generator = nullptr;  // the owner (its look-ahead distance)
 
     virtual void Reset() { position = {0, 0, 0}; }
     // Builds what is needed now; true when something was built. (Hides Node::Create: call

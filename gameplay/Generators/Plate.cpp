@@ -19,7 +19,9 @@
 namespace Generators {
 
 namespace {
-int32_t Level(const Controller* c) { return c && c->counter ? c->counter->values.level : 0; }
+int32_t Level(const Controller* c) {
+    return c && c->counter ? c->counter->values.level : 0;
+}
 
 // A decoration from `pool`, made a child of the plate at `local` in the plate's space.
 Node* Attach(Pool* pool, ::Plate* plate, engine::Vec3 local) {
@@ -41,7 +43,9 @@ int32_t Plate::GetTotalPlate() {
     return stage ? static_cast<int32_t>(stage->platePositions.size()) : 0;
 }
 
-bool Plate::State() { return Components::State() && index < GetTotalPlate(); }
+bool Plate::State() {
+    return Components::State() && index < GetTotalPlate();
+}
 
 bool Plate::Create() {
     if (!State()) return false;
@@ -80,10 +84,17 @@ PlatePosition Plate::CreatePlate(int32_t i) {
             Attach(elements->obstacle, plate, {x, 0, 0});
             break;
         }
-        case DecorationType::POINT: Attach(elements->point, plate, {Math::Random(-0.5f, 0.5f), 0.1f, 0}); break;
-        case DecorationType::COLOR: Attach(elements->color, plate, {Math::Random(-0.5f, 0.5f), 0.1f, 0}); break;
-        case DecorationType::COIN: Attach(elements->coin, plate, {Math::Random(-0.5f, 0.5f), 0.3f, 0}); break;
-        case DecorationType::NONE: break;
+        case DecorationType::POINT:
+            Attach(elements->point, plate, {Math::Random(-0.5f, 0.5f), 0.1f, 0});
+            break;
+        case DecorationType::COLOR:
+            Attach(elements->color, plate, {Math::Random(-0.5f, 0.5f), 0.1f, 0});
+            break;
+        case DecorationType::COIN:
+            Attach(elements->coin, plate, {Math::Random(-0.5f, 0.5f), 0.3f, 0});
+            break;
+        case DecorationType::NONE:
+            break;
     }
 
     if (record.actionType == PlateActionType::MOVE) DelayMove(plate, record);
@@ -93,8 +104,11 @@ PlatePosition Plate::CreatePlate(int32_t i) {
             plate->SetScale(kStageSize, true);
             Attach(elements->plateDecoration1, plate, {0, 0, 0});
             break;
-        case PlateType::BEGIN_STAGE: plate->SetScale(kStageSize, false); break;
-        case PlateType::STACK: break;
+        case PlateType::BEGIN_STAGE:
+            plate->SetScale(kStageSize, false);
+            break;
+        case PlateType::STACK:
+            break;
     }
     return record;
 }

@@ -2,7 +2,6 @@
 
 #include <ctime>
 #include <filesystem>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
@@ -84,11 +83,13 @@ void FileEngineAnalyticsSink::CustomEvent(const std::string& name, const Analyti
 FileAttributionSink::FileAttributionSink(std::string path, std::string collectorUrl)
     : writer_(std::move(path), std::move(collectorUrl)) {}
 
-void FileAttributionSink::Init(const std::string& developerKey, const std::string& applicationId, bool debug) {
+void FileAttributionSink::Init(const std::string& developerKey, const std::string& applicationId,
+                               bool debug) {
     applicationId_ = applicationId;
     debug_ = debug;
     initialised_ = !developerKey.empty();
-    if (!initialised_) engine::Log::Warning("ATTRIBUTION: no developer key set, attribution events are dropped");
+    if (!initialised_)
+        engine::Log::Warning("ATTRIBUTION: no developer key set, attribution events are dropped");
 }
 
 void FileAttributionSink::TrackEvent(const std::string& name, const AnalyticsParams& values) {

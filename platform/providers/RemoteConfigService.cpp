@@ -48,9 +48,13 @@ void JsonRemoteConfigService::FetchAndActivate(std::function<void()> onActivated
         if (stop_.load()) return;
         bool logs = !Settings::IsApplicationLogsDisabled();
         if (request->Failed()) {
-            if (logs) engine::Log::Warning("REMOTE: [" + url_ + "] fetch failed: " + request->Error() + ", using the defaults");
+            if (logs)
+                engine::Log::Warning("REMOTE: [" + url_ + "] fetch failed: " + request->Error() +
+                                     ", using the defaults");
         } else if (!Activate(request->Text())) {
-            if (logs) engine::Log::Warning("REMOTE: [" + url_ + "] answer is not a JSON object, using the defaults");
+            if (logs)
+                engine::Log::Warning("REMOTE: [" + url_ +
+                                     "] answer is not a JSON object, using the defaults");
         }
         activated_.store(true, std::memory_order_release);
         if (onActivated) onActivated();
@@ -84,7 +88,8 @@ std::optional<std::string> JsonRemoteConfigService::GetString(const std::string&
 std::optional<int64_t> JsonRemoteConfigService::GetLong(const std::string& key) const {
     if (const auto* v = Active(key)) {
         if (v->is_number_integer()) {
-            if (v->is_number_unsigned() && v->get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)) return std::nullopt;
+            if (v->is_number_unsigned() && v->get<uint64_t>() > static_cast<uint64_t>(INT64_MAX))
+                return std::nullopt;
             return v->get<int64_t>();
         }
         if (v->is_number_float()) {

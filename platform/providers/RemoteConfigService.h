@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <thread>
@@ -18,9 +19,9 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-namespace engine { class WebRequest; }
+namespace engine {
+class WebRequest;
+}
 
 class RemoteConfigService {
 public:

@@ -5,11 +5,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
 #include <sstream>
-
-#include <nlohmann/json.hpp>
 
 using nlohmann::json;
 
@@ -49,7 +48,8 @@ TEST(Catalogues, StoreFollowsTheIndexAndCategoryRules) {
         ASSERT_TRUE(arr.is_array()) << kBallArrays[pos];
         for (const auto& item : arr) {
             SCOPED_TRACE(item.dump());
-            for (const char* key : {"state", "action", "category", "type", "name", "index", "price", "missions", "video", "ruby", "update"})
+            for (const char* key : {"state", "action", "category", "type", "name", "index", "price",
+                                    "missions", "video", "ruby", "update"})
                 EXPECT_TRUE(item.contains(key)) << key;
             EXPECT_EQ(item["type"], 1);
             EXPECT_TRUE(ballIds.insert(item["index"].get<int>()).second) << "duplicate ball index";
@@ -136,17 +136,19 @@ TEST(Catalogues, EveryNamedTextureWasGenerated) {
     std::vector<std::string> names;
     const json store = Load("Json/structure.store.json");
     for (const char* arr : kBallArrays)
-        for (const auto& item : store["balls"][arr]) names.push_back("Balls/" + std::to_string(item["index"].get<int>()));
+        for (const auto& item : store["balls"][arr])
+            names.push_back("Balls/" + std::to_string(item["index"].get<int>()));
     for (const auto& item : store["plates"]["currency"])
         if (item["index"] > 2001) names.push_back("Plates/" + std::to_string(item["index"].get<int>()));
     const json skins = Load("scene.json")["skins"];
     for (const auto& s : skins)
-        for (int k = 0; k < s["plates"].get<int>(); ++k) names.push_back(s["texturePath"].get<std::string>() + std::to_string(k));
+        for (int k = 0; k < s["plates"].get<int>(); ++k)
+            names.push_back(s["texturePath"].get<std::string>() + std::to_string(k));
     for (int n = 1; n <= 6; ++n) names.push_back("present." + std::to_string(n));
     const json apps = Load("Json/structure.applications.json");  // a named copy: the loop must not outlive it
     for (const auto& app : apps["applications"]) names.push_back(app["bundle"]);
-    for (const char* icon : {"gem", "star", "play", "pause", "home", "restart", "video", "close", "settings", "store", "wheel",
-                             "crown", "music", "check", "lock"})
+    for (const char* icon : {"gem", "star", "play", "pause", "home", "restart", "video", "close", "settings",
+                             "store", "wheel", "crown", "music", "check", "lock"})
         names.push_back(std::string("UI/") + icon);
 
     for (const auto& name : names) {

@@ -26,7 +26,8 @@ std::string ReadFile(const std::string& path) {
 std::vector<SongRow> Catalogue() {
     std::vector<SongRow> rows;
     std::string error;
-    EXPECT_TRUE(tools::ParseSongCatalogue(ReadFile(TAPPORI_SOURCE_DIR "/data/Json/structure.songs.json"), rows, error))
+    EXPECT_TRUE(tools::ParseSongCatalogue(ReadFile(TAPPORI_SOURCE_DIR "/data/Json/structure.songs.json"),
+                                          rows, error))
         << error;
     return rows;
 }
@@ -54,16 +55,19 @@ std::vector<float> Decode(const std::string& path, vorbis_info& info) {
 
 TEST(Songs, KickStartsExactlyOnEveryBeat) {
     // Tempos whose beats fall between samples, and start offsets of the catalogue's kind.
-    const SongRow cases[] = {{1, "a", "a.ogg", 90, 1.0, 20}, {2, "b", "b.ogg", 135, 1.2, 20}, {3, "c", "c.ogg", 148, 1.55, 20}};
+    const SongRow cases[] = {
+        {1, "a", "a.ogg", 90, 1.0, 20}, {2, "b", "b.ogg", 135, 1.2, 20}, {3, "c", "c.ogg", 148, 1.55, 20}};
     for (const auto& row : cases) {
         SCOPED_TRACE(row.bpm);
         const auto x = tools::RenderSong(row);
         ASSERT_EQ(int64_t(x.size()), tools::SongSamples(row));
         EXPECT_LT(MeanAbs(x, 0, tools::BeatSample(row, 0) - 10), 0.2) << "the intro stays soft";
         int beats = 0;
-        for (int64_t n = 0; tools::BeatSample(row, n) + 600 < int64_t(x.size()) - 4 * tools::kSampleRate; ++n, ++beats) {
+        for (int64_t n = 0; tools::BeatSample(row, n) + 600 < int64_t(x.size()) - 4 * tools::kSampleRate;
+             ++n, ++beats) {
             const int64_t s = tools::BeatSample(row, n);
-            EXPECT_GT(std::fabs(x[s]) - std::fabs(x[s - 1]), 0.25) << "beat " << n << " does not start at sample " << s;
+            EXPECT_GT(std::fabs(x[s]) - std::fabs(x[s - 1]), 0.25)
+                << "beat " << n << " does not start at sample " << s;
             EXPECT_GT(MeanAbs(x, s, s + 200), 3 * MeanAbs(x, s - 200, s)) << "beat " << n;
         }
         EXPECT_GT(beats, 20);

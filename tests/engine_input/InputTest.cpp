@@ -122,7 +122,7 @@ TEST_F(InputTest, TopmostElementTakesThePress) {
     Button("child", 500, 500, 100, 100, panel);  // in the panel's own units
     Button("under", 300, 960, 100, 100);
     Button("over", 300, 960, 100, 100);  // a later sibling draws over an earlier one
-    Rect("label", 540, 700, 300, 300);    // no pointer handler: lets presses through
+    Rect("label", 540, 700, 300, 300);   // no pointer handler: lets presses through
     GameObject* popup = scene.CreateObject("popup");
     popup->AddComponent<Canvas>()->sortingOrder = 5;
     Button("dialog", 800, 960, 100, 100, popup);  // made later, but a higher canvas wins anyway
@@ -132,7 +132,10 @@ TEST_F(InputTest, TopmostElementTakesThePress) {
     Button("hudOnly", 200, 1300, 100, 100, hud);  // same order as the main canvas, made later: on top
     scene.AwakeAll();
 
-    struct Case { float x, y; const char* expected; };
+    struct Case {
+        float x, y;
+        const char* expected;
+    };
     for (Case c : {Case{540, 960, "child"}, Case{300, 960, "over"}, Case{540, 700, "panel"},
                    Case{800, 960, "dialog"}, Case{200, 1300, "hudOnly"}, Case{900, 1300, "panel"}}) {
         gLog.clear();
@@ -205,14 +208,17 @@ TEST_F(InputTest, PressesOnEmptyCanvasAreNotOverUI) {
 }
 
 TEST_F(InputTest, PixelsMapToTheLetterBoxedCanvas) {
-    struct Case { int w, h; Vec2 pixels, canvas; };
+    struct Case {
+        int w, h;
+        Vec2 pixels, canvas;
+    };
     const Case cases[] = {
-        {540, 960, {270, 480}, {540, 960}},        // same aspect, half size
+        {540, 960, {270, 480}, {540, 960}},  // same aspect, half size
         {540, 960, {0, 960}, {0, 0}},
-        {1080, 1080, {236.25f, 1080}, {0, 0}},     // wide window: bars left and right
+        {1080, 1080, {236.25f, 1080}, {0, 0}},  // wide window: bars left and right
         {1080, 1080, {540, 0}, {540, 1920}},
         {1080, 1080, {100, 540}, {-242.222f, 960}},  // in the bar: off the canvas
-        {1080, 3840, {0, 2880}, {0, 0}},           // tall window: bars top and bottom
+        {1080, 3840, {0, 2880}, {0, 0}},             // tall window: bars top and bottom
         {1080, 3840, {1080, 960}, {1080, 1920}},
     };
     for (const Case& c : cases) {

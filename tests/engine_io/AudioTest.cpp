@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
+#include <vorbis/vorbisenc.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
-
-#include <vorbis/vorbisenc.h>
 
 #include "engine/Audio.h"
 #include "engine/Log.h"
@@ -165,7 +164,8 @@ TEST_F(AudioTest, BytesThatAreNotAudioAreRefused) {
         Audio::Init(!device);
         for (auto& c : cases) {
             EXPECT_EQ(AudioClip::FromBytes(c.bytes, c.name), nullptr) << c.name;
-            EXPECT_TRUE(engine::Log::Contains(std::string("AUDIO: [") + c.name + "] could not be decoded")) << c.name;
+            EXPECT_TRUE(engine::Log::Contains(std::string("AUDIO: [") + c.name + "] could not be decoded"))
+                << c.name;
         }
         EXPECT_EQ(AudioClip::FromFile("/nonexistent/song.ogg"), nullptr);
         Audio::Shutdown();

@@ -12,7 +12,9 @@ using engine::Trace;
 
 namespace {
 std::vector<std::string> gTraced;
-void Collect(const std::string& line) { gTraced.push_back(line); }
+void Collect(const std::string& line) {
+    gTraced.push_back(line);
+}
 }  // namespace
 
 TEST(Log, LinesReachRecentAndTheFileButDebugOnlyWhenVerbose) {

@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
-
-#include <sqlite3.h>
 
 #include "TempDir.h"
 #include "engine/Log.h"
@@ -173,7 +172,8 @@ TEST_F(PrefsTest, KilledDuringSavesTheFileAlwaysHoldsOneWholeSave) {
                 Prefs::Save();
             }
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(500, 40000)(rng)));
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::uniform_int_distribution<int>(500, 40000)(rng)));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
@@ -183,7 +183,8 @@ TEST_F(PrefsTest, KilledDuringSavesTheFileAlwaysHoldsOneWholeSave) {
         int value = Prefs::GetInt("key.0");
         if (Prefs::HasKey("key.0")) {
             for (int i = 0; i < kKeys; ++i)
-                ASSERT_EQ(Prefs::GetInt("key." + std::to_string(i), -1), value) << "round " << round << " key " << i;
+                ASSERT_EQ(Prefs::GetInt("key." + std::to_string(i), -1), value)
+                    << "round " << round << " key " << i;
         } else {
             ASSERT_TRUE(Prefs::All().empty());
         }

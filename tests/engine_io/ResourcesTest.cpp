@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
+#include <stb_image_write.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-
-#include <stb_image_write.h>
 
 #include "TempDir.h"
 #include "engine/Log.h"
@@ -117,8 +116,7 @@ TEST_F(ResourcesTest, AtomicWriteReplacesTheFileAndLeavesNoTemporary) {
     auto bytes = Resources::LoadBytes(target);
     ASSERT_TRUE(bytes.has_value());
     EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "second");
-    for (auto& e : fs::directory_iterator(profile / "cache"))
-        EXPECT_EQ(e.path().filename(), "song.mp3");
+    for (auto& e : fs::directory_iterator(profile / "cache")) EXPECT_EQ(e.path().filename(), "song.mp3");
     EXPECT_FALSE(engine::WriteFileAtomic(profile / "no/such/folder/file", "x", 1));
     EXPECT_FALSE(Resources::LoadBytes(profile / "nothing").has_value());
 }

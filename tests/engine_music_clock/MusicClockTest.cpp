@@ -44,7 +44,9 @@ struct Feed {
 }  // namespace
 
 TEST(MusicClock, FollowsTheDeviceRateWithoutDriftOrSteppingBack) {
-    struct Case { double rate, jitter, latency; };
+    struct Case {
+        double rate, jitter, latency;
+    };
     // A dummy driver runs a little fast; a real one close to 1, heard one buffer late.
     for (const Case& c : {Case{1.003, 0.002, 0}, Case{0.9995, 0.004, kBuffer}, Case{1.0, 0.0, 0}}) {
         engine::MusicClock clock;

@@ -81,7 +81,8 @@ TEST_F(PhysicsTest, BallLandsOnPlateRestsOnTopAndReportsTheContactOnce) {
     float highestAfterLanding = -1e9f;
     for (int i = 0; i < 180; ++i) {
         Physics::Step(scene, kDt);
-        if (Rec(ball).collisions > 0) highestAfterLanding = std::max(highestAfterLanding, ball->transform.localPosition.y);
+        if (Rec(ball).collisions > 0)
+            highestAfterLanding = std::max(highestAfterLanding, ball->transform.localPosition.y);
     }
     EXPECT_NEAR(ball->transform.localPosition.y, 0.6f, 1e-3f);
     EXPECT_NEAR(Body(ball).velocity.y, 0.0f, 0.2f);
@@ -113,7 +114,9 @@ TEST_F(PhysicsTest, SlidingOverAPlateKeepsTheSidewaysAndForwardSpeed) {
 }
 
 TEST_F(PhysicsTest, FastBallDoesNotTunnelThroughAThinPlate) {
-    struct Case { float radius, speedDown, speedForward; };
+    struct Case {
+        float radius, speedDown, speedForward;
+    };
     for (Case c : {Case{0.5f, 25, 0}, Case{0.25f, 25, 8}, Case{0.1f, 25, 20}, Case{0.05f, 40, 0}}) {
         Physics::Reset();
         Scene local;
@@ -141,7 +144,7 @@ TEST_F(PhysicsTest, BoxShapeFollowsPositionCentreAndScale) {
     plate->transform.SetParent(&root->transform, false);
     plate->transform.localScale = {1, 0.2f, 1};
     plate->GetComponent<Collider>()->center = {0, 0.5f, 0};  // top face at 1 + 0.2
-    GameObject* ball = Ball({0.95f, 3, 0.95f});  // over the flat top only when the box is 2 wide
+    GameObject* ball = Ball({0.95f, 3, 0.95f});              // over the flat top only when the box is 2 wide
     scene.AwakeAll();
     Run(120);
     EXPECT_NEAR(ball->transform.localPosition.y, 1.2f + 0.5f, 1e-3f);
@@ -301,7 +304,8 @@ TEST_F(PhysicsTest, SphereRestsOnSphere) {
 
 TEST_F(PhysicsTest, StepsMakeNoAllocationsAfterWarmUp) {
     for (int i = 0; i < 30; ++i) Box("plate", {0, 0, static_cast<float>(i) * 3}, {2, 0.2f, 3});
-    for (int i = 0; i < 30; ++i) Box("coin", {0, 1, static_cast<float>(i) * 3 + 1.5f}, {0.5f, 0.5f, 0.5f}, true);
+    for (int i = 0; i < 30; ++i)
+        Box("coin", {0, 1, static_cast<float>(i) * 3 + 1.5f}, {0.5f, 0.5f, 0.5f}, true);
     GameObject* ball = Ball({0, 1, 0});
     scene.AwakeAll();
     Run(10);  // warm-up: lists cached, contact buffers sized

@@ -22,9 +22,7 @@ struct Px {
 
 class RenderTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        sReady = Window::Open(kW, kH, true, "render test") && Renderer::Init();
-    }
+    static void SetUpTestSuite() { sReady = Window::Open(kW, kH, true, "render test") && Renderer::Init(); }
     static void TearDownTestSuite() {
         Renderer::Shutdown();
         Window::Close();
@@ -43,7 +41,9 @@ protected:
         return {p[0], p[1], p[2]};
     }
     // Canvas units (1080x1920, origin bottom-left) to the pixel they land on.
-    Px AtCanvas(float cx, float cy) const { return At(int(cx * kW / 1080.f), int(kH - 1 - cy * kH / 1920.f)); }
+    Px AtCanvas(float cx, float cy) const {
+        return At(int(cx * kW / 1080.f), int(kH - 1 - cy * kH / 1920.f));
+    }
     Px AtWorld(const Camera& cam, Vec3 p) const {
         Mat4 vp = cam.ProjectionMatrix(float(kW) / kH) * cam.ViewMatrix();
         const float* m = vp.m;
@@ -144,7 +144,8 @@ TEST_F(RenderTest, GradientMeshesImageAndTextAllShow) {
     EXPECT_GT(white, 400);
 
     std::set<int> colours;
-    for (size_t i = 0; i < pixels.size(); i += 4 * 97) colours.insert(pixels[i] << 16 | pixels[i + 1] << 8 | pixels[i + 2]);
+    for (size_t i = 0; i < pixels.size(); i += 4 * 97)
+        colours.insert(pixels[i] << 16 | pixels[i + 1] << 8 | pixels[i + 2]);
     EXPECT_GT(colours.size(), 20u);
 }
 
@@ -223,10 +224,11 @@ TEST_F(RenderTest, RunFrameIsBatchedAndTextsAreRenderedOnce) {
     Camera* cam = AddCamera(scene, {0, 7, -5}, {25, 0, 0});
     cam->gameObject->AddComponent<GradientBackground>()->mode = GradientMode::RADIAL;
     for (int i = 0; i < 60; ++i)
-        AddMesh(scene, i % 3 ? MeshKind::CUBE : MeshKind::SPHERE, {float(i % 3) - 1, 0, float(i)}, {1, 0.2f, 1},
-                Color::HSVToRGB(i / 60.f, 0.6f, 0.9f));
+        AddMesh(scene, i % 3 ? MeshKind::CUBE : MeshKind::SPHERE, {float(i % 3) - 1, 0, float(i)},
+                {1, 0.2f, 1}, Color::HSVToRGB(i / 60.f, 0.6f, 0.9f));
     GameObject* canvas = AddCanvas(scene);
-    for (int i = 0; i < 20; ++i) AddImage(scene, canvas, {float(i * 40 - 400), 800}, {30, 30}, Color::White());
+    for (int i = 0; i < 20; ++i)
+        AddImage(scene, canvas, {float(i * 40 - 400), 800}, {30, 30}, Color::White());
     GameObject* label = scene.CreateObject("Label", canvas);
     label->AddComponent<RectTransform>()->sizeDelta = {600, 120};
     auto* score = label->AddComponent<UIText>();

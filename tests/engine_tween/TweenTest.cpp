@@ -14,10 +14,16 @@ namespace {
 using tweenprops::GetFloat;
 using tweenprops::SetFloat;
 
-Vec4 GetVec(void* ctx, int) { return *static_cast<Vec4*>(ctx); }
-void SetVec(void* ctx, int, const Vec4& v) { *static_cast<Vec4*>(ctx) = v; }
+Vec4 GetVec(void* ctx, int) {
+    return *static_cast<Vec4*>(ctx);
+}
+void SetVec(void* ctx, int, const Vec4& v) {
+    *static_cast<Vec4*>(ctx) = v;
+}
 
-Tween Linear(float* x, float to, float duration) { return Tweens::Float(x, to, duration).SetEase(Ease::Linear); }
+Tween Linear(float* x, float to, float duration) {
+    return Tweens::Float(x, to, duration).SetEase(Ease::Linear);
+}
 Tween LinearBy(float* x, float by, float duration) {
     return Tweens::By(x, 0, GetFloat, SetFloat, {by, 0, 0, 0}, duration).SetEase(Ease::Linear);
 }
@@ -94,7 +100,8 @@ TEST(TweenEase, ElasticDefaultsReadAmplitudeOneAndPeriodPointThree) {
     // A larger amplitude overshoots further.
     auto peak = [](float amplitude) {
         float m = 0;
-        for (int i = 1; i < 200; ++i) m = std::max(m, Evaluate(Ease::OutElastic, i / 200.0f, amplitude, 0.6f));
+        for (int i = 1; i < 200; ++i)
+            m = std::max(m, Evaluate(Ease::OutElastic, i / 200.0f, amplitude, 0.6f));
         return m;
     };
     EXPECT_NEAR(peak(1), 1.1535f, 1e-3f);
@@ -406,7 +413,10 @@ TEST_F(TweenTest, KillingFromInsideCallbacksIsSafe) {
         std::string log;
         float x = 0;
         Tween s = Tweens::Sequence();
-        s.AppendCallback([&] { log += '1'; s.Kill(); });
+        s.AppendCallback([&] {
+            log += '1';
+            s.Kill();
+        });
         s.AppendCallback([&] { log += '2'; });
         s.Append(Linear(&x, 1, 1));
         s.OnComplete([&] { log += 'C'; }).OnKill([&] { log += 'K'; });
@@ -429,7 +439,9 @@ TEST_F(TweenTest, KillingFromInsideCallbacksIsSafe) {
         int steps = 0;
         float x = 0;
         Tween loop;
-        loop = Linear(&x, 1, 0.125f).SetLoops(-1).OnStepComplete([&] { if (++steps == 3) loop.Kill(); });
+        loop = Linear(&x, 1, 0.125f).SetLoops(-1).OnStepComplete([&] {
+            if (++steps == 3) loop.Kill();
+        });
         Tweens::Sequence().AppendCallback([] { Tweens::KillAll(); }).SetDelay(1);
         Linear(&x, 1, 5);
         Run(2);
@@ -496,8 +508,12 @@ void Churn(float* values, int count) {
     for (int i = 0; i < count; ++i) {
         float* v = &values[i];
         switch (i % 5) {
-            case 0: Tweens::Float(v, 1, 0.5f).SetEase(Ease::OutElastic, 0, 0.6f).OnComplete([v] { *v = 0; }); break;
-            case 1: Tweens::By(v, 0, GetFloat, SetFloat, {1, 0, 0, 0}, 0.25f).SetLoops(3, LoopType::Yoyo); break;
+            case 0:
+                Tweens::Float(v, 1, 0.5f).SetEase(Ease::OutElastic, 0, 0.6f).OnComplete([v] { *v = 0; });
+                break;
+            case 1:
+                Tweens::By(v, 0, GetFloat, SetFloat, {1, 0, 0, 0}, 0.25f).SetLoops(3, LoopType::Yoyo);
+                break;
             case 2: {
                 Tween s = Tweens::Sequence().SetId("churn").SetTarget(v);
                 s.AppendInterval(0.1f);
@@ -507,8 +523,12 @@ void Churn(float* values, int count) {
                 s.OnStepComplete([] { ++fired; });
                 break;
             }
-            case 3: Tweens::Sequence().AppendCallback([] { ++fired; }).SetLoops(2); break;
-            case 4: Tweens::Virtual(0.3f, [v](float t) { *v = t; }).SetId("virtual"); break;
+            case 3:
+                Tweens::Sequence().AppendCallback([] { ++fired; }).SetLoops(2);
+                break;
+            case 4:
+                Tweens::Virtual(0.3f, [v](float t) { *v = t; }).SetId("virtual");
+                break;
         }
     }
     for (int frame = 0; frame < 120 && Tweens::ActiveCount() > 0; ++frame) {

@@ -1,12 +1,12 @@
 // The autoplay driver over many runs of the headless game, online with house ads: it must answer
 // the revive offer both ways, get through the finish screen and the ads, and never stall.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
-#include <unistd.h>
 
 #include "application/Controller.h"
 #include "platform/Settings.h"
@@ -23,7 +23,8 @@ protected:
         remote_ = std::filesystem::temp_directory_path() /
                   ("tappori_autoplay_remote_" + std::to_string(::getpid()) + ".json");
         // Every finished run may show an interstitial; the next-level offer comes up from half a level.
-        std::ofstream(remote_) << R"({"ad_interstitial_frequency": 1, "ab_fs_new_logic": 0, "show_next_level": 1})";
+        std::ofstream(remote_)
+            << R"({"ad_interstitial_frequency": 1, "ab_fs_new_logic": 0, "show_next_level": 1})";
         Settings::SetRemoteConfigUrl("file://" + remote_.string());
     }
     void TearDown() override {
@@ -60,8 +61,8 @@ TEST_F(AutoplayRuns, AnswersRevivesFinishScreensAndAdsLikeAPlayer) {
         return seen.count("REVIVE>PREPARE") && seen.count("REVIVE>FINISH") && seen.count("FINISH>PREPARE") &&
                driver->runsDone >= 12 && runsAtOffer >= 0 && driver->runsDone > runsAtOffer;
     };
-    ASSERT_TRUE(game.RunUntil(done, 1800)) << "runs played: " << driver->runsDone
-                                           << ", offers taken: " << driver->offersTaken;
+    ASSERT_TRUE(game.RunUntil(done, 1800))
+        << "runs played: " << driver->runsDone << ", offers taken: " << driver->offersTaken;
 
     int interstitials = 0, rewards = 0;
     for (const auto& e : game.Events("ad")) {

@@ -2,7 +2,6 @@
 // catalogue and numbers inside it), the preference file, song bytes, the packaged data and the
 // command line. Each must end in a clear log line and a working fallback, and lose nothing stored.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <chrono>
@@ -75,9 +74,9 @@ std::string Rows(int n, const char* path) {
 TEST(BadInput, RemoteSettingsAnswer) {
     struct Case {
         const char* name;
-        std::string body;     // written to the answer file; "<none>": no file at all
-        const char* logged;   // a fragment of the expected log line
-        bool packagedSongs;   // the first song is still the packaged one
+        std::string body;    // written to the answer file; "<none>": no file at all
+        const char* logged;  // a fragment of the expected log line
+        bool packagedSongs;  // the first song is still the packaged one
     };
     // (The song catalogue inside the answer has its own table of bad rows in the song tests.)
     const std::string huge(4 << 20, '[');
@@ -87,7 +86,8 @@ TEST(BadInput, RemoteSettingsAnswer) {
         {"truncated", R"({"swap_song_index": 1, "config_so)", "answer is not a JSON object", true},
         {"array", "[1, 2, 3]", "answer is not a JSON object", true},
         {"deeply nested", huge, "answer is not a JSON object", true},
-        {"numbers of the wrong kind", R"({"swap_song_index": "three", "ad_interstitial_interval": [60]})", "", true},
+        {"numbers of the wrong kind", R"({"swap_song_index": "three", "ad_interstitial_interval": [60]})", "",
+         true},
         {"swap index out of range", R"({"swap_song_index": 2147483647})", "", true},
     };
     for (const auto& c : cases) {
@@ -137,8 +137,10 @@ TEST(BadInput, PreferenceFile) {
         SCOPED_TRACE(c.name);
         const std::string profile = TempDir("prefs");
         const std::string db = profile + "/prefs.db";
-        if (c.bytes == "<dir>") fs::create_directories(db + "/inside");
-        else WriteFile(db, c.bytes);
+        if (c.bytes == "<dir>")
+            fs::create_directories(db + "/inside");
+        else
+            WriteFile(db, c.bytes);
         {
             GameHarness game;
             GameHarness::Options o;
@@ -151,7 +153,8 @@ TEST(BadInput, PreferenceFile) {
         if (c.setAside) {
             bool kept = false;
             for (const auto& e : fs::directory_iterator(profile))
-                if (e.path().filename().string().rfind("prefs.db.", 0) == 0 && ReadFile(e.path().string()) == c.bytes)
+                if (e.path().filename().string().rfind("prefs.db.", 0) == 0 &&
+                    ReadFile(e.path().string()) == c.bytes)
                     kept = true;
             EXPECT_TRUE(kept) << "the damaged bytes are kept beside the new file";
             EXPECT_TRUE(engine::Prefs::Open(db)) << "the new file opens";
@@ -165,7 +168,8 @@ TEST(BadInput, PreferenceFile) {
 // Song bytes from the cache or a download that are not audio give no clip and say so.
 TEST(BadInput, SongBytes) {
     engine::Audio::Init(true);
-    std::string realStart = ReadFile(std::string(TAPPORI_BINARY_DIR) + "/data/StreamingAssets/song1.ogg").substr(0, 60);
+    std::string realStart =
+        ReadFile(std::string(TAPPORI_BINARY_DIR) + "/data/StreamingAssets/song1.ogg").substr(0, 60);
     const std::vector<std::pair<const char*, std::string>> cases = {
         {"empty", ""},
         {"magic only", "OggS"},
@@ -193,16 +197,20 @@ TEST(BadInput, PackagedData) {
         const char* said;  // on stderr
     };
     const std::vector<Case> cases = {
-        {"Json/structure.songs.json", R"({"data": [{"ID": 1, "Na)", 1, "[Json/structure.songs.json] does not parse"},
+        {"Json/structure.songs.json", R"({"data": [{"ID": 1, "Na)", 1,
+         "[Json/structure.songs.json] does not parse"},
         {"Json/structure.songs.json", R"({"data": [{"ID": "one"}]})", 1, "structure.songs"},
         {"Json/structure.store.json", "", 1, "[Json/structure.store.json] does not parse"},
-        {"Json/structure.store.json", R"({"balls": {"social": [{"state": 5.5e110}]}})", 1, "number is out of range"},
+        {"Json/structure.store.json", R"({"balls": {"social": [{"state": 5.5e110}]}})", 1,
+         "number is out of range"},
         {"Json/structure.songs.json", R"({"data": [{"ID": 1, "BMP": 1e39, "Path": "song1.ogg"}]})", 1,
          "number is out of range"},
-        {"Json/structure.applications.json", "[]", 1, "[Json/structure.applications.json] is not a JSON object"},
+        {"Json/structure.applications.json", "[]", 1,
+         "[Json/structure.applications.json] is not a JSON object"},
         {"scene.json", "{\"track\": ", 1, "scene.json] does not parse"},
         {"settings.json", "\x01\x02garbage", 0, "SETTINGS: [settings.json] is not a JSON object"},
-        {"remote_config.json", "[\"not\", \"an object\"]", 0, "answer is not a JSON object, using the defaults"},
+        {"remote_config.json", "[\"not\", \"an object\"]", 0,
+         "answer is not a JSON object, using the defaults"},
     };
     const fs::path shipped = fs::path(TAPPORI_BINARY_DIR) / "data";
     for (const auto& c : cases) {
@@ -218,8 +226,8 @@ TEST(BadInput, PackagedData) {
         engine::Prefs::Close();
 
         const std::string cmd = std::string("SDL_AUDIODRIVER=dummy ") + TAPPORI_EXE +
-                                " --headless --fixed-step --seconds 6 --trace --data " + data + " --profile " + profile +
-                                " 2>" + dir + "/err.txt >" + dir + "/out.txt";
+                                " --headless --fixed-step --seconds 6 --trace --data " + data +
+                                " --profile " + profile + " 2>" + dir + "/err.txt >" + dir + "/out.txt";
         const int status = std::system(cmd.c_str());
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), c.exitCode);

@@ -133,7 +133,8 @@ TEST_F(BeatLock, ContactsStayOnTheGridWhenTheSongRunsFastOrSlowAgainstUnevenFram
         Play(24, rate, -1, 0, contacts, lengths);
         for (size_t i = 0; i < contacts.size(); ++i) {
             EXPECT_LT(std::fabs(GridOffset(contacts[i])), 0.0005) << "landing " << i << ", rate " << rate;
-            if (i > 0) EXPECT_NEAR(contacts[i] - contacts[i - 1], kBeat, 0.001) << "one beat per hop, landing " << i;
+            if (i > 0)
+                EXPECT_NEAR(contacts[i] - contacts[i - 1], kBeat, 0.001) << "one beat per hop, landing " << i;
         }
     }
 }
@@ -142,7 +143,8 @@ TEST_F(BeatLock, AJumpOfTheSongIsCaughtUpSmoothlyOnTheNearestBeat) {
     std::vector<double> contacts, lengths;
     Play(14, 1.0, 6, 1.02, contacts, lengths);  // two beats and 20 ms on, in the middle of a hop
     for (size_t i = 0; i < contacts.size(); ++i)
-        EXPECT_LT(std::fabs(GridOffset(contacts[i])), 0.0005) << "the hop in flight lands on the next beat, landing " << i;
+        EXPECT_LT(std::fabs(GridOffset(contacts[i])), 0.0005)
+            << "the hop in flight lands on the next beat, landing " << i;
     for (size_t i = 0; i < lengths.size(); ++i) {
         EXPECT_GT(lengths[i], 0.75 * kBeat) << "no hop rushed, hop " << i;
         EXPECT_LT(lengths[i], 1.25 * kBeat) << "no hop dragged, hop " << i;

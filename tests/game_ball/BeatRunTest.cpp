@@ -44,11 +44,13 @@ TEST(BeatRun, LandingsStayOnTheBeatGrid) {
     for (size_t i = 0; i < chain; ++i) {
         if (!landings[i].contains("music")) continue;
         ++withMusic;
-        const double beats = (landings[i]["music"].get<double>() - landings[i]["songStart"].get<double>()) / beat;
+        const double beats =
+            (landings[i]["music"].get<double>() - landings[i]["songStart"].get<double>()) / beat;
         worstKick = std::max(worstKick, std::fabs(beats - std::round(beats)) * beat);
     }
-    std::printf("first run: %zu landings, beat %.3f s; worst error: gap %.2f ms, grid %.2f ms, kick %.2f ms\n", chain,
-                beat, worstGap * 1000, worstGrid * 1000, worstKick * 1000);
+    std::printf(
+        "first run: %zu landings, beat %.3f s; worst error: gap %.2f ms, grid %.2f ms, kick %.2f ms\n", chain,
+        beat, worstGap * 1000, worstGrid * 1000, worstKick * 1000);
     EXPECT_GE(chain, 5u);
     EXPECT_EQ(withMusic, chain) << "the song plays from the first landing on (it fades out after the last)";
     EXPECT_LE(worstGap, frame + 1e-6) << "every hop lasts one beat, to within a frame";

@@ -25,15 +25,22 @@
 using State = Controller::State;
 
 TEST(HopArithmetic, ApexClampsAndBeatGrid) {
-    struct Case { float distance, hop, complete; };
-    for (const Case& c : {Case{12, 3.5f, 3.25f}, Case{15, 3.75f, 3.75f}, Case{13.5f, 3.5f, 3.375f}, Case{20, 4, 3.75f}, Case{4, 3.5f, 3.25f}}) {
+    struct Case {
+        float distance, hop, complete;
+    };
+    for (const Case& c : {Case{12, 3.5f, 3.25f}, Case{15, 3.75f, 3.75f}, Case{13.5f, 3.5f, 3.375f},
+                          Case{20, 4, 3.75f}, Case{4, 3.5f, 3.25f}}) {
         EXPECT_FLOAT_EQ(Character::HopHeight(c.distance), c.hop) << c.distance;
         EXPECT_FLOAT_EQ(Character::CompleteHeight(c.distance), c.complete) << c.distance;
     }
     // On the grid a hop is one beat; a late landing shortens the next hop, an early one
     // lengthens it, never by more than a quarter beat.
-    struct Grid { double now; float expected; };
-    for (const Grid& g : {Grid{10.0, 0.5f}, Grid{10.02, 0.48f}, Grid{9.97, 0.53f}, Grid{10.2, 0.375f}, Grid{10.24, 0.375f}, Grid{10.3, 0.625f}}) {
+    struct Grid {
+        double now;
+        float expected;
+    };
+    for (const Grid& g : {Grid{10.0, 0.5f}, Grid{10.02, 0.48f}, Grid{9.97, 0.53f}, Grid{10.2, 0.375f},
+                          Grid{10.24, 0.375f}, Grid{10.3, 0.625f}}) {
         EXPECT_NEAR(Character::HopDuration(g.now, 0.0, 0.5f), g.expected, 1e-5) << g.now;
     }
     EXPECT_NEAR(Character::SnapToBeat(40.26, 0.2, 0.5), 40.2, 1e-9);
@@ -64,7 +71,8 @@ protected:
         Controller::Instance = &controller;
         counter = Counter::Build(*scene, nullptr);
         ball = Character::Build(*scene, nullptr);
-        for (Entity* e : {static_cast<Entity*>(counter), static_cast<Entity*>(ball)}) e->controller = &controller;
+        for (Entity* e : {static_cast<Entity*>(counter), static_cast<Entity*>(ball)})
+            e->controller = &controller;
         controller.counter = counter;
         controller.character = ball;
         scene->AwakeAll();
@@ -101,7 +109,9 @@ protected:
         node->gameObject->transform.localPosition = {x, 0.1f, 0};
         return node;
     }
-    static engine::Collider& TriggerOf(Node* n) { return *n->gameObject->GetComponentInChildren<engine::Collider>(); }
+    static engine::Collider& TriggerOf(Node* n) {
+        return *n->gameObject->GetComponentInChildren<engine::Collider>();
+    }
     int32_t Score() const { return counter->values.score.current; }
     // Steps the tween engine in frames of 1/60 s for `seconds`, tracking the ball's top height.
     float Hop(float seconds) {
@@ -157,7 +167,9 @@ TEST_F(BallFixture, APickupDecidesWhatItsLandingScores) {
 }
 
 TEST_F(BallFixture, ArcRisesToTheClampedApexAndEndsAfterOneBeat) {
-    struct Case { float distance, apex; };
+    struct Case {
+        float distance, apex;
+    };
     for (const Case& c : {Case{12, 3.5f}, Case{20, 4.0f}}) {
         engine::Tweens::KillAll();
         Plate* plate = MakePlate(0, 0, c.distance, 1.0f);  // 60 BPM
@@ -176,7 +188,10 @@ TEST_F(BallFixture, ArcRisesToTheClampedApexAndEndsAfterOneBeat) {
 }
 
 TEST_F(BallFixture, FallingBelowTheThresholdLosesOnce) {
-    struct Case { float y; State expected; };
+    struct Case {
+        float y;
+        State expected;
+    };
     for (const Case& c : {Case{-0.5f, State::GAME}, Case{-0.52f, State::LOSE}}) {
         ball->gameOver = false;
         controller.state = State::GAME;
@@ -227,7 +242,9 @@ TEST_F(BallFixture, RevivePlacementClearsSpikesAndPullsAFarNextPlateClose) {
     elements->plate = pool;
     controller.elements = elements;
 
-    struct Case { float nextX, expected; };
+    struct Case {
+        float nextX, expected;
+    };
     for (const Case& c : {Case{5, 2}, Case{3.9f, 3.9f}, Case{-4.5f, 2}}) {
         pool->elements.clear();
         Plate* revive = MakePlate(6, 1.5f);
@@ -243,7 +260,8 @@ TEST_F(BallFixture, RevivePlacementClearsSpikesAndPullsAFarNextPlateClose) {
         EXPECT_TRUE(revive->isRevive);
         const engine::Vec3 b = ball->gameObject->transform.Position();
         EXPECT_FLOAT_EQ(b.y, Character::kFloatHeight);
-        EXPECT_FLOAT_EQ(revive->gameObject->transform.Position().x, b.x) << "the plate is put back under the ball";
+        EXPECT_FLOAT_EQ(revive->gameObject->transform.Position().x, b.x)
+            << "the plate is put back under the ball";
         EXPECT_FLOAT_EQ(next->gameObject->transform.Position().x, c.expected) << c.nextX;
     }
 }

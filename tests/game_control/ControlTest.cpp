@@ -31,7 +31,8 @@ protected:
         ball = Character::Build(*scene, nullptr);
         control = Control::Build(*scene, nullptr);
         camera = MainCamera::Build(*scene, nullptr);
-        for (Entity* e : {static_cast<Entity*>(ball), static_cast<Entity*>(control), static_cast<Entity*>(camera)})
+        for (Entity* e :
+             {static_cast<Entity*>(ball), static_cast<Entity*>(control), static_cast<Entity*>(camera)})
             e->controller = &controller;
         controller.character = ball;
         controller.control = control;
@@ -107,10 +108,15 @@ TEST_F(SteeringFixture, BallStaysOnTheTrackWhileTheCameraFollowsUpToItsRange) {
 }
 
 TEST_F(SteeringFixture, OnlyMenuPrepareAndGameTakeTheTouch) {
-    struct Case { State from; State after; bool bound; };
-    for (const Case& c : {Case{State::MENU, State::GAME, true}, Case{State::PREPARE, State::GAME, true},
-                          Case{State::GAME, State::GAME, true}, Case{State::FINISH, State::FINISH, false},
-                          Case{State::REVIVE, State::REVIVE, false}, Case{State::STORE, State::STORE, false}}) {
+    struct Case {
+        State from;
+        State after;
+        bool bound;
+    };
+    for (const Case& c :
+         {Case{State::MENU, State::GAME, true}, Case{State::PREPARE, State::GAME, true},
+          Case{State::GAME, State::GAME, true}, Case{State::FINISH, State::FINISH, false},
+          Case{State::REVIVE, State::REVIVE, false}, Case{State::STORE, State::STORE, false}}) {
         control->Reset();
         controller.state = c.from;
         PointerAt(0);
@@ -126,14 +132,18 @@ TEST_F(SteeringFixture, OnlyMenuPrepareAndGameTakeTheTouch) {
 }
 
 TEST_F(SteeringFixture, CameraFollowsForwardOnlyInGameAndPrepare) {
-    struct Case { State state; float expected; };
-    for (const Case& c : {Case{State::GAME, 81.1875f}, Case{State::PREPARE, 81.1875f}, Case{State::FINISH, 80},
-                          Case{State::REVIVE, 80}}) {
+    struct Case {
+        State state;
+        float expected;
+    };
+    for (const Case& c : {Case{State::GAME, 81.1875f}, Case{State::PREPARE, 81.1875f},
+                          Case{State::FINISH, 80}, Case{State::REVIVE, 80}}) {
         controller.state = c.state;
         ball->gameObject->transform.SetPosition({0, 0.5f, 100});
         camera->gameObject->transform.SetPosition({0, 7, 80});
         camera->Update();
-        EXPECT_FLOAT_EQ(camera->gameObject->transform.Position().z, c.expected) << Controller::StateName(c.state);
+        EXPECT_FLOAT_EQ(camera->gameObject->transform.Position().z, c.expected)
+            << Controller::StateName(c.state);
     }
     camera->ResetToZero();
     EXPECT_FLOAT_EQ(camera->gameObject->transform.Position().z, 100 - 10.5f);

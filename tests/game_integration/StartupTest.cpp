@@ -9,9 +9,8 @@
 #include "engine/Audio.h"
 #include "engine/Log.h"
 #include "framework/Storage.h"
-#include "scene/GameHarness.h"
-
 #include "gameplay/ControllerSongs.h"
+#include "scene/GameHarness.h"
 
 using State = Controller::State;
 

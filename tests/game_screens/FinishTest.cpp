@@ -2,7 +2,6 @@
 // screens that follow a run, the placements after a revive, the restart of a completed level
 // and the best-score display.
 #include "ScreensFixture.h"
-
 #include "framework/Storage.h"
 
 using Offer = Screens::Finish::Offer;
@@ -32,22 +31,39 @@ TEST(FinishOffers, PriorityTable) {
     };
     const Case cases[] = {
         {"nothing holds: rate", NoOffers(), Offer::RATE, 0},
-        {"next level needs strictly more than the threshold (50.0 %)",
-         with([](Inputs& i) { i.showNextLevel = 1; i.levelProgress = 0.5f; }), Offer::RATE, 0},
-        {"next level at 50.5 %", with([](Inputs& i) { i.showNextLevel = 1; i.levelProgress = 0.505f; }),
+        {"next level needs strictly more than the threshold (50.0 %)", with([](Inputs& i) {
+             i.showNextLevel = 1;
+             i.levelProgress = 0.5f;
+         }),
+         Offer::RATE, 0},
+        {"next level at 50.5 %", with([](Inputs& i) {
+             i.showNextLevel = 1;
+             i.levelProgress = 0.505f;
+         }),
          Offer::NEXTLEVEL, 0},
         {"next level switched off remotely", with([](Inputs& i) { i.levelProgress = 0.9f; }), Offer::RATE, 0},
-        {"a completed level never offers the next level",
-         with([](Inputs& i) { i.showNextLevel = 1; i.levelProgress = 1; i.levelComplete = true; }), Offer::RATE, 0},
-        {"next level wins over the due video and leaves its counter",
-         with([](Inputs& i) { i.showNextLevel = 1; i.levelProgress = 0.9f; i.counterVideoButtonElapsed = 5; }),
+        {"a completed level never offers the next level", with([](Inputs& i) {
+             i.showNextLevel = 1;
+             i.levelProgress = 1;
+             i.levelComplete = true;
+         }),
+         Offer::RATE, 0},
+        {"next level wins over the due video and leaves its counter", with([](Inputs& i) {
+             i.showNextLevel = 1;
+             i.levelProgress = 0.9f;
+             i.counterVideoButtonElapsed = 5;
+         }),
          Offer::NEXTLEVEL, 5},
         {"video when due; its counter starts again", with([](Inputs& i) { i.counterVideoButtonElapsed = 3; }),
          Offer::VIDEO, 0},
-        {"video not yet due", with([](Inputs& i) { i.counterVideoButtonElapsed = 2; i.wheelTimeLeft = 0; }),
+        {"video not yet due", with([](Inputs& i) {
+             i.counterVideoButtonElapsed = 2;
+             i.wheelTimeLeft = 0;
+         }),
          Offer::WHEEL, 2},
         {"free spin ready", with([](Inputs& i) { i.wheelTimeLeft = 0; }), Offer::WHEEL, 0},
-        {"spin ready in one second is not ready", with([](Inputs& i) { i.wheelTimeLeft = 1; }), Offer::RATE, 0},
+        {"spin ready in one second is not ready", with([](Inputs& i) { i.wheelTimeLeft = 1; }), Offer::RATE,
+         0},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -162,8 +178,8 @@ TEST_F(FinishScreen, SettledPartsDoNotOverlap) {
         Seconds(2.5);
         std::vector<Node*> parts = {finish->texts.score, finish->score};
         auto& b = finish->buttons;
-        for (Button* btn : {b.restart, b.store, b.more, b.facebook, b.twitter, b.instagram, b.rate, b.video, b.share,
-                            b.present, b.unlock1, b.unlock2, b.wheel, b.nextlevel})
+        for (Button* btn : {b.restart, b.store, b.more, b.facebook, b.twitter, b.instagram, b.rate, b.video,
+                            b.share, b.present, b.unlock1, b.unlock2, b.wheel, b.nextlevel})
             if (btn && btn->IsCreated()) parts.push_back(btn);
         for (size_t i = 0; i < parts.size(); ++i)
             for (size_t j = i + 1; j < parts.size(); ++j)

@@ -20,7 +20,9 @@ constexpr float kPauseX = 100, kPauseY = 1920 - 100;
 constexpr float kPopupMenuX = 540, kPopupMenuY = 960 - 280;
 constexpr float kReviveX = 540, kReviveY = 550;
 
-int Landings(GameHarness& game) { return static_cast<int>(game.Events("landing").size()); }
+int Landings(GameHarness& game) {
+    return static_cast<int>(game.Events("landing").size());
+}
 }  // namespace
 
 TEST(ScreensFlow, PauseThenMenuThenATouchGivesARunningGame) {

@@ -1,6 +1,5 @@
 // The pause popup's four actions and the menu's and game screen's handlers.
 #include "ScreensFixture.h"
-
 #include "framework/Storage.h"
 
 class PausePopup : public ScreensFixture {

@@ -1,7 +1,6 @@
 // The revive offer: the count-down and the close delay, the declined and the refused video, the
 // revive itself, and the progress shown in whole percent.
 #include "ScreensFixture.h"
-
 #include "economy/ControllerMissions.h"
 #include "economy/Mission.h"
 

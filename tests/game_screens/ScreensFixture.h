@@ -91,9 +91,11 @@ protected:
         c->screens.finish = finish;
         c->screens.revive = revive;
         c->popups.pause = pause;
-        for (Entity* e : std::initializer_list<Entity*>{env, counter, counter->displayLevelProgress, finish->score})
+        for (Entity* e :
+             std::initializer_list<Entity*>{env, counter, counter->displayLevelProgress, finish->score})
             e->controller = c;
-        for (Screens::Screen* s : std::initializer_list<Screens::Screen*>{menu, prepare, game, finish, revive})
+        for (Screens::Screen* s :
+             std::initializer_list<Screens::Screen*>{menu, prepare, game, finish, revive})
             s->controller = c;
         pause->controller = c;
         scene->AwakeAll();

@@ -32,7 +32,8 @@ TEST_F(SongsTest, CacheNamesAreAStableHashWithTheTypeExtension) {
     // The version is part of the name: a new ID means a new file.
     const std::string url = "http://cdn/Songs/x.ogg";
     EXPECT_EQ(ResouceDownloadWithCache::CachePath(url, 3, CachingType::AUDIO),
-              engine::Resources::TemporaryCachePath() + "/" + ResouceDownloadWithCache::GetHashString(CachingType::AUDIO, "3" + url));
+              engine::Resources::TemporaryCachePath() + "/" +
+                  ResouceDownloadWithCache::GetHashString(CachingType::AUDIO, "3" + url));
     EXPECT_NE(ResouceDownloadWithCache::CachePath(url, 3, CachingType::AUDIO),
               ResouceDownloadWithCache::CachePath(url, 4, CachingType::AUDIO));
 }
@@ -66,7 +67,8 @@ TEST_F(CacheRoutineTest, DownloadReportsProgressWritesTheCopyAndTheSecondLoadRea
     ASSERT_FALSE(first.progress.empty());
     EXPECT_FLOAT_EQ(first.progress.back(), 1.0f);
     EXPECT_TRUE(std::is_sorted(first.progress.begin(), first.progress.end()));
-    EXPECT_TRUE(std::any_of(first.progress.begin(), first.progress.end(), [](float p) { return p > 0 && p < 1; }));
+    EXPECT_TRUE(
+        std::any_of(first.progress.begin(), first.progress.end(), [](float p) { return p > 0 && p < 1; }));
     EXPECT_TRUE(engine::Log::Contains("Didn't find a file in the cache. Proceeding to download from url.\n"));
     EXPECT_EQ(server_.Requests("/Songs/second.ogg"), 1);
 
@@ -108,7 +110,8 @@ TEST_F(CacheRoutineTest, FailedDownloadsReportAnEmptyPathAndLeaveNoCopy) {
         EXPECT_FALSE(r.hadRequest);
         EXPECT_EQ(r.path, "");
         EXPECT_TRUE(engine::Log::Contains("Error downloading file :: "));
-        EXPECT_FALSE(std::filesystem::exists(ResouceDownloadWithCache::CachePath(url, 4, CachingType::AUDIO)));
+        EXPECT_FALSE(
+            std::filesystem::exists(ResouceDownloadWithCache::CachePath(url, 4, CachingType::AUDIO)));
     }
     // No server at all.
     const Result closed = Load("http://127.0.0.1:1/Songs/x.ogg", 1);

@@ -23,11 +23,12 @@ TEST_F(SongsTest, CatalogueComesFromTheRemoteValueWhenItHoldsSongsElseFromThePac
         {"", packaged, false},
         {R"([{"ID": 9, "Name": "Remote A", "Path": "a.ogg", "BMP": 100},
              {"ID": 8, "Name": "Remote B", "Path": "b.ogg", "BMP": 90}])",
-         {"Remote A", "Remote B"}, false},
-        {"[{\"ID\": 9, \"Name\": ", packaged, true},            // does not parse
-        {"[]", packaged, true},                                  // parses to no songs
+         {"Remote A", "Remote B"},
+         false},
+        {"[{\"ID\": 9, \"Name\": ", packaged, true},                            // does not parse
+        {"[]", packaged, true},                                                 // parses to no songs
         {R"([{"ID": "nine", "Name": "X", "Path": "x.ogg"}])", packaged, true},  // wrong member type
-        {R"({"data": []})", packaged, true},                     // not the bare array
+        {R"({"data": []})", packaged, true},                                    // not the bare array
     };
     BuildScene();
     for (const auto& c : cases) {
@@ -67,8 +68,14 @@ TEST_F(SongsTest, PathsThatCouldLeaveTheFolderAreRefused) {
         bool kept;
     };
     const std::vector<Case> cases = {
-        {"../escape.ogg", false}, {"/etc/passwd", false}, {"sub/dir.ogg", false}, {"sub\\dir.ogg", false},
-        {"..", false},           {".", false},           {"", false},            {"song..ogg", true},
+        {"../escape.ogg", false},
+        {"/etc/passwd", false},
+        {"sub/dir.ogg", false},
+        {"sub\\dir.ogg", false},
+        {"..", false},
+        {".", false},
+        {"", false},
+        {"song..ogg", true},
         {"song 1.ogg", true},
     };
     nlohmann::json rows = nlohmann::json::array();
@@ -112,16 +119,19 @@ TEST(SongsCatalogueCheck, PackagedCatalogueMustHoldAPlayableSong) {
     const std::vector<Case> cases = {
         {R"({"data": [{"ID": 1, "Name": "A", "Path": "a.ogg", "BMP": 100}]})", true, ""},
         {R"({"data": [{"ID": 1, "Name": "A", "Path": "a.ogg", "BMP": 0},
-                      {"ID": 2, "Name": "B", "Path": "b.ogg", "BMP": 90}]})", true, ""},
+                      {"ID": 2, "Name": "B", "Path": "b.ogg", "BMP": 90}]})",
+         true, ""},
         {R"({"data": []})", false, "holds no playable song"},
         {R"({"data": [{"ID": 1, "Name": "A", "Path": "../a.ogg", "BMP": 100},
-                      {"ID": 2, "Name": "B", "Path": "b.ogg", "BMP": -1}]})", false, "holds no playable song"},
+                      {"ID": 2, "Name": "B", "Path": "b.ogg", "BMP": -1}]})",
+         false, "holds no playable song"},
         {R"({"data": [{"ID": "one"}]})", false, "ID"},
         {"{\"data\": [", false, "structure.songs"},
         {nullptr, false, "structure.songs"},
     };
     engine::Log::SetQuiet(true);
-    const auto dir = std::filesystem::temp_directory_path() / ("tappori_songs_check_" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("tappori_songs_check_" + std::to_string(::getpid()));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text ? c.text : "(missing)");
         std::filesystem::remove_all(dir);
@@ -150,8 +160,12 @@ TEST_F(SongsTest, SwapExchangesTheFirstSongWithTheRemoteIndexAndFreesIt) {
         {0, order, unlocks},
         {-1, order, unlocks},
         {5, order, unlocks},
-        {3, {"Fourth", "Second", "Third", "Packaged", "Fifth"}, {"CURRENCY", "CURRENCY", "VIDEO", "DEFAULT", "VIDEO"}},
-        {4, {"Fifth", "Second", "Third", "Fourth", "Packaged"}, {"VIDEO", "CURRENCY", "VIDEO", "CURRENCY", "DEFAULT"}},
+        {3,
+         {"Fourth", "Second", "Third", "Packaged", "Fifth"},
+         {"CURRENCY", "CURRENCY", "VIDEO", "DEFAULT", "VIDEO"}},
+        {4,
+         {"Fifth", "Second", "Third", "Fourth", "Packaged"},
+         {"VIDEO", "CURRENCY", "VIDEO", "CURRENCY", "DEFAULT"}},
     };
     BuildScene();
     for (const auto& c : cases) {
@@ -170,7 +184,8 @@ TEST_F(SongsTest, SwapExchangesTheFirstSongWithTheRemoteIndexAndFreesIt) {
 TEST_F(SongsTest, CurrentSongIsTheEnvironmentIndexModuloTheCount) {
     BuildScene();
     songs_->LoadListSong();
-    for (auto [index, title] : std::vector<std::pair<int, std::string>>{{0, "Packaged"}, {7, "Third"}, {4, "Fifth"}, {-1, "Fifth"}}) {
+    for (auto [index, title] : std::vector<std::pair<int, std::string>>{
+             {0, "Packaged"}, {7, "Third"}, {4, "Fifth"}, {-1, "Fifth"}}) {
         environment_->index.song = index;
         EXPECT_EQ(songs_->GetCurrentLevel().title, title) << index;
     }

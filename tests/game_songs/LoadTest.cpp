@@ -66,7 +66,8 @@ TEST_F(SongsTest, DownloadedSongShowsItsPercentageAndIsReadFromTheCacheNextTime)
         return finished;
     }));
     EXPECT_TRUE(texts.count("Done!"));
-    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& t) { return t != "0%" && t.back() == '%'; }));
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                            [](const std::string& t) { return t != "0%" && t.back() == '%'; }));
     ASSERT_NE(songs_->source->clip, nullptr);
     EXPECT_EQ(ReadBytes(CacheFile("second.ogg", 2)), OggBytes());
     EXPECT_EQ(server_.Requests("/Songs/second.ogg"), 1);

@@ -14,7 +14,8 @@ TEST(ProcessText, WholePercentThenDone) {
         float p;
         const char* text;
     };
-    for (const auto& c : std::vector<Case>{{0, "0%"}, {0.456f, "45%"}, {0.999f, "99%"}, {1, "Done!"}, {-0.2f, "0%"}})
+    for (const auto& c :
+         std::vector<Case>{{0, "0%"}, {0.456f, "45%"}, {0.999f, "99%"}, {1, "Done!"}, {-0.2f, "0%"}})
         EXPECT_EQ(Popups::Process::ProgressText(c.p), c.text) << c.p;
 }
 
@@ -24,8 +25,14 @@ TEST_F(SongsTest, LoadingCallsBackWithThePackagedPathAfterAShortWait) {
     bool state = false;
     std::string path;
     const double shownAt = engine::Clock::time;
-    process_->Show(Type::LOADING, [&](bool s, const std::string& p) { at = engine::Clock::time; state = s; path = p; }, 7,
-                   "file:///x/song.ogg");
+    process_->Show(
+        Type::LOADING,
+        [&](bool s, const std::string& p) {
+            at = engine::Clock::time;
+            state = s;
+            path = p;
+        },
+        7, "file:///x/song.ogg");
     EXPECT_TRUE(process_->IsCreated());
     EXPECT_EQ(process_->song, 7);
     EXPECT_TRUE(process_->texts.process->IsCreated());
@@ -37,7 +44,8 @@ TEST_F(SongsTest, LoadingCallsBackWithThePackagedPathAfterAShortWait) {
     // Flows of later issues answer "no" at once instead of hanging their caller.
     for (Type t : {Type::PROMOTION, Type::SERVICES, Type::SHARE}) {
         int answer = -1;
-        process_->Show(t, [&](bool ok) { answer = ok; }, 0);
+        process_->Show(
+            t, [&](bool ok) { answer = ok; }, 0);
         EXPECT_EQ(answer, 0);
     }
 }
@@ -99,7 +107,9 @@ TEST_F(SongsTest, NoticeAskedForDuringAnotherWaitsUntilItHasSlidOut) {
     auto* notices = ControllerNotifications::Build(*scene_, canvas);
     scene_->AwakeAll();
     Frames(1);
-    auto y = [](Notification* n) { return n->gameObject->GetComponent<engine::RectTransform>()->anchoredPosition.y; };
+    auto y = [](Notification* n) {
+        return n->gameObject->GetComponent<engine::RectTransform>()->anchoredPosition.y;
+    };
 
     notices->Show(ControllerNotifications::Type::SCORE);
     EXPECT_EQ(notices->current, notices->score);

@@ -23,8 +23,8 @@ bool SendAll(int fd, const void* data, size_t size) {
 }
 
 bool Header(int fd, int code, const char* text, size_t length) {
-    const std::string h = "HTTP/1.1 " + std::to_string(code) + " " + text + "\r\nContent-Length: " +
-                          std::to_string(length) + "\r\nConnection: close\r\n\r\n";
+    const std::string h = "HTTP/1.1 " + std::to_string(code) + " " + text +
+                          "\r\nContent-Length: " + std::to_string(length) + "\r\nConnection: close\r\n\r\n";
     return SendAll(fd, h.data(), h.size());
 }
 

@@ -10,11 +10,10 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "SongServer.h"
 #include "application/Controller.h"
@@ -41,13 +40,14 @@ inline std::vector<uint8_t> ReadBytes(const std::string& path) {
 
 inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // A real generated song of the build, so decoding is the real thing.
 inline const std::vector<uint8_t>& OggBytes() {
-    static const std::vector<uint8_t> bytes = ReadBytes(std::string(TAPPORI_BINARY_DIR) + "/data/StreamingAssets/song1.ogg");
+    static const std::vector<uint8_t> bytes =
+        ReadBytes(std::string(TAPPORI_BINARY_DIR) + "/data/StreamingAssets/song1.ogg");
     return bytes;
 }
 
@@ -74,7 +74,8 @@ protected:
         engine::Clock::Reset();
         engine::Tweens::KillAll();
         Events().clear();
-        engine::Trace::SetSink([](const std::string& line) { Events().push_back(nlohmann::json::parse(line)); });
+        engine::Trace::SetSink(
+            [](const std::string& line) { Events().push_back(nlohmann::json::parse(line)); });
         engine::Trace::Enable(true);
 
         dir_ = std::filesystem::temp_directory_path() /

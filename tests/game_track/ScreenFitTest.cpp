@@ -58,8 +58,8 @@ TEST(ScreenFit, TextsNearAnEdgeMoveInJustEnoughAndOthersStay) {
     go->transform.localPosition = {0, 0, 0};
     go->transform.localEulerAngles = {0, 0, 0};
     // Along a scaled axis (a plate twice as wide) the move is counted in the plate's units.
-    EXPECT_NEAR(ScreenFit::Shift(*cam, {-3, 0, 10}, {2, 0, 0}, 2) * 2, ScreenFit::Shift(*cam, {-3, 0, 10}, {1, 0, 0}, 2),
-                1e-4f);
+    EXPECT_NEAR(ScreenFit::Shift(*cam, {-3, 0, 10}, {2, 0, 0}, 2) * 2,
+                ScreenFit::Shift(*cam, {-3, 0, 10}, {1, 0, 0}, 2), 1e-4f);
     // Wider than the view: centred. Behind the camera: left alone.
     EXPECT_NEAR(ScreenFit::Shift(*cam, {-3, 0, 10}, {1, 0, 0}, 20), 3, 1e-4f);
     EXPECT_EQ(ScreenFit::Shift(*cam, {-30, 0, -5}, {1, 0, 0}, 2), 0);

@@ -124,7 +124,8 @@ protected:
     }
     void SetLine(int plates, DecorationType deco = DecorationType::NONE) {
         std::vector<PlatePosition> r;
-        for (int i = 0; i < plates; ++i) r.push_back(Record(i, 4, i > 0 && i < plates - 1 ? deco : DecorationType::NONE));
+        for (int i = 0; i < plates; ++i)
+            r.push_back(Record(i, 4, i > 0 && i < plates - 1 ? deco : DecorationType::NONE));
         SetStage(std::move(r));
     }
 
@@ -151,7 +152,8 @@ protected:
 
     std::vector<Plate*> LivePlates() const {
         std::vector<Plate*> out;
-        for (int32_t i = 0; i < elements->plate->Count(); ++i) out.push_back(static_cast<Plate*>(elements->plate->Element(i)));
+        for (int32_t i = 0; i < elements->plate->Count(); ++i)
+            out.push_back(static_cast<Plate*>(elements->plate->Element(i)));
         return out;
     }
     Plate* PlateWithIndex(int32_t index) const {
@@ -310,22 +312,29 @@ TEST_F(Track, SpikesSitOnAnEdgeUpToLevelTenAndAnywhereFromLevelEleven) {
                 if (std::abs(x) < 0.999f) ++inside;
             }
         EXPECT_EQ(spikes, 58);
-        if (level == 10) EXPECT_EQ(inside, 0);
-        else EXPECT_GT(inside, 40);
+        if (level == 10)
+            EXPECT_EQ(inside, 0);
+        else
+            EXPECT_GT(inside, 40);
     }
 }
 
 TEST_F(Track, PickupsSitNearTheCentreAtTheirHeights) {
-    struct Case { DecorationType type; float y; };
-    for (Case c : {Case{DecorationType::POINT, 0.1f}, Case{DecorationType::COIN, 0.3f}, Case{DecorationType::COLOR, 0.1f}}) {
+    struct Case {
+        DecorationType type;
+        float y;
+    };
+    for (Case c : {Case{DecorationType::POINT, 0.1f}, Case{DecorationType::COIN, 0.3f},
+                   Case{DecorationType::COLOR, 0.1f}}) {
         SCOPED_TRACE(static_cast<int>(c.type));
         elements->Clear();
         SetLine(10, c.type);
         generator->distance = 1000;
         StartLevel();
         generator->UpdateMenu();
-        Pool* pool = c.type == DecorationType::POINT ? elements->point
-                     : c.type == DecorationType::COIN ? elements->coin : elements->color;
+        Pool* pool = c.type == DecorationType::POINT  ? elements->point
+                     : c.type == DecorationType::COIN ? elements->coin
+                                                      : elements->color;
         ASSERT_EQ(pool->Count(), 8);
         for (int32_t i = 0; i < pool->Count(); ++i) {
             Node* d = pool->Element(i);
@@ -338,7 +347,10 @@ TEST_F(Track, PickupsSitNearTheCentreAtTheirHeights) {
 
 TEST_F(Track, LookAheadThatIsNotPositiveFallsBackToTheDefaultWithAWarning) {
     // With no look-ahead nothing is laid ahead of the ball and every run ends in a fall at once.
-    struct Case { float distance, used; bool warned; };
+    struct Case {
+        float distance, used;
+        bool warned;
+    };
     for (Case c : {Case{-5, Generator::kDefaultDistance, true}, Case{0, Generator::kDefaultDistance, true},
                    Case{40, 40, false}}) {
         SCOPED_TRACE(c.distance);
@@ -361,7 +373,9 @@ TEST_F(Track, EveryPlateCarriesTheSongsBeatTime) {
     songs->controller = controller;
     songs->leves.resize(1);
     controller->controllers.songs = songs;
-    struct Case { float bpm, beat; };
+    struct Case {
+        float bpm, beat;
+    };
     // A song without a tempo must not stall the ball with an endless hop.
     songs->leves[0].title = "Slow Song";
     for (Case c : {Case{120, 0.5f}, Case{60, 1.0f}, Case{0, 0.5f}}) {
@@ -381,7 +395,8 @@ TEST_F(Track, EveryPlateCarriesTheSongsBeatTime) {
 // ---- clean-up and reuse --------------------------------------------------------------------
 
 TEST_F(Track, ElementsMoreThanTwentyUnitsBehindTheBallGoBackInGameOnly) {
-    SetStage({Record(0), Record(1, 9.99f, DecorationType::COIN), Record(1, 10.0f, DecorationType::POINT), Record(3, 10.0f)});
+    SetStage({Record(0), Record(1, 9.99f, DecorationType::COIN), Record(1, 10.0f, DecorationType::POINT),
+              Record(3, 10.0f)});
     generator->distance = 1000;
     StartLevel();
     generator->UpdateMenu();
@@ -394,17 +409,18 @@ TEST_F(Track, ElementsMoreThanTwentyUnitsBehindTheBallGoBackInGameOnly) {
     Enter(State::GAME);
     Frames(1);
     EXPECT_EQ(elements->plate->Count(), 2);
-    EXPECT_EQ(PlateWithIndex(1), nullptr);            // 20.01 behind: gone, its coin out of sight
+    EXPECT_EQ(PlateWithIndex(1), nullptr);  // 20.01 behind: gone, its coin out of sight
     ASSERT_EQ(elements->coin->Count(), 1);
     EXPECT_FALSE(elements->coin->Element(0)->gameObject->activeInHierarchy());
-    EXPECT_EQ(elements->point->Count(), 1);           // exactly 20 behind: stays
+    EXPECT_EQ(elements->point->Count(), 1);  // exactly 20 behind: stays
     EXPECT_NE(PlateWithIndex(3), nullptr);
 }
 
 TEST_F(Track, PooledPlatesComeBackBareAndCapacityStopsGrowing) {
     std::vector<PlatePosition> r;
     for (int i = 0; i < 60; ++i) {
-        const DecorationType d[] = {DecorationType::NONE, DecorationType::SPIKE, DecorationType::POINT, DecorationType::COIN};
+        const DecorationType d[] = {DecorationType::NONE, DecorationType::SPIKE, DecorationType::POINT,
+                                    DecorationType::COIN};
         r.push_back(Record(i, 4, i > 0 && i < 59 ? d[i % 4] : DecorationType::NONE));
         if (i % 5 == 2) {
             r.back().actionType = PlateActionType::MOVE;
@@ -439,7 +455,8 @@ TEST_F(Track, PooledPlatesComeBackBareAndCapacityStopsGrowing) {
         EXPECT_EQ(LiveChildren<Point>(p).size(), rec.decorationType == DecorationType::POINT ? 1u : 0u);
         EXPECT_EQ(LiveChildren<Coin>(p).size(), rec.decorationType == DecorationType::COIN ? 1u : 0u);
         EXPECT_EQ(p->GetTween(Plate::kMoveName).IsActive(), rec.actionType == PlateActionType::MOVE);
-        if (rec.actionType == PlateActionType::STATIC) EXPECT_EQ(Node_Position::GetPositionX(p), rec.position.x);
+        if (rec.actionType == PlateActionType::STATIC)
+            EXPECT_EQ(Node_Position::GetPositionX(p), rec.position.x);
     }
     const int32_t capacity = elements->TotalCapacity();
     const int32_t plates = elements->plate->parameters.capacity;
@@ -447,7 +464,6 @@ TEST_F(Track, PooledPlatesComeBackBareAndCapacityStopsGrowing) {
     run();
     run();
     EXPECT_EQ(elements->TotalCapacity(), capacity);
-
 }
 
 TEST_F(Track, ClearAndPauseReachEveryPoolButTheCurrencyIcons) {
@@ -480,7 +496,10 @@ TEST_F(Track, ClearAndPauseReachEveryPoolButTheCurrencyIcons) {
 TEST_F(Track, SkinsGiveTexturedWhitePlatesOrFlatTintedOnes) {
     SetLine(3);
     counter->values.plateIndex = 13;  // texture 3 of 10
-    struct Case { int32_t skin; bool flat; };
+    struct Case {
+        int32_t skin;
+        bool flat;
+    };
     for (Case c : {Case{2004, false}, Case{2003, true}, Case{2002, false}}) {
         SCOPED_TRACE(c.skin);
         environment->index.plate = c.skin;
@@ -505,7 +524,8 @@ TEST_F(Track, SkinsGiveTexturedWhitePlatesOrFlatTintedOnes) {
 TEST_F(Track, SkinTextureFoldersFollowTheItemIds) {
     ASSERT_FALSE(environment->settings.skins.empty());
     for (size_t i = 0; i < environment->settings.skins.size(); ++i) {
-        const std::string expected = "Platform/" + std::to_string(Environment::kFirstSkinItem + static_cast<int>(i)) + "/";
+        const std::string expected =
+            "Platform/" + std::to_string(Environment::kFirstSkinItem + static_cast<int>(i)) + "/";
         EXPECT_EQ(environment->settings.skins[i].texturePath, expected);
         for (int k = 0; k < environment->settings.skins[i].plates; ++k)
             EXPECT_TRUE(engine::Resources::TextureExists(expected + std::to_string(k))) << expected << k;

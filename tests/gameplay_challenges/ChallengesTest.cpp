@@ -11,7 +11,6 @@
 #include "application/SceneData.h"
 #include "engine/App.h"
 #include "engine/Log.h"
-#include "gameplay/ControllerChallenges.h"
 #include "gameplay/Challenges/LinePattern.h"
 #include "gameplay/Challenges/MovingPattern.h"
 #include "gameplay/Challenges/RandomPattern.h"
@@ -22,6 +21,7 @@
 #include "gameplay/Challenges/StretchPattern.h"
 #include "gameplay/Challenges/SwitchPattern.h"
 #include "gameplay/Challenges/WarmUpPattern.h"
+#include "gameplay/ControllerChallenges.h"
 
 namespace {
 
@@ -31,12 +31,18 @@ using D = PatternDifficult;
 // -1 stands for the random pattern, which has no enumerator.
 int PatternOf(const ChallengePattern& p) {
     static const std::map<std::type_index, int> kinds = {
-        {typeid(C::LinePattern), int(Pattern::LINE)},       {typeid(C::StartPattern), int(Pattern::START)},
-        {typeid(C::WarmUpPattern), int(Pattern::WARMUP)},   {typeid(C::MovingPattern), int(Pattern::MOVING)},
-        {typeid(C::StairPattern), int(Pattern::STAIR)},     {typeid(C::StressPattern), int(Pattern::STRESS)},
-        {typeid(C::StretchPattern), int(Pattern::STRETCH)}, {typeid(C::SwitchPattern), int(Pattern::SWITCH)},
-        {typeid(C::ZigZagPattern), int(Pattern::ZIGZAG)},   {typeid(C::SnakePattern), int(Pattern::SNACKE)},
-        {typeid(C::DoubleSnakePattern), int(Pattern::DOUBLE_SNACKE)}, {typeid(C::RandomPattern), -1},
+        {typeid(C::LinePattern), int(Pattern::LINE)},
+        {typeid(C::StartPattern), int(Pattern::START)},
+        {typeid(C::WarmUpPattern), int(Pattern::WARMUP)},
+        {typeid(C::MovingPattern), int(Pattern::MOVING)},
+        {typeid(C::StairPattern), int(Pattern::STAIR)},
+        {typeid(C::StressPattern), int(Pattern::STRESS)},
+        {typeid(C::StretchPattern), int(Pattern::STRETCH)},
+        {typeid(C::SwitchPattern), int(Pattern::SWITCH)},
+        {typeid(C::ZigZagPattern), int(Pattern::ZIGZAG)},
+        {typeid(C::SnakePattern), int(Pattern::SNACKE)},
+        {typeid(C::DoubleSnakePattern), int(Pattern::DOUBLE_SNACKE)},
+        {typeid(C::RandomPattern), -1},
     };
     return kinds.at(typeid(p));
 }
@@ -45,11 +51,16 @@ enum Pool { LINE_ONLY, BEGIN_POOL, EASY_POOL, MEDIUM_POOL, HARD_POOL };
 
 std::set<int> PoolPatterns(Pool pool) {
     switch (pool) {
-        case LINE_ONLY: return {int(Pattern::LINE)};
-        case BEGIN_POOL: return {int(Pattern::START)};
-        case EASY_POOL: return {int(Pattern::STAIR), int(Pattern::STRETCH), int(Pattern::ZIGZAG)};
-        case MEDIUM_POOL: return {int(Pattern::WARMUP), int(Pattern::SWITCH), int(Pattern::SNACKE)};
-        case HARD_POOL: return {int(Pattern::MOVING), int(Pattern::STRESS), int(Pattern::DOUBLE_SNACKE)};
+        case LINE_ONLY:
+            return {int(Pattern::LINE)};
+        case BEGIN_POOL:
+            return {int(Pattern::START)};
+        case EASY_POOL:
+            return {int(Pattern::STAIR), int(Pattern::STRETCH), int(Pattern::ZIGZAG)};
+        case MEDIUM_POOL:
+            return {int(Pattern::WARMUP), int(Pattern::SWITCH), int(Pattern::SNACKE)};
+        case HARD_POOL:
+            return {int(Pattern::MOVING), int(Pattern::STRESS), int(Pattern::DOUBLE_SNACKE)};
     }
     return {};
 }
@@ -63,12 +74,25 @@ struct Slot {
 
 std::vector<Slot> ExpectedSlots(int s) {
     switch (s) {
-        case 0: return {{LINE_ONLY, 0, 4, 4}, {BEGIN_POOL, 0, 10, 15}, {EASY_POOL, 0, 4, 8}};
-        case 1: return {{LINE_ONLY, 0, 3, 3}, {BEGIN_POOL, 1, 15, 20}, {EASY_POOL, 1, 12, 14}};
-        case 2: return {{LINE_ONLY, 0, 3, 3}, {BEGIN_POOL, 1, 15, 20}, {EASY_POOL, 1, 10, 12}, {MEDIUM_POOL, 1, 4, 8}};
-        case 3: return {{LINE_ONLY, 0, 2, 2}, {BEGIN_POOL, 0, 10, 20}, {EASY_POOL, 0, 14, 20}, {MEDIUM_POOL, 1, 8, 10}};
+        case 0:
+            return {{LINE_ONLY, 0, 4, 4}, {BEGIN_POOL, 0, 10, 15}, {EASY_POOL, 0, 4, 8}};
+        case 1:
+            return {{LINE_ONLY, 0, 3, 3}, {BEGIN_POOL, 1, 15, 20}, {EASY_POOL, 1, 12, 14}};
+        case 2:
+            return {{LINE_ONLY, 0, 3, 3},
+                    {BEGIN_POOL, 1, 15, 20},
+                    {EASY_POOL, 1, 10, 12},
+                    {MEDIUM_POOL, 1, 4, 8}};
+        case 3:
+            return {{LINE_ONLY, 0, 2, 2},
+                    {BEGIN_POOL, 0, 10, 20},
+                    {EASY_POOL, 0, 14, 20},
+                    {MEDIUM_POOL, 1, 8, 10}};
         case 4:
-            return {{LINE_ONLY, 0, 2, 2}, {BEGIN_POOL, 0, 3, 5}, {EASY_POOL, 1, 14, 16}, {MEDIUM_POOL, 1, 16, 18},
+            return {{LINE_ONLY, 0, 2, 2},
+                    {BEGIN_POOL, 0, 3, 5},
+                    {EASY_POOL, 1, 14, 16},
+                    {MEDIUM_POOL, 1, 16, 18},
                     {HARD_POOL, 1, 8, 12}};
     }
     return {};
@@ -78,7 +102,7 @@ std::vector<Slot> ExpectedSlots(int s) {
 struct GroupCase {
     int stage, groups, f;
 };
-const GroupCase kGroupCases[] = {{5, 2, 3}, {6, 2, 2}, {7, 2, 1}, {8, 2, 3}, {9, 3, 3},
+const GroupCase kGroupCases[] = {{5, 2, 3},  {6, 2, 2},  {7, 2, 1},  {8, 2, 3},  {9, 3, 3},
                                  {10, 3, 1}, {15, 5, 5}, {17, 5, 7}, {21, 5, 5}, {40, 5, 2}};
 
 std::vector<Slot> GroupSlots(int groups, int f) {
@@ -102,7 +126,8 @@ void ExpectPlateCount(const ChallengePattern& p, const Slot& slot, const std::st
         const auto& sw = static_cast<const C::SwitchPattern&>(p);
         EXPECT_TRUE((n >= slot.minPlates && n <= slot.maxPlates) || n == 3 * sw.length) << where;
         EXPECT_GE(n, 3 * sw.length) << where;
-    } else if (kind == int(Pattern::SNACKE) || kind == int(Pattern::DOUBLE_SNACKE) || kind == int(Pattern::STRETCH)) {
+    } else if (kind == int(Pattern::SNACKE) || kind == int(Pattern::DOUBLE_SNACKE) ||
+               kind == int(Pattern::STRETCH)) {
         EXPECT_TRUE((n >= slot.minPlates && n <= slot.maxPlates) || (n == 4 && slot.minPlates <= 3)) << where;
     } else {
         EXPECT_GE(n, slot.minPlates) << where;
@@ -146,7 +171,8 @@ protected:
         ChallengeStageData stage;
         ChallengePattern* pattern = nullptr;
     };
-    std::unique_ptr<Fixture> Place(Pattern kind, D difficult, int plates, ChallengeSettings settings, int stageNo = 0) {
+    std::unique_ptr<Fixture> Place(Pattern kind, D difficult, int plates, ChallengeSettings settings,
+                                   int stageNo = 0) {
         C c;
         c.settings = settings;
         auto f = std::make_unique<Fixture>();
@@ -301,14 +327,16 @@ TEST_F(ChallengesTest, RandomDifficultDrawsOnlyItsRangeEvenly) {
         std::set<int> allowed;
     };
     const Case cases[] = {
-        {0, {0, 1, 2}}, {8, {1, 2}}, {49, {0, 1, 2}}, {50, {1, 2}}, {51, {1, 2, 3}}, {52, {1, 2, 3}}, {53, {1, 2}},
+        {0, {0, 1, 2}},  {8, {1, 2}},     {49, {0, 1, 2}}, {50, {1, 2}},
+        {51, {1, 2, 3}}, {52, {1, 2, 3}}, {53, {1, 2}},
     };
     for (const auto& tc : cases) {
         const std::set<int>& allowed = tc.allowed;
         std::map<int, int> counts;
         const int draws = 6000;
         for (int i = 0; i < draws; ++i) ++counts[int(C::RandomDifficult(tc.stage))];
-        for (const auto& [value, count] : counts) EXPECT_TRUE(allowed.count(value)) << tc.stage << ": " << value;
+        for (const auto& [value, count] : counts)
+            EXPECT_TRUE(allowed.count(value)) << tc.stage << ": " << value;
         for (int value : allowed) {
             const double expected = double(draws) / double(allowed.size());
             EXPECT_NEAR(counts[value], expected, expected * 0.1) << tc.stage << ": " << value;
@@ -335,7 +363,8 @@ TEST_F(ChallengesTest, SpikeAndCoinChancesOutsidePointRuns) {
         int spikeOutOf101;
     };
     const Case cases[] = {
-        {0, D::BEGIN, 25}, {99, D::BEGIN, 25}, {150, D::EASY, 40}, {249, D::HARD, 69}, {250, D::HARD, 70}, {5000, D::HARD, 70},
+        {0, D::BEGIN, 25},  {99, D::BEGIN, 25}, {150, D::EASY, 40},
+        {249, D::HARD, 69}, {250, D::HARD, 70}, {5000, D::HARD, 70},
     };
     for (const auto& tc : cases) {
         C c;
@@ -350,8 +379,8 @@ TEST_F(ChallengesTest, SpikeAndCoinChancesOutsidePointRuns) {
             p->AddDecoration(1, r);
             spikes += r.decorationType == DecorationType::SPIKE;
             coins += r.decorationType == DecorationType::COIN;
-            ASSERT_TRUE(r.decorationType == DecorationType::SPIKE || r.decorationType == DecorationType::COIN ||
-                        r.decorationType == DecorationType::NONE);
+            ASSERT_TRUE(r.decorationType == DecorationType::SPIKE ||
+                        r.decorationType == DecorationType::COIN || r.decorationType == DecorationType::NONE);
         }
         const double spike = tc.spikeOutOf101 / 101.0;
         EXPECT_NEAR(spikes / double(draws), spike, 0.012) << tc.stage;
@@ -445,7 +474,8 @@ TEST_F(ChallengesTest, LateralRulesPlaceTheExpectedRows) {
         }
         const auto& r = p->buildChallenge();
         ASSERT_EQ(r.size(), tc.xs.size()) << int(tc.kind);
-        for (size_t i = 0; i < r.size(); ++i) EXPECT_FLOAT_EQ(r[i].position.x, tc.xs[i]) << int(tc.kind) << " plate " << i;
+        for (size_t i = 0; i < r.size(); ++i)
+            EXPECT_FLOAT_EQ(r[i].position.x, tc.xs[i]) << int(tc.kind) << " plate " << i;
     }
 }
 
@@ -453,7 +483,8 @@ TEST_F(ChallengesTest, WalkingPatternsClampToTheTrack) {
     ChallengeSettings narrow;
     narrow.distance = {2, 0, 4};
     narrow.space = {3, 0, 1};
-    for (Pattern kind : {Pattern::STAIR, Pattern::ZIGZAG, Pattern::START, Pattern::STRETCH, Pattern::SWITCH}) {
+    for (Pattern kind :
+         {Pattern::STAIR, Pattern::ZIGZAG, Pattern::START, Pattern::STRETCH, Pattern::SWITCH}) {
         auto f = Place(kind, D::HARD, 40, narrow);
         float extreme = 0;
         for (const auto& r : f->stage.platePositions) {

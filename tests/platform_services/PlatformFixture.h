@@ -32,7 +32,8 @@ protected:
         RemoteConfig::Reset();
         Settings::SetRemoteConfigUrl("");
         Settings::hooks = {};
-        Tracker::SetSinks(std::make_unique<NullMobileAnalyticsSink>(), std::make_unique<NullEngineAnalyticsSink>());
+        Tracker::SetSinks(std::make_unique<NullMobileAnalyticsSink>(),
+                          std::make_unique<NullEngineAnalyticsSink>());
         TrackAttribution::SetSink(std::make_unique<NullAttributionSink>());
         dir_ = std::filesystem::temp_directory_path() /
                ("tappori_platform_" + std::to_string(::getpid()) + "_" +
@@ -68,7 +69,9 @@ protected:
         RemoteConfig::Parameters::Refresh();
         return WaitLoaded();
     }
-    bool FetchJson(const std::string& body) { return FetchFromUrl("file://" + WriteFile("remote.json", body)); }
+    bool FetchJson(const std::string& body) {
+        return FetchFromUrl("file://" + WriteFile("remote.json", body));
+    }
 
     // Lines logged since SetUp.
     static std::vector<std::string> Lines() { return engine::Log::Recent(); }

@@ -80,7 +80,8 @@ TEST_F(EncryptedPrefsTest, UnreadableValuesReadAsAbsentWithALogLine) {
         EXPECT_FALSE(EncryptedPrefs::HasKey("values.currency"));
         EXPECT_EQ(EncryptedPrefs::GetInt("values.currency", -1), -1);
         if (EncryptedPrefs::GetCipher() == EncryptedPrefs::Cipher::RIJNDAEL) {
-            EXPECT_TRUE(engine::Log::Contains("PREFS: [values.currency] encrypted value could not be decrypted"));
+            EXPECT_TRUE(
+                engine::Log::Contains("PREFS: [values.currency] encrypted value could not be decrypted"));
         }
     }
     // Nothing was destroyed on the way: the right key reads the value again.

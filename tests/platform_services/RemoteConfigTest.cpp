@@ -17,7 +17,8 @@ void RegisterLocals() {
     Params::Default("local_num_text", std::string("2.5"));
 }
 
-const char* kRemote = R"({"local_int": 9, "wrong_type": true, "null_value": null, "empty": "", "num_text": "12",
+const char* kRemote =
+    R"({"local_int": 9, "wrong_type": true, "null_value": null, "empty": "", "num_text": "12",
   "num": 5, "float": 2.5, "bad_num": "abc", "big": 5000000000, "lower_enum": "iron"})";
 
 struct Case {
@@ -42,11 +43,9 @@ TEST_F(PlatformTest, ValuesResolveFromLocalDefaultsBeforeTheFetch) {
     // A service is installed but has not completed: it must not be asked yet.
     RemoteConfig::SetService(std::make_unique<NullRemoteConfigService>());
     const Case cases[] = {
-        {"absent", "dflt", -1, std::nullopt},
-        {"local_int", "7", 7, 7.0f},
+        {"absent", "dflt", -1, std::nullopt},        {"local_int", "7", 7, 7.0f},
         {"local_enum", "DISPLAY", -1, std::nullopt},  // enumerators answer by name, which is no number
-        {"local_text", "abc", -1, std::nullopt},
-        {"local_num_text", "2.5", -1, 2.5f},
+        {"local_text", "abc", -1, std::nullopt},     {"local_num_text", "2.5", -1, 2.5f},
         {"num", "dflt", -1, std::nullopt},  // only the server knows it
     };
     for (const auto& c : cases) Expect(c, "before");
@@ -58,7 +57,7 @@ TEST_F(PlatformTest, ValuesResolveFromTheServiceAfterTheFetch) {
     ASSERT_TRUE(FetchJson(kRemote));
     const Case cases[] = {
         {"absent", "dflt", -1, std::nullopt},
-        {"local_int", "9", 9, 9.0f},            // the server wins
+        {"local_int", "9", 9, 9.0f},              // the server wins
         {"local_text", "abc", -1, std::nullopt},  // undefined remotely: the handed-over local default
         {"local_enum", "DISPLAY", -1, std::nullopt},
         {"wrong_type", "dflt", -1, std::nullopt},

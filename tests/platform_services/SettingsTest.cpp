@@ -16,7 +16,8 @@ protected:
         settings.publisher = Settings::Publisher::BRISKEL;
         settings.vendor = Settings::Vendor::IRON;
         settings.ironId.androidKey = "iron-key";
-        settings.ad.interstitial = {Ads::InterstitialDisplaySettings::DYNAMIC, Ads::FetchSettings::FETCH_STATIC, 3, 60, 45, 30};
+        settings.ad.interstitial = {
+            Ads::InterstitialDisplaySettings::DYNAMIC, Ads::FetchSettings::FETCH_STATIC, 3, 60, 45, 30};
         settings.ad.incentivized = {Ads::DisplaySettings::DISPLAY, Ads::FetchSettings::FETCH_DYNAMIC};
         settings.ad.video = {Ads::DisplaySettings::NONE, Ads::FetchSettings::NONE};
         settings.ad.banner.display = Ads::BannerDisplaySettings::STATIC_FINISH;
@@ -44,21 +45,47 @@ TEST_F(SettingsTest, StartupRegistersDefaultsCountsTheSessionAndWritesTheLogBloc
 
     std::vector<std::string> keys;
     for (const auto& [k, v] : RemoteConfig::Parameters::parameters) keys.push_back(k);
-    const std::vector<std::string> expectedKeys = {
-        "publisher", "vendor", "ad_interstitial_display", "ad_interstitial_fetch", "ad_interstitial_frequency",
-        "ad_incentivized_display", "ad_incentivized_fetch", "ad_video_display", "ad_video_fetch", "ad_banner_display",
-        "ad_promotion_display", "ad_square_display", "ad_square_frequency", "ad_interstitial_before_first",
-        "ad_interstitial_interval", "ad_interstitial_last_rv", "extra"};  // the repeated "vendor" is dropped
+    const std::vector<std::string> expectedKeys = {"publisher",
+                                                   "vendor",
+                                                   "ad_interstitial_display",
+                                                   "ad_interstitial_fetch",
+                                                   "ad_interstitial_frequency",
+                                                   "ad_incentivized_display",
+                                                   "ad_incentivized_fetch",
+                                                   "ad_video_display",
+                                                   "ad_video_fetch",
+                                                   "ad_banner_display",
+                                                   "ad_promotion_display",
+                                                   "ad_square_display",
+                                                   "ad_square_frequency",
+                                                   "ad_interstitial_before_first",
+                                                   "ad_interstitial_interval",
+                                                   "ad_interstitial_last_rv",
+                                                   "extra"};  // the repeated "vendor" is dropped
     EXPECT_EQ(keys, expectedKeys);
 
     const std::string bar(51, '=');
-    const std::vector<std::string> block = {
-        bar, "Applicaion started with following settings:", "Publisher: BRISKEL", "Vendor: IRON",
-        "Interstitial Display: DYNAMIC", "Interstitial Fetch: FETCH_STATIC", "Interstitial Frequency: 3",
-        "Incentivized Display: DISPLAY", "Incentivized Fetch: FETCH_DYNAMIC", "Video Display: NONE", "Video Fetch: NONE",
-        "Banner Display: STATIC_FINISH", "Promotion Display: CUSTOM", "Square Display: DISPLAY", "Square Frequency: 4",
-        "IronID: iron-key", "Session: 5", "ad_interstitial_before_first: 60", "ad_interstitial_interval: 45",
-        "ad_interstitial_last_rv: 30", bar};
+    const std::vector<std::string> block = {bar,
+                                            "Applicaion started with following settings:",
+                                            "Publisher: BRISKEL",
+                                            "Vendor: IRON",
+                                            "Interstitial Display: DYNAMIC",
+                                            "Interstitial Fetch: FETCH_STATIC",
+                                            "Interstitial Frequency: 3",
+                                            "Incentivized Display: DISPLAY",
+                                            "Incentivized Fetch: FETCH_DYNAMIC",
+                                            "Video Display: NONE",
+                                            "Video Fetch: NONE",
+                                            "Banner Display: STATIC_FINISH",
+                                            "Promotion Display: CUSTOM",
+                                            "Square Display: DISPLAY",
+                                            "Square Frequency: 4",
+                                            "IronID: iron-key",
+                                            "Session: 5",
+                                            "ad_interstitial_before_first: 60",
+                                            "ad_interstitial_interval: 45",
+                                            "ad_interstitial_last_rv: 30",
+                                            bar};
     auto lines = Lines();
     auto start = std::find(lines.begin(), lines.end(), bar);
     ASSERT_NE(start, lines.end());
@@ -97,10 +124,18 @@ TEST_F(SettingsTest, EnumGettersParseRemoteTextsExactly) {
     const std::vector<std::pair<const char*, int32_t>> displayOnly = {
         {"NONE", 0}, {"DISPLAY", 1}, {"CUSTOM", 0}, {"display", 0}, {"", 0}};
     const std::vector<Getter> getters = {
-        {"publisher", I(&Settings::GetPublisher),
-         {{"NONE", 0}, {"QUORIX", 1}, {"TALVERN", 2}, {"BRISKEL", 3}, {"briskel", 0}, {"BRISKEL ", 0}, {"", 0}}},
+        {"publisher",
+         I(&Settings::GetPublisher),
+         {{"NONE", 0},
+          {"QUORIX", 1},
+          {"TALVERN", 2},
+          {"BRISKEL", 3},
+          {"briskel", 0},
+          {"BRISKEL ", 0},
+          {"", 0}}},
         {"vendor", I(&Settings::GetVendor), {{"IRON", 1}, {"iron", 0}, {"NONE", 0}, {"", 0}}},
-        {"ad_interstitial_display", I(&Settings::GetInterstitialDisplay),
+        {"ad_interstitial_display",
+         I(&Settings::GetInterstitialDisplay),
          {{"STATIC", 1}, {"DYNAMIC", 2}, {"Dynamic", 0}, {"DISPLAY", 0}, {"", 0}}},
         {"ad_interstitial_fetch", I(&Settings::GetInterstitialFetch), fetch},
         {"ad_incentivized_fetch", I(&Settings::GetIncentivizedFetch), fetch},
@@ -108,10 +143,18 @@ TEST_F(SettingsTest, EnumGettersParseRemoteTextsExactly) {
         {"ad_incentivized_display", I(&Settings::GetIncentivizedDisplay), displayOnly},
         {"ad_video_display", I(&Settings::GetVideoDisplay), displayOnly},
         {"ad_square_display", I(&Settings::GetSquareDisplay), displayOnly},
-        {"ad_promotion_display", I(&Settings::GetPromotionDisplay), {{"DISPLAY", 1}, {"CUSTOM", 2}, {"custom", 0}, {"", 0}}},
-        {"ad_banner_display", I(&Settings::GetBannerDisplay),
-         {{"STATIC", 1}, {"STATIC_GAME", 2}, {"STATIC_FINISH", 3}, {"STATIC_TUTORIAL", 4}, {"DYNAMIC", 5},
-          {"STATIC_game", 0}, {"", 0}}},
+        {"ad_promotion_display",
+         I(&Settings::GetPromotionDisplay),
+         {{"DISPLAY", 1}, {"CUSTOM", 2}, {"custom", 0}, {"", 0}}},
+        {"ad_banner_display",
+         I(&Settings::GetBannerDisplay),
+         {{"STATIC", 1},
+          {"STATIC_GAME", 2},
+          {"STATIC_FINISH", 3},
+          {"STATIC_TUTORIAL", 4},
+          {"DYNAMIC", 5},
+          {"STATIC_game", 0},
+          {"", 0}}},
     };
     settings.Awake();
     for (const auto& g : getters)
@@ -119,7 +162,8 @@ TEST_F(SettingsTest, EnumGettersParseRemoteTextsExactly) {
             SCOPED_TRACE(std::string(g.key) + " = \"" + text + "\"");
             RemoteConfig::Reset();
             Settings::instance = &settings;
-            RemoteConfig::Parameters::Default(g.key, std::string("DISPLAY"));  // a local value the server overrides
+            RemoteConfig::Parameters::Default(g.key,
+                                              std::string("DISPLAY"));  // a local value the server overrides
             ASSERT_TRUE(FetchJson(nlohmann::json{{g.key, text}}.dump()));
             // An empty remote text falls to the code default, which reads NONE.
             EXPECT_EQ(g.read(), expected);
@@ -148,7 +192,9 @@ TEST_F(SettingsTest, NativeMessagesAndPauseGoThroughTheHooks) {
     Settings::hooks.promotionError = [&] { calls.push_back("promotion-"); };
     Settings::hooks.shareSuccess = [&] { calls.push_back("share+"); };
     Settings::hooks.shareError = [&] { calls.push_back("share-"); };
-    Settings::hooks.notificationsConnect = [&](bool p) { calls.push_back(p ? "notify-paused" : "notify-resumed"); };
+    Settings::hooks.notificationsConnect = [&](bool p) {
+        calls.push_back(p ? "notify-paused" : "notify-resumed");
+    };
     Settings::hooks.adPause = [&](bool p) { calls.push_back(p ? "ad-paused" : "ad-resumed"); };
     settings.disableApplicationLogs = true;  // the share line is written regardless
     settings.native_OnPromotionSuccess("");
@@ -157,8 +203,8 @@ TEST_F(SettingsTest, NativeMessagesAndPauseGoThroughTheHooks) {
     settings.native_OnShareError("");
     settings.OnApplicationPause(true);
     settings.OnApplicationPause(false);
-    const std::vector<std::string> expected = {"promotion+", "promotion-", "share+", "share-",
-                                               "notify-paused", "ad-paused", "notify-resumed", "ad-resumed"};
+    const std::vector<std::string> expected = {"promotion+",    "promotion-", "share+",         "share-",
+                                               "notify-paused", "ad-paused",  "notify-resumed", "ad-resumed"};
     EXPECT_EQ(calls, expected);
     EXPECT_TRUE(engine::Log::Contains("native_OnShareSuccess"));
 

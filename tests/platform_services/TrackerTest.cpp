@@ -1,8 +1,7 @@
 #include <fstream>
 
-#include "engine/Clock.h"
-
 #include "PlatformFixture.h"
+#include "engine/Clock.h"
 #include "framework/ControllersController.h"
 #include "platform/TrackCounter.h"
 
@@ -40,7 +39,8 @@ class TrackerTest : public PlatformTest {
 protected:
     void SetUp() override {
         PlatformTest::SetUp();
-        Tracker::SetSinks(std::make_unique<RecordingMobile>(&mobile, &user), std::make_unique<RecordingEngine>(&engineEvents));
+        Tracker::SetSinks(std::make_unique<RecordingMobile>(&mobile, &user),
+                          std::make_unique<RecordingEngine>(&engineEvents));
         settings.controller = &game;
         Settings::instance = &settings;
         Tracker::advertiserId = [] { return std::string("adv-1"); };
@@ -73,10 +73,19 @@ TEST_F(TrackerTest, SendersUseTheirEventNamesAndParameterOrder) {
         {[] { T::CurrencyIncome::Send(T::CurrencyIncomeType::wheel, 150); },
          {"currency_income", P{{"item_source", "wheel"}, {"item_value", "150"}}}},
         {[] { T::ItemEvents::ItemBuy(T::ItemEvent::rad, "", "ball", "2004", -1); },
-         {"item_buy", P{{"item_name", "2004"}, {"item_type", "ball"}, {"item_id", "2004"}, {"item_value", "-1"}, {"item_reason", "rad"}}}},
+         {"item_buy", P{{"item_name", "2004"},
+                        {"item_type", "ball"},
+                        {"item_id", "2004"},
+                        {"item_value", "-1"},
+                        {"item_reason", "rad"}}}},
         {[] { T::ItemEvents::ItemBuy(T::ItemEvent::currency, "Red", "ball", "2005", 300); },
-         {"item_buy", P{{"item_name", "Red"}, {"item_type", "ball"}, {"item_id", "2005"}, {"item_value", "300"}, {"item_reason", "currency"}}}},
-        {[] { T::ItemEvents::ItemUsage("", "song", "7"); }, {"item_usage", P{{"name", "7"}, {"type", "song"}}}},
+         {"item_buy", P{{"item_name", "Red"},
+                        {"item_type", "ball"},
+                        {"item_id", "2005"},
+                        {"item_value", "300"},
+                        {"item_reason", "currency"}}}},
+        {[] { T::ItemEvents::ItemUsage("", "song", "7"); },
+         {"item_usage", P{{"name", "7"}, {"type", "song"}}}},
         {[] { T::LevelEvents::Send(12); }, {"level_up", P{{"value", "12"}}}},
         {[] { T::ShareEvents::Send(); },
          {"share", P{{"app", "n/a"}, {"song_name", "n/a"}, {"song_id", "n/a"}, {"song_type", "n/a"}}}},
@@ -85,12 +94,24 @@ TEST_F(TrackerTest, SendersUseTheirEventNamesAndParameterOrder) {
         {[] { T::SongEvents::Send(T::SongFireEvent::song_end, 3, "S", "Free", "61"); },
          {"song_end", P{{"level", "3"}, {"name", "s"}, {"unlock", "free"}, {"time", "61"}}}},
         {[] { T::SongEvents::SongResult(1, "Beat", "COIN", 95, 240, 12); },
-         {"song_result", P{{"level", "1"}, {"name", "beat"}, {"unlock", "coin"}, {"playtime", "95"}, {"score", "240"},
-                           {"progress", "25"}, {"currency", "12"}}}},
+         {"song_result", P{{"level", "1"},
+                           {"name", "beat"},
+                           {"unlock", "coin"},
+                           {"playtime", "95"},
+                           {"score", "240"},
+                           {"progress", "25"},
+                           {"currency", "12"}}}},
         {[] { T::SongEvents::SongFail(1, "Beat", "COIN", 30, "Fail", "", 80); },
-         {"song_fail", P{{"level", "1"}, {"name", "beat"}, {"unlock", "coin"}, {"playtime", "30"}, {"challenge", ""},
-                         {"song_obstacle", "Fail"}, {"score", "80"}, {"progress", "25"}}}},
-        {[] { T::Events::Send(T::FireEvent::tutorial_start, ""); }, {"tutorial_start", P{{"tutorial_start", ""}}}},
+         {"song_fail", P{{"level", "1"},
+                         {"name", "beat"},
+                         {"unlock", "coin"},
+                         {"playtime", "30"},
+                         {"challenge", ""},
+                         {"song_obstacle", "Fail"},
+                         {"score", "80"},
+                         {"progress", "25"}}}},
+        {[] { T::Events::Send(T::FireEvent::tutorial_start, ""); },
+         {"tutorial_start", P{{"tutorial_start", ""}}}},
         {[] { T::Events::Send("custom", "v"); }, {"custom", P{{"custom", "v"}}}},
     };
     for (const auto& c : cases) {
@@ -116,11 +137,13 @@ TEST_F(TrackerTest, UserPropertiesAndTheDebugLine) {
     engine::Log::ClearRecent();
     Tracker::LevelEvents::Send(4);
 
-    const P expected = {{"uid", "adv-1"}, {"session", "5"}, {"screen", "menu"}, {"play_time", "42"}, {"ab", "n/a"},
-                        {"bannerads_show", "0"}, {"bannerads_click", "0"}, {"fullads_show", "2"}, {"fullads_click", "0"},
-                        {"fullads_finish", "0"}, {"videoads_show", "0"}, {"videoads_click", "0"},
-                        {"videoads_finish", "0"}, {"song_start", "0"}, {"song_end", "0"}, {"cown", "130"},
-                        {"ccol", "30"}, {"session_duration", "12.5"}, {"song_buy", "2"}, {"lvl", "4"}, {"theme", "3"}};
+    const P expected = {{"uid", "adv-1"},         {"session", "5"},       {"screen", "menu"},
+                        {"play_time", "42"},      {"ab", "n/a"},          {"bannerads_show", "0"},
+                        {"bannerads_click", "0"}, {"fullads_show", "2"},  {"fullads_click", "0"},
+                        {"fullads_finish", "0"},  {"videoads_show", "0"}, {"videoads_click", "0"},
+                        {"videoads_finish", "0"}, {"song_start", "0"},    {"song_end", "0"},
+                        {"cown", "130"},          {"ccol", "30"},         {"session_duration", "12.5"},
+                        {"song_buy", "2"},        {"lvl", "4"},           {"theme", "3"}};
     EXPECT_EQ(user, expected);
     EXPECT_TRUE(engine::Log::Contains(
         "Event:level_up => {value=4},UserProperty: => {uid=adv-1,session=5,screen=menu,play_time=42,ab=n/a,"
@@ -139,10 +162,12 @@ TEST_F(TrackerTest, SinkSwitchesAndTheRemoteGate) {
         {false, false, true, 0, 0, false},
         {true, false, true, 1, 0, true},
         {false, true, true, 0, 1, false},
-        {true, true, false, 0, 1, true},  // before the fetch the mobile sink hears nothing; the line is still written
+        {true, true, false, 0, 1,
+         true},  // before the fetch the mobile sink hears nothing; the line is still written
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "app " << c.app << " engine " << c.engine << " loaded " << c.loaded);
+        SCOPED_TRACE(::testing::Message()
+                     << "app " << c.app << " engine " << c.engine << " loaded " << c.loaded);
         settings.tracker = {c.app, c.engine};
         RemoteConfig::remoteLoaded = c.loaded;
         mobile.clear();

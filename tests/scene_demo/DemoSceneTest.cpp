@@ -51,7 +51,8 @@ TEST(DemoScene, BallKeepsHoppingAndTheFrameShowsEverything) {
         EXPECT_TRUE(Renderer::SavePNG("/tmp/demo.png", w, h, rgba));
         Renderer::SavePNG(std::string(TAPPORI_BINARY_DIR) + "/demo.png", w, h, rgba);
         std::set<uint32_t> colours;
-        for (size_t i = 0; i < rgba.size(); i += 4 * 31) colours.insert(rgba[i] << 16 | rgba[i + 1] << 8 | rgba[i + 2]);
+        for (size_t i = 0; i < rgba.size(); i += 4 * 31)
+            colours.insert(rgba[i] << 16 | rgba[i + 1] << 8 | rgba[i + 2]);
         EXPECT_GT(colours.size(), 50u);
         Tweens::KillAll();
     }

@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)quiet;
     const std::string body(reinterpret_cast<const char*>(data), size);
     JsonRemoteConfigService service("");
-    service.SetDefaults({{"ad_interstitial_interval", "60"}, {"config_songs", ""}, {"swap_song_index", "-1"}});
+    service.SetDefaults(
+        {{"ad_interstitial_interval", "60"}, {"config_songs", ""}, {"swap_song_index", "-1"}});
     if (!service.Activate(body)) return 0;
     static const char* keys[] = {"ad_interstitial_interval", "config_songs", "swap_song_index", "", "x"};
     for (const char* k : keys) {
