@@ -59,7 +59,8 @@ bool App::Init(const AppOptions& options) {
     Resources::Init(options.dataDir, options.profileDir);
     Log::SetFile(Resources::LogPath() + "/tappori.log");
 
-    bool needWindow = !options.headless || !options.screenshot.empty() || options.renderHeadless;
+    bool needWindow = !options.headless || !options.screenshot.empty() || !options.screenshotDir.empty() ||
+                      options.renderHeadless;
     if (needWindow) {
         bool offscreen = options.headless;
         if (Window::Open(options.width, options.height, offscreen, "Tappori") && Renderer::Init()) {

@@ -16,9 +16,10 @@ struct AppOptions {
     int64_t frames = -1;  // stop after this many frames
     uint32_t seed = 0;    // 0: from the clock
     bool seedGiven = false;
-    std::string dataDir;     // packaged data
-    std::string profileDir;  // saves, cache, logs; empty: XDG
-    std::string screenshot;  // PNG of the last frame
+    std::string dataDir;        // packaged data
+    std::string profileDir;     // saves, cache, logs; empty: XDG
+    std::string screenshot;     // PNG of the last frame
+    std::string screenshotDir;  // PNGs of every screen of the session (the game takes them)
     bool trace = false;
     bool offline = false;
     int width = 540, height = 960;

@@ -20,7 +20,7 @@ bool ParseLong(const char* s, long long& out) {
 const char* CommandLineHelp() {
     return "Usage: tappori [options]\n"
            "  --help              this text\n"
-           "  --headless          no window (renders offscreen only for --screenshot)\n"
+           "  --headless          no window (renders offscreen only for screenshots)\n"
            "  --fixed-step        every frame is exactly 1/60 s, no sleeping\n"
            "  --seconds S         stop after S seconds of frame time\n"
            "  --frames N          stop after N frames\n"
@@ -28,6 +28,7 @@ const char* CommandLineHelp() {
            "  --data DIR          packaged data folder (default: the build's data folder)\n"
            "  --profile DIR       where saves, cache and logs go (default: XDG folders)\n"
            "  --screenshot FILE   write the last frame as PNG\n"
+           "  --screenshots DIR   a PNG a second after each state change and of each popup shown\n"
            "  --trace             one JSON object per line on stdout for each notable event\n"
            "  --autoplay[=SKILL]  play by itself through pointer events, skill 0..1 (default 0.85)\n"
            "  --runs N            stop after N runs\n"
@@ -109,6 +110,13 @@ GameOptions ParseCommandLine(int argc, char** argv) {
             if (const char* v = need(i, "--profile")) o.app.profileDir = v;
         } else if (a == "--screenshot") {
             if (const char* v = need(i, "--screenshot")) o.app.screenshot = v;
+        } else if (a == "--screenshots") {
+            if (const char* v = need(i, "--screenshots")) {
+                if (!*v)
+                    o.error = "--screenshots takes a folder";
+                else
+                    o.app.screenshotDir = v;
+            }
         } else if (a == "--remote-config") {
             if (const char* v = need(i, "--remote-config")) o.remoteConfig = v;
         } else if (a == "--size") {

@@ -12,10 +12,12 @@
 #include "engine/Scene.h"
 #include "platform/Internet.h"
 #include "platform/Settings.h"
+#include "platform/UrlOpener.h"
 #include "scene/Autoplay.h"
 #include "scene/CommandLine.h"
 #include "scene/DemoScene.h"
 #include "scene/GameScene.h"
+#include "scene/Screenshots.h"
 
 namespace {
 // Closing the terminal or `kill` ends the loop normally, so the run's numbers are saved.
@@ -38,6 +40,8 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, OnTerminate);
     std::signal(SIGINT, OnTerminate);
     engine::App::Init(options.app);
+    // Pages open in the desktop's browser only when someone is looking; otherwise they are recorded.
+    UrlOpener::UseSystemOpener(!options.app.headless);
     int rc = 0;
     if (options.demo) {
         engine::Scene scene;
@@ -61,9 +65,17 @@ int main(int argc, char** argv) {
             autoplay.runs = options.runs;
             Autoplay::Create(scene, autoplay);
         }
-        if (options.app.fixedStep) engine::App::SetFrameHook([] { WaitForPendingRequests(); });
+        if (!options.app.screenshotDir.empty())
+            Screenshots::Start(options.app.screenshotDir, scene.FindObjectOfType<Controller>(),
+                               options.app.fixedStep);
+        const bool fixedStep = options.app.fixedStep;
+        engine::App::SetFrameHook([&scene, fixedStep] {
+            if (fixedStep) WaitForPendingRequests();
+            Screenshots::Step(scene);
+        });
         rc = engine::App::Run(scene);
         engine::App::SetFrameHook(nullptr);
+        Screenshots::Stop();
         // Quitting mid-run or before the finish screen must not lose the gems and best score won.
         if (Controller::Instance && Controller::Instance->counter) Controller::Instance->counter->Save();
         engine::Prefs::Save();
