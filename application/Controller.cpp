@@ -1,5 +1,8 @@
 #include "application/Controller.h"
 
+#include <cctype>
+#include <iterator>
+
 #include "application/Counter.h"
 #include "application/Environment.h"
 #include "economy/ControllerStore.h"
@@ -33,42 +36,36 @@ Controller::~Controller() {
     if (Instance == this) Instance = nullptr;
 }
 
+const Controller::StateRow* Controller::Row(State s) {
+    // One row per state, in the enumeration's order: name, analytics screen name, entry hook,
+    // frame step. A state with no hook or step has null there; STORE's screen name depends on the
+    // store tab and is chosen in GetScreenName.
+    static const StateRow kRows[] = {
+        {State::NONE, "NONE", "loading", nullptr, nullptr},
+        {State::LOSE, "LOSE", "lose", &Controller::OnLose, nullptr},
+        {State::MENU, "MENU", "menu", &Controller::OnMenu, &Controller::UpdateMenu},
+        {State::PREPARE, "PREPARE", "prepare", &Controller::OnPrepare, &Controller::UpdatePrepare},
+        {State::GAME, "GAME", "action_phase", &Controller::OnGame, &Controller::UpdateGame},
+        {State::FINISH, "FINISH", "retry", &Controller::OnFinish, &Controller::UpdateFinish},
+        {State::REVIVE, "REVIVE", "revive", &Controller::OnRevive, &Controller::UpdateRevive},
+        {State::STORE, "STORE", "shop", &Controller::OnStore, &Controller::UpdateStore},
+        {State::SONG, "SONG", "song", &Controller::OnSong, &Controller::UpdateSong},
+        {State::RENT, "RENT", "rent", &Controller::OnRent, &Controller::UpdateRent},
+        {State::MORE, "MORE", "settings", &Controller::OnMore, &Controller::UpdateMore},
+        {State::WHEEL, "WHEEL", "spin", &Controller::OnWheel, &Controller::UpdateWheel},
+        {State::CAPTURE, "CAPTURE", "capture", &Controller::OnCapture, &Controller::UpdateCapture},
+        {State::PROMOTION, "PROMOTION", "daily_reward", &Controller::OnPromotion,
+         &Controller::UpdatePromotion},
+        {State::PAUSE, "PAUSE", "pause", nullptr, nullptr},
+        {State::COMPLETE, "COMPLETE", "complete", &Controller::OnComplete, nullptr},
+    };
+    const auto i = static_cast<size_t>(s);
+    return i < std::size(kRows) ? &kRows[i] : nullptr;
+}
+
 const char* Controller::StateName(State s) {
-    switch (s) {
-        case State::NONE:
-            return "NONE";
-        case State::LOSE:
-            return "LOSE";
-        case State::MENU:
-            return "MENU";
-        case State::PREPARE:
-            return "PREPARE";
-        case State::GAME:
-            return "GAME";
-        case State::FINISH:
-            return "FINISH";
-        case State::REVIVE:
-            return "REVIVE";
-        case State::STORE:
-            return "STORE";
-        case State::SONG:
-            return "SONG";
-        case State::RENT:
-            return "RENT";
-        case State::MORE:
-            return "MORE";
-        case State::WHEEL:
-            return "WHEEL";
-        case State::CAPTURE:
-            return "CAPTURE";
-        case State::PROMOTION:
-            return "PROMOTION";
-        case State::PAUSE:
-            return "PAUSE";
-        case State::COMPLETE:
-            return "COMPLETE";
-    }
-    return "UNKNOWN";
+    const StateRow* row = Row(s);
+    return row ? row->name : "UNKNOWN";
 }
 
 void Controller::OnStart() {
@@ -143,52 +140,8 @@ void Controller::ChangeState(State newState, int32_t parameter) {
     state = newState;
     if (engine::Trace::Enabled())
         engine::Trace::Event("state", {{"from", StateName(from)}, {"to", StateName(newState)}});
-    switch (newState) {
-        case State::LOSE:
-            OnLose(parameter);
-            break;
-        case State::MENU:
-            OnMenu(parameter);
-            break;
-        case State::PREPARE:
-            OnPrepare(parameter);
-            break;
-        case State::GAME:
-            OnGame(parameter);
-            break;
-        case State::FINISH:
-            OnFinish(parameter);
-            break;
-        case State::REVIVE:
-            OnRevive(parameter);
-            break;
-        case State::STORE:
-            OnStore(parameter);
-            break;
-        case State::SONG:
-            OnSong(parameter);
-            break;
-        case State::RENT:
-            OnRent(parameter);
-            break;
-        case State::MORE:
-            OnMore(parameter);
-            break;
-        case State::WHEEL:
-            OnWheel(parameter);
-            break;
-        case State::CAPTURE:
-            OnCapture(parameter);
-            break;
-        case State::PROMOTION:
-            OnPromotion(parameter);
-            break;
-        case State::COMPLETE:
-            OnComplete(parameter);
-            break;
-        default:
-            break;  // NONE, PAUSE and values outside the table: stored, no hook
-    }
+    // A state outside the table is stored and calls no hook.
+    if (const StateRow* row = Row(newState); row && row->enter) (this->*row->enter)(parameter);
 }
 
 void Controller::OnLose(int32_t) {
@@ -276,46 +229,7 @@ void Controller::UpdatePromotion() {
 }
 
 void Controller::UpdateStates() {
-    switch (state) {
-        case State::MENU:
-            UpdateMenu();
-            break;
-        case State::PREPARE:
-            UpdatePrepare();
-            break;
-        case State::GAME:
-            UpdateGame();
-            break;
-        case State::FINISH:
-            UpdateFinish();
-            break;
-        case State::REVIVE:
-            UpdateRevive();
-            break;
-        case State::STORE:
-            UpdateStore();
-            break;
-        case State::SONG:
-            UpdateSong();
-            break;
-        case State::RENT:
-            UpdateRent();
-            break;
-        case State::MORE:
-            UpdateMore();
-            break;
-        case State::WHEEL:
-            UpdateWheel();
-            break;
-        case State::CAPTURE:
-            UpdateCapture();
-            break;
-        case State::PROMOTION:
-            UpdatePromotion();
-            break;
-        default:
-            break;  // NONE, LOSE, PAUSE, COMPLETE have no frame step
-    }
+    if (const StateRow* row = Row(state); row && row->step) (this->*row->step)();
 }
 
 void Controller::Update() {
@@ -347,35 +261,19 @@ int32_t Controller::GetStoreTabIndex() {
 
 std::string Controller::GetScreenName() {
     if (auto* present = popups.currency.present; present && present->IsCreated()) return "gift";
-    switch (state) {
-        case State::NONE:
-            return "loading";
-        case State::MENU:
-            return "menu";
-        case State::GAME:
-            return "action_phase";
-        case State::FINISH:
-            return "retry";
-        case State::STORE:
-            switch (GetStoreTabIndex()) {
-                case 0:
-                    return "shop_ball";
-                case 1:
-                    return "shop_platform";
-                case 2:
-                    return "shop_song";
-                default:
-                    return "shop";
-            }
-        case State::MORE:
-            return "settings";
-        case State::WHEEL:
-            return "spin";
-        case State::PROMOTION:
-            return "daily_reward";
-        default:
-            break;
+    if (state == State::STORE) {
+        switch (GetStoreTabIndex()) {
+            case 0:
+                return "shop_ball";
+            case 1:
+                return "shop_platform";
+            case 2:
+                return "shop_song";
+            default:
+                break;
+        }
     }
+    if (const StateRow* row = Row(state)) return row->screen;
     std::string name = StateName(state);
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return name;

@@ -1,8 +1,9 @@
 #pragma once
 // The application controller: owns the state machine and holds a reference to every main object
-// of the scene. Every game class reaches the others through it (Controller::Instance or its
-// `controller` field). A registry entry left null is a scene part this build does not have; every
-// flow skips what is absent.
+// of the scene. Every scene object reaches the others through its `controller` field, wired by the
+// scene for pooled clones too; `Instance` serves only code outside the scene (shutdown, the
+// harness). A registry entry left null is a scene part the scene does not have; every flow skips
+// what is absent.
 #include <cstdint>
 #include <string>
 
@@ -179,4 +180,15 @@ public:
     ~Controller() override;
 
     static const char* StateName(State s);  // "NONE", "MENU", ... (trace and screen names)
+
+    // A state's row: its name, its analytics screen name, the hook run on entering it and the
+    // step run every frame in it. Adding a state is adding a row. Null outside the table.
+    struct StateRow {
+        State state;
+        const char* name;
+        const char* screen;
+        void (Controller::*enter)(int32_t);
+        void (Controller::*step)();
+    };
+    static const StateRow* Row(State s);
 };
