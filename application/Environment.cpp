@@ -36,35 +36,23 @@
 using State = Controller::State;
 
 namespace {
-// Every participant a hook is passed on to; each is skipped when the scene lacks it.
-#define BALL(call)                                    \
-    do {                                              \
-        if (auto* b = controller->character) b->call; \
-    } while (0)
-#define GENERATOR(call)                               \
-    do {                                              \
-        if (auto* g = controller->generator) g->call; \
-    } while (0)
-#define INPUT(call)                                 \
-    do {                                            \
-        if (auto* i = controller->control) i->call; \
-    } while (0)
-#define MISSIONS(call)                                          \
-    do {                                                        \
-        if (auto* m = controller->controllers.mission) m->call; \
-    } while (0)
-#define SONGS(call)                                           \
-    do {                                                      \
-        if (auto* s = controller->controllers.songs) s->call; \
-    } while (0)
-#define CAMERA(call)                                     \
-    do {                                                 \
-        if (auto* c = controller->cameras.main) c->call; \
-    } while (0)
-#define COUNTER(call)                               \
-    do {                                            \
-        if (auto* n = controller->counter) n->call; \
-    } while (0)
+// Calls `hook` on each of `parts` in the order given; a part the scene lacks is skipped.
+template <class Hook, class... Part>
+void PassOn(Hook&& hook, Part*... parts) {
+    ((parts ? hook(*parts) : void()), ...);
+}
+
+// The participants of the screen states' entry hooks, in their fixed order.
+template <class Hook>
+void PassOnState(Controller* c, Hook&& hook) {
+    PassOn(hook, c->character, c->controllers.mission, c->generator, c->control, c->counter);
+}
+
+// The participants of every state's frame step, in their fixed order.
+template <class Hook>
+void PassOnStep(Controller* c, Hook&& hook) {
+    PassOn(hook, c->character, c->generator, c->control, c->counter);
+}
 
 engine::RectTransform* Stretch(engine::GameObject* go) {
     auto* rt = go->AddComponent<engine::RectTransform>();
@@ -307,16 +295,14 @@ void Environment::OnMenu(bool showMenu) {
     if (!controller) return;
     UpdateIndexes();
     if (parent) Node_Position::SetPosition(parent, 0, 0, 0);
-    CAMERA(StopTweens(false));
-    CAMERA(OnMenu());
+    if (auto* camera = controller->cameras.main) {
+        camera->StopTweens(false);
+        camera->OnMenu();
+    }
     const State p = controller->p;
     if (p == State::NONE || p == State::GAME || p == State::PROMOTION) Reset();
-    BALL(OnMenu());
-    SONGS(OnMenu());
-    MISSIONS(OnMenu());
-    COUNTER(OnMenu());
-    GENERATOR(OnMenu());
-    INPUT(OnMenu());
+    PassOn([](auto& part) { part.OnMenu(); }, controller->character, controller->controllers.songs,
+           controller->controllers.mission, controller->counter, controller->generator, controller->control);
     if (showMenu) ShowScreen(controller->screens.menu, [] { Ad::OnMenu(); });
     if (controller->cameras.main) Node_Camera::SetField(controller->cameras.main, 90);
     UpdateColor(false);
@@ -325,13 +311,14 @@ void Environment::OnMenu(bool showMenu) {
 void Environment::OnPrepare() {
     if (!controller) return;
     UpdateIndexes();
-    BALL(OnPrepare());
+    Character* ball = controller->character;
+    if (ball) ball->OnPrepare();
     if (parent) Node_Position::SetPosition(parent, 0, 0, 0);
-    CAMERA(OnPrepare());
+    if (auto* camera = controller->cameras.main) camera->OnPrepare();
     ShowScreen(controller->screens.prepare);
-    GENERATOR(OnPrepare());
+    if (auto* generator = controller->generator) generator->OnPrepare();
     if (auto* pause = controller->popups.pause; pause && pause->IsCreated()) pause->Destroy(true);
-    if (controller->p == State::FINISH || controller->p == State::REVIVE) BALL(Reset());
+    if (ball && (controller->p == State::FINISH || controller->p == State::REVIVE)) ball->Reset();
     if (background) {
         background->StopTween("environment.shade");
         Fade(background, 0.5f, 0.5f);
@@ -358,26 +345,20 @@ void Environment::OnGame() {
     if (p != State::MENU && p != State::PREPARE) {
         Reset();
         UpdateIndexes();
-        if (p == State::FINISH) BALL(Reset());
+        if (auto* ball = controller->character; ball && p == State::FINISH) ball->Reset();
     }
     ShowScreen(controller->screens.game, [] {
         Ad::OnGame();
         Ad::Hide(Ad::Type::BANNER);
     });
-    MISSIONS(OnGame());
-    BALL(OnGame());
-    GENERATOR(OnGame());
-    INPUT(OnGame());
-    COUNTER(OnGame());
+    PassOn([](auto& part) { part.OnGame(); }, controller->controllers.mission, controller->character,
+           controller->generator, controller->control, controller->counter);
 }
 
 void Environment::OnFinish() {
     if (!controller) return;
-    BALL(OnFinish());
-    MISSIONS(OnFinish());
-    GENERATOR(OnFinish());
-    INPUT(OnFinish());
-    CAMERA(OnFinish());
+    PassOn([](auto& part) { part.OnFinish(); }, controller->character, controller->controllers.mission,
+           controller->generator, controller->control, controller->cameras.main);
     const State p = controller->p;
     Controller* c = controller;
     auto showFinish = [c] { ShowScreen(c->screens.finish); };
@@ -395,53 +376,44 @@ void Environment::OnFinish() {
     } else {
         showFinish();
     }
-    COUNTER(OnFinish());
+    if (auto* counter = controller->counter) counter->OnFinish();
 }
 
 void Environment::OnRevive() {
     if (!controller) return;
     ShowScreen(controller->screens.revive, [] { Ad::Display(Ad::Type::BANNER); });
-    MISSIONS(OnRevive());
-    GENERATOR(OnRevive());
-    INPUT(OnRevive());
-    COUNTER(OnRevive());
+    PassOn([](auto& part) { part.OnRevive(); }, controller->controllers.mission, controller->generator,
+           controller->control, controller->counter);
 }
-
-#define PASS_ON(hook)  \
-    BALL(hook());      \
-    MISSIONS(hook());  \
-    GENERATOR(hook()); \
-    INPUT(hook());     \
-    COUNTER(hook())
 
 void Environment::OnStore() {
     if (!controller) return;
     ShowScreen(controller->screens.store);
-    PASS_ON(OnStore);
+    PassOnState(controller, [](auto& part) { part.OnStore(); });
 }
 void Environment::OnSong() {}
 void Environment::OnRent() {
     if (!controller) return;
-    PASS_ON(OnRent);
+    PassOnState(controller, [](auto& part) { part.OnRent(); });
 }
 void Environment::OnMore() {
     if (!controller) return;
     ShowScreen(controller->screens.more);
-    PASS_ON(OnMore);
+    PassOnState(controller, [](auto& part) { part.OnMore(); });
 }
 void Environment::OnWheel() {
     if (!controller) return;
     ShowScreen(controller->screens.wheel);
-    PASS_ON(OnWheel);
+    PassOnState(controller, [](auto& part) { part.OnWheel(); });
 }
 void Environment::OnCapture() {
     if (!controller) return;
     ShowScreen(controller->screens.capture);
-    PASS_ON(OnCapture);
+    PassOnState(controller, [](auto& part) { part.OnCapture(); });
 }
 void Environment::OnPromotion() {
     if (!controller) return;
-    auto passOn = [this] { PASS_ON(OnPromotion); };
+    auto passOn = [c = controller] { PassOnState(c, [](auto& part) { part.OnPromotion(); }); };
     if (auto* promotion = controller->screens.promotion)
         promotion->Show(passOn);
     else
@@ -453,8 +425,8 @@ void Environment::OnPause(bool /*showPause*/) {
     if (controller->cameras.main) Node_Pause::Pause(controller->cameras.main);
     if (controller->character) Node_Pause::Pause(controller->character);
     if (controller->elements) controller->elements->Pause();
-    INPUT(UpdateGame());
-    BALL(OnPause());
+    if (auto* input = controller->control) input->UpdateGame();
+    if (auto* ball = controller->character) ball->OnPause();
     if (controller->state == State::GAME && controller->screens.game) controller->screens.game->OnPause();
 }
 
@@ -462,9 +434,9 @@ void Environment::OnResume() {
     if (!controller) return;
     if (controller->cameras.main) Node_Pause::Resume(controller->cameras.main);
     if (controller->character) Node_Pause::Resume(controller->character);
-    BALL(OnResume());
+    if (controller->character) controller->character->OnResume();
     if (controller->elements) controller->elements->Resume();
-    SONGS(Resume());
+    if (auto* songs = controller->controllers.songs) songs->Resume();
     const State s = controller->state;
     if ((s == State::PREPARE || s == State::GAME || s == State::COMPLETE) && controller->screens.game)
         controller->screens.game->OnResume();
@@ -478,10 +450,9 @@ void Environment::OnLose() {
         Name(background, "environment.shade");
         Sequence(background);
     }
-    INPUT(OnLose());
-    COUNTER(OnLose());
+    PassOn([](auto& part) { part.OnLose(); }, controller->control, controller->counter);
     if (controller->screens.game) controller->screens.game->OnLose();
-    SONGS(Pause());
+    if (auto* songs = controller->controllers.songs) songs->Pause();
 
     Controller* c = controller;
     c->StopTweens(false);
@@ -563,23 +534,37 @@ void Environment::OnEndLess() {
 
 // ---- frame steps ----------------------------------------------------------------------------
 
-#define STEP(hook)               \
-    void Environment::hook() {   \
-        if (!controller) return; \
-        BALL(hook());            \
-        GENERATOR(hook());       \
-        INPUT(hook());           \
-        COUNTER(hook());         \
-    }
-STEP(UpdateMenu)
-STEP(UpdatePrepare)
-STEP(UpdateGame)
-STEP(UpdateFinish)
-STEP(UpdateRevive)
-STEP(UpdateStore)
-STEP(UpdateRent)
-STEP(UpdateMore)
-STEP(UpdateWheel)
-STEP(UpdateCapture)
-STEP(UpdatePromotion)
+void Environment::UpdateMenu() {
+    if (controller) PassOnStep(controller, [](auto& part) { part.UpdateMenu(); });
+}
+void Environment::UpdatePrepare() {
+    if (controller) PassOnStep(controller, [](auto& part) { part.UpdatePrepare(); });
+}
+void Environment::UpdateGame() {
+    if (controller) PassOnStep(controller, [](auto& part) { part.UpdateGame(); });
+}
+void Environment::UpdateFinish() {
+    if (controller) PassOnStep(controller, [](auto& part) { part.UpdateFinish(); });
+}
+void Environment::UpdateRevive() {
+    if (controller) PassOnStep(controller, [](auto& part) { part.UpdateRevive(); });
+}
+void Environment::UpdateStore() {
+    if (controller) PassOnStep(controller, [](auto& part) { part.UpdateStore(); });
+}
+void Environment::UpdateRent() {
+    if (controller) PassOnStep(controller, [](auto& part) { part.UpdateRent(); });
+}
+void Environment::UpdateMore() {
+    if (controller) PassOnStep(controller, [](auto& part) { part.UpdateMore(); });
+}
+void Environment::UpdateWheel() {
+    if (controller) PassOnStep(controller, [](auto& part) { part.UpdateWheel(); });
+}
+void Environment::UpdateCapture() {
+    if (controller) PassOnStep(controller, [](auto& part) { part.UpdateCapture(); });
+}
+void Environment::UpdatePromotion() {
+    if (controller) PassOnStep(controller, [](auto& part) { part.UpdatePromotion(); });
+}
 void Environment::UpdateSong() {}
