@@ -106,7 +106,7 @@ int DisplayLevelProgress::FontSizeFor(int level) {
 }
 
 void DisplayLevelProgress::OnUpdateProgress() {
-    Controller* c = controller ? controller : Controller::Instance;
+    Controller* c = controller;
     if (!c || !c->counter) return;
     const Counter& counter = *c->counter;
     const int level = counter.values.level;

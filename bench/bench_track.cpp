@@ -19,6 +19,7 @@
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/Tween.h"
+#include "framework/Wiring.h"
 #include "gameplay/Challenges/ChallengeStageData.h"
 #include "gameplay/Character.h"
 #include "gameplay/ControllerChallenges.h"
@@ -81,7 +82,7 @@ struct World {
         controller->controllers.challenges = challenges;
         scene->Instantiate([&](engine::Scene& s, engine::GameObject* p) {
             elements = Elements::Build(s, p);
-            elements->controller = controller;
+            WireController(elements->gameObject, controller);
             return elements->gameObject;
         });
         scene->Instantiate([&](engine::Scene& s, engine::GameObject* p) {

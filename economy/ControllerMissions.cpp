@@ -11,7 +11,7 @@ ControllerMissions* ControllerMissions::Build(engine::Scene& scene, engine::Game
 }
 
 Controller* ControllerMissions::GetController() const {
-    return controller ? controller : Controller::Instance;
+    return controller;
 }
 
 bool ControllerMissions::InGame() const {

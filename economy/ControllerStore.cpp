@@ -141,13 +141,13 @@ int32_t ControllerStore::GetItemsCount(Item::Type t, Item::Category c, bool stat
 }
 
 int32_t ControllerStore::GetCurrentMissionIndex() {
-    Controller* c = controller ? controller : Controller::Instance;
+    Controller* c = controller;
     ControllerMissions* missions = c ? c->controllers.mission : nullptr;
     return missions ? missions->GetCurrentMissionIndex() : 1;
 }
 
 int32_t ControllerStore::GetCurrency() {
-    Controller* c = controller ? controller : Controller::Instance;
+    Controller* c = controller;
     return c && c->counter ? c->counter->values.currency : 0;
 }
 

@@ -27,7 +27,6 @@ const char* Item::TypeName(Type type) {
 void Item::ChangeState(Controller* controller, State newState, bool recursive) {
     state = newState;
     if (newState == State::SELECTED) {
-        if (!controller) controller = Controller::Instance;
         if (ControllerStore* store = controller ? controller->controllers.store : nullptr) {
             store->Walk([&](Item& other) {
                 if (&other != this && other.type == type && other.state == State::SELECTED)

@@ -47,8 +47,8 @@ public:
     bool IsOwned() const { return state == State::NORMAL || state == State::SELECTED; }
 
     // Sets the state; selecting turns every other SELECTED item of the same type NORMAL (saved
-    // without a flush). Then saves, flushing unless `recursive`. With no controller the store is
-    // reached through Controller::Instance; with no store only this item changes.
+    // without a flush). Then saves, flushing unless `recursive`. With no controller or no store
+    // only this item changes.
     void ChangeState(Controller* controller, State state, bool recursive = false);
     // Writes the three stored keys; flushes the preference store unless `recursive`.
     void Save(bool recursive = false);

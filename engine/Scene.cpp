@@ -34,11 +34,13 @@ GameObject* Scene::CreateObject(const std::string& name, GameObject* parent) {
     return g;
 }
 
-GameObject* Scene::Instantiate(const Prefab& prefab, GameObject* parent) {
+GameObject* Scene::Instantiate(const Prefab& prefab, GameObject* parent,
+                               const std::function<void(GameObject*)>& prepare) {
     if (!prefab) return nullptr;
     GameObject* root = prefab(*this, parent);
     if (!root) return nullptr;
     if (parent && root->Parent() != parent) root->transform.SetParent(&parent->transform, false);
+    if (prepare) prepare(root);
     AwakeTree(root);
     return root;
 }

@@ -26,7 +26,9 @@ public:
 
     GameObject* CreateObject(const std::string& name, GameObject* parent = nullptr);
     // Builds a prefab and runs Awake on the new tree at once (as a clone comes into existence).
-    GameObject* Instantiate(const Prefab& prefab, GameObject* parent = nullptr);
+    // `prepare` sees the built tree before it wakes, so a clone's creation hooks find it wired.
+    GameObject* Instantiate(const Prefab& prefab, GameObject* parent = nullptr,
+                            const std::function<void(GameObject*)>& prepare = nullptr);
     // Runs Awake on every behaviour not yet awoken (call once after building the scene by hand).
     void AwakeAll();
 

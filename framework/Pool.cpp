@@ -3,6 +3,7 @@
 #include "engine/Log.h"
 #include "framework/Node.h"
 #include "framework/NodeAccess.h"
+#include "framework/Wiring.h"
 
 Node* Pool::Create() {
     Parameters& p = parameters;
@@ -19,7 +20,9 @@ Node* Pool::CreateElement() {
         engine::Log::Error(std::string("POOL: [") + name + "] has no template");
         return nullptr;
     }
-    engine::GameObject* root = scene->Instantiate(reference, poolParent ? poolParent : gameObject);
+    engine::GameObject* root =
+        scene->Instantiate(reference, poolParent ? poolParent : gameObject,
+                           [this](engine::GameObject* clone) { WireController(clone, controller); });
     Node* node = root ? root->GetComponent<Node>() : nullptr;
     if (!node) {
         engine::Log::Error(std::string("POOL: [") + name + "] template has no node");

@@ -8,6 +8,7 @@
 #include "engine/Scene.h"
 
 class Node;
+class Controller;
 
 class Pool : public engine::Behaviour {
 public:
@@ -21,6 +22,7 @@ public:
     engine::GameObject* poolParent = nullptr;  // where clones go; none: the pool's own object
     Parameters parameters;
     std::vector<Node*> elements;
+    Controller* controller = nullptr;  // given to every clone before it wakes
 
     // A live element: reuses a dormant one before cloning. Null only when the template is
     // missing or has no Node (logged).

@@ -669,8 +669,8 @@ double Character::SnapToBeat(double position, double start, double beatTime) {
     return start + k * beatTime;
 }
 
-double Character::BeatClock(bool& music) {
-    Controller* c = Controller::Instance;
+double Character::BeatClock(bool& music) const {
+    Controller* c = controller;
     ControllerSongs* songs = c ? c->controllers.songs : nullptr;
     if (songs && songs->source && songs->source->IsPlaying()) {
         music = true;

@@ -144,7 +144,7 @@ public:
     static float HopDuration(double now, double anchor, float beatTime);
 
     // Current time on the beat clock: the song position while the music plays, else game time.
-    static double BeatClock(bool& music);
+    double BeatClock(bool& music) const;
     // Seconds a ball falling from an arc's end at `height` above its contact height takes to touch.
     static double DropTime(float height);
     // A song position moved to the nearest kick of a song whose first beat is at `start`.

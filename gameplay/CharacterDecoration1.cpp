@@ -18,7 +18,7 @@ engine::Prefab CharacterDecoration1::Prefab() {
 }
 
 void CharacterDecoration1::OnSplash() {
-    Controller* c = controller ? controller : Controller::Instance;
+    Controller* c = controller;
     const engine::Color color =
         c && c->environment ? c->environment->GetEffectColor() : engine::Color::White();
     if (splash) Effects::Splash::Tint(splash, color);

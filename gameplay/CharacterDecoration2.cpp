@@ -18,7 +18,7 @@ engine::Prefab CharacterDecoration2::Prefab() {
 
 void CharacterDecoration2::OnSplash() {
     if (!particle) return;
-    Controller* c = controller ? controller : Controller::Instance;
+    Controller* c = controller;
     engine::Color color = c && c->environment ? c->environment->GetEffectColor() : engine::Color::White();
     color.a = 1;
     particle->startColor = color;

@@ -30,6 +30,7 @@
 #include "screens/Finish.h"
 #include "screens/Process.h"
 #include "screens/Revive.h"
+#include "screens/ScreenServices.h"
 
 namespace {
 using State = Controller::State;
@@ -62,6 +63,7 @@ Autoplay* Autoplay::Create(engine::Scene& scene, const Options& options) {
         made = go->AddComponent<Autoplay>();
         made->options = options;
         made->options.skill = std::clamp(options.skill, 0.0f, 1.0f);
+        made->controller = s.FindObjectOfType<Controller>();
         return go;
     });
     engine::Log::Info("AUTOPLAY: playing with skill " + std::to_string(made->options.skill) +
@@ -78,7 +80,7 @@ float Autoplay::ParseSkill(const std::string& value, float fallback) {
 }
 
 void Autoplay::Update() {
-    Controller* c = Controller::Instance;
+    Controller* c = controller;
     if (!c || !c->character || !c->control) return;
     const float dt = engine::Clock::unscaledDeltaTime;
     timer_ -= dt;
@@ -170,7 +172,7 @@ void Autoplay::ReleasePointer() {
 }
 
 void Autoplay::StartRun() {
-    Controller* c = Controller::Instance;
+    Controller* c = controller;
     phase_ = Phase::PLAY;
     lastPlateIndex_ = -2;
     reaction_ = 0;
@@ -181,7 +183,7 @@ void Autoplay::StartRun() {
 }
 
 float Autoplay::AimX() {
-    Controller* c = Controller::Instance;
+    Controller* c = controller;
     Character* ball = c->character;
     // Until the run's first landing the ball drops straight onto its plate: hold still.
     if (ball->landings == landingsAtStart_ || !ball->currentPlate)
@@ -220,7 +222,7 @@ float Autoplay::AimX() {
 }
 
 void Autoplay::Steer() {
-    Controller* c = Controller::Instance;
+    Controller* c = controller;
     Control* control = c->control;
     Character* ball = c->character;
     const bool landed = ball->landings != landingsAtStart_ && ball->currentPlate;
@@ -252,7 +254,7 @@ void Autoplay::Steer() {
 }
 
 void Autoplay::EndRun(const std::string& result) {
-    Controller* c = Controller::Instance;
+    Controller* c = controller;
     ReleasePointer();
     last.level = c->counter ? c->counter->values.level + 1 : 1;
     last.plates = c->character->landings - landingsAtStart_;
@@ -333,7 +335,7 @@ bool Autoplay::AnswerAdCard(float dt) {
 }
 
 void Autoplay::AnswerRevive(float dt) {
-    Controller* c = Controller::Instance;
+    Controller* c = controller;
     Screens::Revive* revive = c->screens.revive;
     if (!revive) {
         if (stateTime_ >= 6.0f) c->ChangeState(State::FINISH);  // what declining leads to
@@ -352,7 +354,7 @@ void Autoplay::AnswerRevive(float dt) {
 }
 
 void Autoplay::AnswerFinish(float dt) {
-    Controller* c = Controller::Instance;
+    Controller* c = controller;
     Screens::Finish* finish = c->screens.finish;
     if (!finish) {
         if (timer_ <= 0) RestartWithoutScreen();
@@ -396,21 +398,10 @@ void Autoplay::AnswerFinish(float dt) {
 }
 
 void Autoplay::RestartWithoutScreen() {
-    Controller* c = Controller::Instance;
-    // What the finish screen's restart button does, through the controller.
-    if (Counter* counter = c->counter) {
-        if (counter->values.levelProgress.complete) {
-            if (c->generator && c->generator->components.plate) c->generator->components.plate->active = true;
-            counter->OnLevel();
-        } else {
-            counter->nextLevel = false;
-        }
-    }
-    if (c->generator) c->generator->Reset();
-    if (c->environment) c->environment->Reset();
-    if (c->counter) c->counter->Reset();
-    if (c->cameras.main) c->cameras.main->ResetToZero();
-    c->ChangeState(State::PREPARE);
+    // The finish screen's restart choice, without its screen.
+    Controller* c = controller;
+    ScreenServices::ChooseRestart(c);
+    ScreenServices::RestartToPrepare(c, {.camera = true});
     timer_ = 1.0f;
     stateTime_ = 0;
 }

@@ -11,6 +11,7 @@
 #include "engine/Types.h"
 
 class Button;
+class Controller;
 
 class Autoplay : public engine::Behaviour {
 public:
@@ -30,6 +31,7 @@ public:
     };
 
     Options options;
+    Controller* controller = nullptr;  // the scene's controller, found when the driver is made
     int runsDone = 0;
     RunStats last;
     int adCardsClosed = 0;  // ad cards closed with their close button

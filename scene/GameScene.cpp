@@ -18,6 +18,7 @@
 #include "framework/Json.h"
 #include "framework/PopupsPopup.h"
 #include "framework/ScreensScreen.h"
+#include "framework/Wiring.h"
 #include "gameplay/Character.h"
 #include "gameplay/Control.h"
 #include "gameplay/ControllerChallenges.h"
@@ -155,14 +156,7 @@ bool BuildGameScene(engine::Scene& scene, std::string& error) {
             house->SetView(AdCard::Build(scene, canvas));
 
         // Every scene class reaches the others through the one controller.
-        for (engine::Behaviour* b : scene.Behaviours()) {
-            if (auto* e = dynamic_cast<Entity*>(b))
-                e->controller = controller;
-            else if (auto* sc = dynamic_cast<Screens::Screen*>(b))
-                sc->controller = controller;
-            else if (auto* pp = dynamic_cast<Popups::Popup*>(b))
-                pp->controller = controller;
-        }
+        for (engine::Behaviour* b : scene.Behaviours()) WireController(b, controller);
         settings->controller = controller;
         scene.AwakeAll();  // creation hooks read their scene data too
     } catch (const std::exception& e) {

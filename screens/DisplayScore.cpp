@@ -27,7 +27,7 @@ DisplayScore* DisplayScore::Build(engine::Scene& scene, engine::GameObject* pare
 }
 
 void DisplayScore::OnCreate() {
-    Controller* c = controller ? controller : Controller::Instance;
+    Controller* c = controller;
     Node_Scale::SetScale(this, 1);
     if (icon) {
         icon->StopTweens(false);

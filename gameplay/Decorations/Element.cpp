@@ -4,11 +4,6 @@
 #include "framework/Pool.h"
 #include "gameplay/Character.h"
 
-void Element::OnCreate() {
-    // Pool clones are made at run time, after the scene assembly wired the scene's objects.
-    if (!controller) controller = Controller::Instance;
-}
-
 void Element::Update() {
     CleanUp();
 }

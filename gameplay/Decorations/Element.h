@@ -11,7 +11,7 @@ public:
     // How far behind the ball (along z, world units) an element may fall before it goes back.
     static constexpr float kCleanupDistance = 20.0f;
 
-    void OnCreate() override;
+    void OnCreate() override {}
     void OnDestroy() override {}
     void OnBecameInvisible() override {}
     void OnBecameVisible() override {}
