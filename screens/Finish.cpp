@@ -336,25 +336,11 @@ void Finish::RestartFlash(engine::Action action) {
 }
 
 void Finish::ResetForPrepare(bool resetCamera) {
-    Controller* c = controller;
-    if (!c) return;
-    ScreenServices::ResetGenerator(c);
-    if (c->environment) c->environment->Reset();
-    if (c->counter) c->counter->Reset();
-    if (resetCamera) ScreenServices::ResetCamera(c);
-    c->ChangeState(State::PREPARE);
+    ScreenServices::RestartToPrepare(controller, {.camera = resetCamera});
 }
 
 void Finish::OnRestart() {
-    Controller* c = controller;
-    if (c && c->counter) {
-        if (c->counter->values.levelProgress.complete) {
-            ScreenServices::ActivateGenerator(c);
-            c->counter->OnLevel();
-        } else {
-            c->counter->nextLevel = false;
-        }
-    }
+    ScreenServices::ChooseRestart(controller);
     Hide([this] { RestartFlash([this] { ResetForPrepare(false); }); });
 }
 

@@ -139,14 +139,7 @@ void Pause::OnRestart() {
     WhiteOut([this] {
         Hide([this] {
             WhiteOutAway();
-            Controller* c = controller;
-            if (!c) return;
-            ScreenServices::ReleaseBall(c);
-            ScreenServices::ResetGenerator(c);
-            if (c->counter) c->counter->Reset();
-            ScreenServices::ResetSongs(c);
-            if (c->environment) c->environment->Reset();
-            c->ChangeState(State::PREPARE);
+            ScreenServices::RestartToPrepare(controller, {.releaseBall = true, .songs = true});
         });
     });
 }

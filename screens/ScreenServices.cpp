@@ -1,6 +1,8 @@
 #include "screens/ScreenServices.h"
 
 #include "application/Controller.h"
+#include "application/Counter.h"
+#include "application/Environment.h"
 #include "economy/ControllerMissions.h"
 #include "economy/ControllerStore.h"
 #include "engine/Log.h"
@@ -137,6 +139,28 @@ void ResetSongs(Controller* controller) {
 
 void ResetCamera(Controller* controller) {
     if (controller && controller->cameras.main) controller->cameras.main->ResetToZero();
+}
+
+void ChooseRestart(Controller* controller) {
+    Counter* counter = controller ? controller->counter : nullptr;
+    if (!counter) return;
+    if (counter->values.levelProgress.complete) {
+        ActivateGenerator(controller);
+        counter->OnLevel();
+    } else {
+        counter->nextLevel = false;
+    }
+}
+
+void RestartToPrepare(Controller* controller, RestartParts parts) {
+    if (!controller) return;
+    if (parts.releaseBall) ReleaseBall(controller);
+    ResetGenerator(controller);
+    if (controller->environment) controller->environment->Reset();
+    if (controller->counter) controller->counter->Reset();
+    if (parts.songs) ResetSongs(controller);
+    if (parts.camera) ResetCamera(controller);
+    controller->ChangeState(Controller::State::PREPARE);
 }
 
 }  // namespace ScreenServices

@@ -41,6 +41,19 @@ void ActivateGenerator(Controller* controller);
 void ResetSongs(Controller* controller);
 void ResetCamera(Controller* controller);  // the camera back to its start placement
 
+// The restart choice of a finished run: after a completed level the track builder is switched
+// on again and the level advances; after a failed run the next reset zeroes the score.
+void ChooseRestart(Controller* controller);
+// Back to PREPARE on a fresh track: the one restart of the game, used by the finish screen, the
+// pause popup and autoplay. Track builder, environment and counter are always reset; the parts
+// below only where the caller's flow asks for them.
+struct RestartParts {
+    bool releaseBall = false;  // the run was interrupted with the ball still in play
+    bool songs = false;        // the song starts again from its beginning
+    bool camera = false;       // the camera goes back to its start placement
+};
+void RestartToPrepare(Controller* controller, RestartParts parts);
+
 // Tests script the answers of the parts a headless build lacks. Unset: the real part decides
 // (or, without it, "not available").
 struct Script {
