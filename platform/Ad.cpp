@@ -361,85 +361,108 @@ void Ad::Show(Type type, Callback action, Callback proccess) {
             if (Iron()) gProvider->LoadBanner();
             return;
         case Type::INTERSTITIAL:
-            ShowInterstitial(std::move(action), std::move(proccess));
-            return;
         case Type::INCENTIVIZED:
-            ShowIncentivized(std::move(action), std::move(proccess));
+            ShowFullScreen(type, std::move(action), std::move(proccess));
             return;
         default:
             return;
     }
 }
 
-void Ad::ShowInterstitial(Callback action, Callback progress) {
-    actions.interstitial = std::move(action);
-    proccess.interstitial = std::move(progress);
-    SendAd(AdsEvent::fullads_enter);
-    const FetchSettings fetch = ::Settings::GetInterstitialFetch();
-    if (Iron() && fetch == FetchSettings::FETCH_DYNAMIC) BeginWait(proccess.interstitial);
+namespace {
+// What tells the two full-screen kinds apart; the show flow itself is the same for both.
+struct FullScreenKind {
+    Ad::Type type;
+    Ad::Callback Ad::Actions::*action;
+    Ad::Callback Ad::Proccess::*progress;
+    void (*send)(AdsEvent);
+    AdsEvent enter, retry;
+    AdSettingsTypes::FetchSettings (*fetch)();
+    bool failWithoutProvider;  // an interstitial answers at once; a video request just lapses
+    bool loadOnRetry;          // only interstitials are loaded on request
+    const char* retryCountKey;
+    const char* giveUpKey;
+    std::string_view retryTimer, giveUpTimer;
+    void (*error)();
+    void (AdProvider::*show)();
+};
+
+const FullScreenKind& KindOf(Ad::Type type) {
+    static const FullScreenKind kInterstitial{Ad::Type::INTERSTITIAL,
+                                              &Ad::Actions::interstitial,
+                                              &Ad::Proccess::interstitial,
+                                              SendAd,
+                                              AdsEvent::fullads_enter,
+                                              AdsEvent::fullads_retry,
+                                              ::Settings::GetInterstitialFetch,
+                                              true,
+                                              true,
+                                              "fs_retry_count",
+                                              "fs_time_delay",
+                                              Ad::kTimerInterstitial,
+                                              Ad::kTimerInterstitialGiveUp,
+                                              Ad::OnInterstitialError,
+                                              &AdProvider::ShowInterstitial};
+    static const FullScreenKind kIncentivized{Ad::Type::INCENTIVIZED,
+                                              &Ad::Actions::incentivized,
+                                              &Ad::Proccess::incentivized,
+                                              SendVideo,
+                                              AdsEvent::videoads_enter,
+                                              AdsEvent::videoads_retry,
+                                              ::Settings::GetIncentivizedFetch,
+                                              false,
+                                              false,
+                                              "rw_retry_count",
+                                              "rw_time_delay",
+                                              Ad::kTimerIncentivized,
+                                              Ad::kTimerIncentivizedGiveUp,
+                                              Ad::OnIncentivizedError,
+                                              &AdProvider::ShowRewardedVideo};
+    return type == Ad::Type::INCENTIVIZED ? kIncentivized : kInterstitial;
+}
+}  // namespace
+
+void Ad::ShowFullScreen(Type type, Callback action, Callback progress) {
+    const FullScreenKind& kind = KindOf(type);
+    Callback& pendingAction = actions.*kind.action;
+    Callback& pendingProgress = proccess.*kind.progress;
+    pendingAction = std::move(action);
+    pendingProgress = std::move(progress);
+    kind.send(kind.enter);
+    const FetchSettings fetch = kind.fetch();
+    if (Iron() && fetch == FetchSettings::FETCH_DYNAMIC) BeginWait(pendingProgress);
     if (!Iron()) {
-        OnInterstitialError();
+        if (kind.failWithoutProvider) kind.error();
         return;
     }
-    auto show = [] {
-        gShowing = Type::INTERSTITIAL;
-        gProvider->ShowInterstitial();
+    auto show = [&kind] {
+        gShowing = kind.type;
+        (gProvider->*kind.show)();
     };
     if (fetch == FetchSettings::FETCH_DYNAMIC) {
         // A replaced request's timers would end this one early.
-        Pause::Stop(kTimerInterstitial);
-        Pause::Stop(kTimerInterstitialGiveUp);
-        if (Available(Type::INTERSTITIAL)) {
+        Pause::Stop(kind.retryTimer);
+        Pause::Stop(kind.giveUpTimer);
+        if (Available(kind.type)) {
             show();
         } else {
-            SendAd(AdsEvent::fullads_retry);
-            Fetch(Type::INTERSTITIAL);
-            Pause::Repeat(RemoteConfig::Parameters::GetInt("fs_retry_count", 9), kTimerInterstitial, [show] {
-                // A tick after the ad went up (or after the request ended) must not show a second one.
-                if (gShowing == Type::NONE && (actions.interstitial || proccess.interstitial) &&
-                    Available(Type::INTERSTITIAL))
-                    show();
-            });
+            kind.send(kind.retry);
+            if (kind.loadOnRetry) Fetch(kind.type);
+            Pause::Repeat(RemoteConfig::Parameters::GetInt(kind.retryCountKey, 9), kind.retryTimer,
+                          [show, &kind] {
+                              // A tick after the ad went up (or after the request ended) must not
+                              // show a second one.
+                              if (gShowing == Type::NONE &&
+                                  (actions.*kind.action || proccess.*kind.progress) && Available(kind.type))
+                                  show();
+                          });
         }
-        Pause::Delay(RemoteConfig::Parameters::GetFloat("fs_time_delay", 10), kTimerInterstitialGiveUp, [] {
-            Trace(Type::INTERSTITIAL, "failed");
-            OnInterstitialError();
+        Pause::Delay(RemoteConfig::Parameters::GetFloat(kind.giveUpKey, 10), kind.giveUpTimer, [&kind] {
+            Trace(kind.type, "failed");
+            kind.error();
         });
     } else if (fetch == FetchSettings::FETCH_STATIC) {
-        if (Available(Type::INTERSTITIAL)) show();
-    }
-}
-
-void Ad::ShowIncentivized(Callback action, Callback progress) {
-    actions.incentivized = std::move(action);
-    proccess.incentivized = std::move(progress);
-    SendVideo(AdsEvent::videoads_enter);
-    const FetchSettings fetch = ::Settings::GetIncentivizedFetch();
-    if (Iron() && fetch == FetchSettings::FETCH_DYNAMIC) BeginWait(proccess.incentivized);
-    if (!Iron()) return;
-    auto show = [] {
-        gShowing = Type::INCENTIVIZED;
-        gProvider->ShowRewardedVideo();
-    };
-    if (fetch == FetchSettings::FETCH_DYNAMIC) {
-        Pause::Stop(kTimerIncentivized);
-        Pause::Stop(kTimerIncentivizedGiveUp);
-        if (Available(Type::INCENTIVIZED)) {
-            show();
-        } else {
-            SendVideo(AdsEvent::videoads_retry);
-            Pause::Repeat(RemoteConfig::Parameters::GetInt("rw_retry_count", 9), kTimerIncentivized, [show] {
-                if (gShowing == Type::NONE && (actions.incentivized || proccess.incentivized) &&
-                    Available(Type::INCENTIVIZED))
-                    show();
-            });
-        }
-        Pause::Delay(RemoteConfig::Parameters::GetFloat("rw_time_delay", 10), kTimerIncentivizedGiveUp, [] {
-            Trace(Type::INCENTIVIZED, "failed");
-            OnIncentivizedError();
-        });
-    } else if (fetch == FetchSettings::FETCH_STATIC) {
-        if (Available(Type::INCENTIVIZED)) show();
+        if (Available(kind.type)) show();
     }
 }
 

@@ -117,6 +117,6 @@ public:
     class Handlers;  // the provider event handlers
 
 private:
-    static void ShowInterstitial(Callback action, Callback proccess);
-    static void ShowIncentivized(Callback action, Callback proccess);
+    // The interstitial or the rewarded video: one flow, told apart by the kind's row.
+    static void ShowFullScreen(Type type, Callback action, Callback proccess);
 };
