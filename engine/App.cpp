@@ -174,7 +174,7 @@ int App::Run(Scene& scene) {
         if (gOptions.frames >= 0 && Clock::frameCount >= gOptions.frames) break;
         // Real frame time, not scaled: an ad stops game time, and the run must still end.
         if (gOptions.seconds >= 0 && Clock::unscaledTime >= gOptions.seconds - 1e-6) break;
-        if (!gOptions.fixedStep) {
+        if (!gOptions.fixedStep && !(renderEveryFrame && !gOptions.headless && Window::VSync())) {
             // No vsync to rely on: cap the frame rate ourselves.
             auto target = frameStart + std::chrono::duration_cast<clock::duration>(
                                            std::chrono::duration<double>(1.0 / gTargetFps));

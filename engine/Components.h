@@ -144,6 +144,7 @@ public:
 class Selectable : public Component {
 public:
     bool interactable = true;
+    bool focusable = true;  // keys and pads can move the focus here (not a full-screen surface)
 };
 
 class RigidBody : public Component {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <typeinfo>
 #include <vector>
 
@@ -14,12 +15,11 @@ namespace engine {
 
 namespace {
 
-enum class EventType : uint8_t { DOWN, MOVE, UP };
-struct Queued {
-    EventType type;
-    Vec2 pixels;
-};
+using EventType = InputEvent::Type;
+using Queued = InputEvent;
 constexpr int kMaxQueued = 64;
+constexpr int kKeys = static_cast<int>(Key::COUNT);
+constexpr float kStickNav = 0.5f;  // the stick moves the focus once past half-way
 
 struct State {
     std::array<Queued, kMaxQueued> queue{};
@@ -28,9 +28,20 @@ struct State {
     bool overflowLogged = false;
 
     bool held = false, down = false, up = false, overUI = false;
-    bool backPending = false, back = false;
+    bool back = false;
     Vec2 position{0, 0};
     int width = 540, height = 960;
+    int sentWidth = 0, sentHeight = 0;  // the size the listener last heard of
+
+    std::array<bool, kKeys> keyHeld{}, keyDown{}, keyUp{};
+    float axis = 0;
+    int stickNav = 0;  // -1, 0, +1: which side the stick is pushed past kStickNav
+    bool padLost = false;
+    bool focusLost = false;
+    bool navigation = true;
+    bool confirmUsed = false;
+    GameObject* focused = nullptr;
+    std::function<void(const InputEvent&)> listener;
 
     const Scene* scene = nullptr;
     GameObject* pressed = nullptr;
@@ -47,19 +58,27 @@ State& S() {
     return s;
 }
 
-void Enqueue(EventType type, Vec2 pixels) {
+void Enqueue(const Queued& e) {
     State& s = S();
     // Moves between two other events carry no information beyond the last one.
-    if (type == EventType::MOVE && s.queued > 0 && s.queue[s.queued - 1].type == EventType::MOVE) {
-        s.queue[s.queued - 1].pixels = pixels;
+    if ((e.type == EventType::POINTER_MOVE || e.type == EventType::AXIS) && s.queued > 0 &&
+        s.queue[s.queued - 1].type == e.type) {
+        s.queue[s.queued - 1] = e;
         return;
     }
     if (s.queued == kMaxQueued) {
-        if (!s.overflowLogged) Log::Warning("INPUT: too many pointer events in one frame, dropping the rest");
+        if (!s.overflowLogged) Log::Warning("INPUT: too many input events in one frame, dropping the rest");
         s.overflowLogged = true;
         return;
     }
-    s.queue[s.queued++] = {type, pixels};
+    s.queue[s.queued++] = e;
+}
+
+void Enqueue(EventType type, Vec2 pixels) {
+    Queued e;
+    e.type = type;
+    e.pixels = pixels;
+    Enqueue(e);
 }
 
 void RefreshCanvases(Scene& scene) {
@@ -191,18 +210,27 @@ void Hover(GameObject* now, Vec2 pixels) {
     }
 }
 
+void ProcessKey(const Queued& q);
+
 void Process(const Queued& q) {
     State& s = S();
+    if (s.listener) s.listener(q);
+    if (q.type != EventType::POINTER_DOWN && q.type != EventType::POINTER_MOVE &&
+        q.type != EventType::POINTER_UP) {
+        ProcessKey(q);
+        return;
+    }
     s.position = q.pixels;
     Hit hit = HitTest(Input::ToCanvas(q.pixels));
     Hover(hit.target, q.pixels);
     switch (q.type) {
-        case EventType::MOVE:
+        case EventType::POINTER_MOVE:
             break;
-        case EventType::DOWN: {
+        case EventType::POINTER_DOWN: {
             if (s.held) break;  // one pointer: a second press while held is only a move
             s.held = true;
             s.down = true;
+            s.focused = nullptr;  // a pointer user sees no focus ring
             s.overUI = hit.target || hit.blocked;
             s.pressed = hit.target;
             if (s.pressed) {
@@ -211,7 +239,7 @@ void Process(const Queued& q) {
             }
             break;
         }
-        case EventType::UP: {
+        case EventType::POINTER_UP: {
             if (!s.held) break;
             s.held = false;
             s.up = true;
@@ -224,6 +252,154 @@ void Process(const Queued& q) {
             if (hit.target == pressed) SendTo(pressed, [&](Behaviour& b) { b.OnPointerClick(e); });
             break;
         }
+        default:
+            break;
+    }
+}
+
+// A button a key may focus: interactive, enabled, visible and not a full-screen surface.
+bool Focusable(GameObject& go, float alpha) {
+    if (alpha <= 0.001f || !HandlesPointer(go)) return false;
+    auto* rt = go.GetComponent<RectTransform>();
+    if (!rt) return false;
+    if (auto* image = go.GetComponent<Image>(); image && !image->raycastTarget) return false;
+    if (auto* sel = go.GetComponent<Selectable>();
+        sel && (!sel->interactable || !sel->enabled || !sel->focusable))
+        return false;
+    return true;
+}
+
+void Collect(GameObject& go, float parentAlpha, std::vector<GameObject*>& out) {
+    if (!go.activeInHierarchy()) return;
+    float alpha = parentAlpha;
+    if (auto* g = go.GetComponent<CanvasGroup>(); g && g->enabled) {
+        if (!g->blocksRaycasts) return;
+        alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
+    }
+    if (alpha <= 0.001f) return;
+    if (Focusable(go, alpha)) out.push_back(&go);
+    for (Transform* child : go.transform.children) Collect(*child->gameObject, alpha, out);
+}
+
+// The buttons of the topmost layer: the last top-level child of the topmost canvas that holds any
+// (a popup is built after the screens it covers, and shown above them).
+void Candidates(std::vector<GameObject*>& out) {
+    out.clear();
+    CollectRoots();
+    std::vector<GameObject*> layer;
+    for (Canvas* c : S().roots) {
+        auto& children = c->gameObject->transform.children;
+        for (size_t i = children.size(); i-- > 0;) {
+            layer.clear();
+            Collect(*children[i]->gameObject, 1.0f, layer);
+            if (!layer.empty()) {
+                out = layer;
+                return;
+            }
+        }
+    }
+}
+
+Vec2 Centre(GameObject* go) {
+    auto* rt = go->GetComponent<RectTransform>();
+    if (!rt) return {0, 0};
+    const auto r = rt->WorldRect();
+    return {r.x + r.w * 0.5f, r.y + r.h * 0.5f};
+}
+
+// The nearest candidate in the direction (dx, dy), weighing sideways distance double.
+GameObject* Neighbour(const std::vector<GameObject*>& all, GameObject* from, int dx, int dy) {
+    if (all.empty()) return nullptr;
+    if (!from || std::find(all.begin(), all.end(), from) == all.end()) {
+        // First press: the top-most, then left-most button.
+        GameObject* best = all.front();
+        for (GameObject* g : all) {
+            Vec2 c = Centre(g), b = Centre(best);
+            if (c.y > b.y + 1 || (std::fabs(c.y - b.y) <= 1 && c.x < b.x)) best = g;
+        }
+        return best;
+    }
+    const Vec2 o = Centre(from);
+    GameObject* best = nullptr;
+    float bestScore = 0;
+    for (GameObject* g : all) {
+        if (g == from) continue;
+        const Vec2 c = Centre(g);
+        const float along = (c.x - o.x) * dx + (c.y - o.y) * dy;
+        const float across = std::fabs((c.x - o.x) * dy) + std::fabs((c.y - o.y) * dx);
+        if (along <= 1) continue;
+        const float score = along + 2 * across;
+        if (!best || score < bestScore) {
+            best = g;
+            bestScore = score;
+        }
+    }
+    return best ? best : from;
+}
+
+void Navigate(Key key) {
+    State& s = S();
+    if (!s.navigation || !s.scene) return;
+    std::vector<GameObject*> all;
+    Candidates(all);
+    const int dx = key == Key::LEFT ? -1 : key == Key::RIGHT ? 1 : 0;
+    const int dy = key == Key::DOWN ? -1 : key == Key::UP ? 1 : 0;
+    s.focused = Neighbour(all, s.focused, dx, dy);
+}
+
+void ConfirmFocused() {
+    State& s = S();
+    if (!s.navigation || !s.focused) return;
+    std::vector<GameObject*> all;
+    Candidates(all);
+    if (std::find(all.begin(), all.end(), s.focused) == all.end()) {
+        s.focused = nullptr;  // went away or behind a popup
+        return;
+    }
+    s.confirmUsed = true;
+    Input::Press(s.focused);
+}
+
+void KeyEdge(Key key, bool down) {
+    State& s = S();
+    const int k = static_cast<int>(key);
+    if (k <= 0 || k >= kKeys) return;
+    if (down == s.keyHeld[k]) return;
+    s.keyHeld[k] = down;
+    (down ? s.keyDown : s.keyUp)[k] = true;
+    if (!down) return;
+    if (key == Key::LEFT || key == Key::RIGHT || key == Key::UP || key == Key::DOWN) Navigate(key);
+    if (key == Key::CONFIRM) ConfirmFocused();
+}
+
+void ProcessKey(const Queued& q) {
+    State& s = S();
+    switch (q.type) {
+        case EventType::KEY_DOWN:
+        case EventType::KEY_UP:
+            KeyEdge(q.key, q.type == EventType::KEY_DOWN);
+            if (q.key == Key::BACK && q.type == EventType::KEY_DOWN) s.back = true;
+            break;
+        case EventType::AXIS: {
+            s.axis = std::isfinite(q.value) ? std::clamp(q.value, -1.0f, 1.0f) : 0.0f;
+            const int side = s.axis > kStickNav ? 1 : s.axis < -kStickNav ? -1 : 0;
+            if (side != s.stickNav && side != 0) Navigate(side > 0 ? Key::RIGHT : Key::LEFT);
+            s.stickNav = side;
+            break;
+        }
+        case EventType::PAD_LOST:
+            s.padLost = true;
+            s.axis = 0;
+            s.stickNav = 0;
+            break;
+        case EventType::FOCUS_LOST:
+            s.focusLost = true;
+            break;
+        case EventType::RESIZE:
+            Input::SetScreenSize(static_cast<int>(q.pixels.x), static_cast<int>(q.pixels.y));
+            break;
+        default:
+            break;
     }
 }
 
@@ -261,16 +437,109 @@ void Input::SetScreenSize(int width, int height) {
 }
 
 void Input::InjectPointerDown(Vec2 pixels) {
-    Enqueue(EventType::DOWN, pixels);
+    Enqueue(EventType::POINTER_DOWN, pixels);
 }
 void Input::InjectPointerMove(Vec2 pixels) {
-    Enqueue(EventType::MOVE, pixels);
+    Enqueue(EventType::POINTER_MOVE, pixels);
 }
 void Input::InjectPointerUp(Vec2 pixels) {
-    Enqueue(EventType::UP, pixels);
+    Enqueue(EventType::POINTER_UP, pixels);
 }
 void Input::InjectBackKey() {
-    S().backPending = true;
+    // A press and its release: the back key has no held state.
+    InjectKey(Key::BACK, true);
+    InjectKey(Key::BACK, false);
+}
+void Input::InjectKey(Key key, bool down) {
+    if (key == Key::NONE || key >= Key::COUNT) return;
+    Queued e;
+    e.type = down ? EventType::KEY_DOWN : EventType::KEY_UP;
+    e.key = key;
+    Enqueue(e);
+}
+void Input::InjectAxis(float value) {
+    Queued e;
+    e.type = EventType::AXIS;
+    e.value = std::isfinite(value) ? std::clamp(value, -1.0f, 1.0f) : 0.0f;
+    Enqueue(e);
+}
+void Input::InjectPadLost() {
+    Queued e;
+    e.type = EventType::PAD_LOST;
+    Enqueue(e);
+}
+void Input::InjectFocusLost() {
+    Queued e;
+    e.type = EventType::FOCUS_LOST;
+    Enqueue(e);
+}
+void Input::Inject(const InputEvent& event) {
+    Enqueue(event);
+}
+
+bool Input::GetKey(Key key) {
+    const int k = static_cast<int>(key);
+    return k > 0 && k < kKeys && S().keyHeld[k];
+}
+bool Input::GetKeyDown(Key key) {
+    const int k = static_cast<int>(key);
+    return k > 0 && k < kKeys && S().keyDown[k];
+}
+bool Input::GetKeyUp(Key key) {
+    const int k = static_cast<int>(key);
+    return k > 0 && k < kKeys && S().keyUp[k];
+}
+float Input::SteerAxis() {
+    const State& s = S();
+    const int keys =
+        (s.keyHeld[static_cast<int>(Key::RIGHT)] ? 1 : 0) - (s.keyHeld[static_cast<int>(Key::LEFT)] ? 1 : 0);
+    if (keys != 0) return static_cast<float>(keys);
+    return s.axis;
+}
+bool Input::PadLostThisFrame() {
+    return S().padLost;
+}
+bool Input::FocusLostThisFrame() {
+    return S().focusLost;
+}
+GameObject* Input::Pick(Scene& scene, Vec2 canvas) {
+    RefreshCanvases(scene);
+    return HitTest(canvas).target;
+}
+void Input::SetNavigation(bool enabled) {
+    State& s = S();
+    s.navigation = enabled;
+    if (!enabled) s.focused = nullptr;
+}
+GameObject* Input::Focused() {
+    return S().focused;
+}
+void Input::ClearFocus() {
+    S().focused = nullptr;
+}
+bool Input::ConfirmUsed() {
+    return S().confirmUsed;
+}
+void Input::FocusCandidates(Scene& scene, std::vector<GameObject*>& out) {
+    RefreshCanvases(scene);
+    Candidates(out);
+}
+void Input::Press(GameObject* go) {
+    if (!go) return;
+    const Vec2 c = Centre(go);
+    // Canvas units back to pixels, so handlers that read the position see the button's centre.
+    const State& s = S();
+    const float w = static_cast<float>(s.width), h = static_cast<float>(s.height);
+    const float scale = std::min(w / kCanvasWidth, h / kCanvasHeight);
+    const Vec2 px{(w - kCanvasWidth * scale) * 0.5f + c.x * scale,
+                  h - ((h - kCanvasHeight * scale) * 0.5f + c.y * scale)};
+    const PointerEvent e{px, c, go};
+    SendTo(go, [&](Behaviour& b) { b.OnPointerDown(e); });
+    SendTo(go, [&](Behaviour& b) { b.OnPointerUp(e); });
+    SendTo(go, [&](Behaviour& b) { b.OnPointerClick(e); });
+}
+void Input::SetListener(std::function<void(const InputEvent&)> listener) {
+    S().listener = std::move(listener);
 }
 
 void Input::BeginFrame(Scene& scene) {
@@ -282,9 +551,21 @@ void Input::BeginFrame(Scene& scene) {
         s.version = ~0ull;
     }
     s.down = s.up = s.overUI = false;
-    s.back = s.backPending;
-    s.backPending = false;
+    s.back = false;
+    s.keyDown.fill(false);
+    s.keyUp.fill(false);
+    s.padLost = s.focusLost = false;
+    s.confirmUsed = false;
     s.overflowLogged = false;
+    if (s.focused && !s.focused->activeInHierarchy()) s.focused = nullptr;
+    if (s.listener && (s.width != s.sentWidth || s.height != s.sentHeight)) {
+        Queued e;
+        e.type = EventType::RESIZE;
+        e.pixels = {static_cast<float>(s.width), static_cast<float>(s.height)};
+        s.listener(e);
+    }
+    s.sentWidth = s.width;
+    s.sentHeight = s.height;
     int n = s.queued;
     if (n == 0) return;
     // Handlers may inject more events; those wait for the next frame.
@@ -298,7 +579,16 @@ void Input::Reset() {
     State& s = S();
     s.queued = 0;
     s.held = s.down = s.up = s.overUI = false;
-    s.back = s.backPending = false;
+    s.back = false;
+    s.keyHeld.fill(false);
+    s.keyDown.fill(false);
+    s.keyUp.fill(false);
+    s.axis = 0;
+    s.stickNav = 0;
+    s.padLost = s.focusLost = s.confirmUsed = false;
+    s.navigation = true;
+    s.focused = nullptr;
+    s.sentWidth = s.sentHeight = 0;
     s.position = {0, 0};
     s.scene = nullptr;
     s.pressed = s.hovered = nullptr;

@@ -70,6 +70,25 @@ public:
     static int Height();
     // Pumps SDL events into Input; false when the user closed the window.
     static bool PollEvents();
+    // Where a desktop window sits: position and size in screen coordinates (not drawable pixels).
+    struct Placement {
+        int x = 0, y = 0, width = 540, height = 960;
+        bool hasPosition = false;
+        bool fullscreen = false;
+    };
+    // The placement clamped to the displays there are now: a size that does not fit is shrunk, a
+    // position on a monitor that went away is dropped (the window is centred). `fixed` names what
+    // was changed, for the log; empty when nothing was.
+    struct Display {
+        int x = 0, y = 0, width = 0, height = 0;  // usable bounds
+    };
+    static Placement Clamp(const Placement& wanted, const std::vector<Display>& displays, std::string& fixed);
+    static void Place(const Placement& placement);
+    static Placement CurrentPlacement();  // the windowed placement (kept while fullscreen)
+    static void ToggleFullscreen();
+    static bool IsFullscreen();
+    static bool VSync();       // the swap waits for the display's refresh
+    static int RefreshRate();  // the display's, 0 when unknown
     // Application pause (minimise/restore) and focus changes.
     static void SetEventHooks(void (*onPause)(bool), void (*onFocus)(bool));
 };

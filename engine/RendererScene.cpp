@@ -294,6 +294,21 @@ void Renderer::Render(Scene& scene, int width, int height) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
+    if (bars && grad) {
+        // The gradient carries on past the portrait view, so a wide window shows it at the sides.
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_BLEND);
+        glUseProgram(st.gradientProgram);
+        glUniform4f(st.gradTop, grad->top.r, grad->top.g, grad->top.b, 1);
+        glUniform4f(st.gradBottom, grad->bottom.r, grad->bottom.g, grad->bottom.b, 1);
+        glUniform1i(st.gradMode, grad->mode == GradientMode::RADIAL ? 1 : 0);
+        glUniform4f(st.gradViewport, float(vp.x), float(vp.y), float(vp.w), float(vp.h));
+        glBindVertexArray(st.emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++st.stats.drawCalls;
+        glDepthMask(GL_TRUE);
+    }
     glViewport(vp.x, vp.y, vp.w, vp.h);
     glScissor(vp.x, vp.y, vp.w, vp.h);
     glEnable(GL_SCISSOR_TEST);

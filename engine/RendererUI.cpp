@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Components.h"
+#include "engine/Input.h"
 #include "engine/RendererInternal.h"
 #include "engine/Scene.h"
 
@@ -192,6 +193,26 @@ void DrawText(const UIText& t, const Affine& m, const Rect& r, float alpha) {
              float(tt->height), m.Plain());
 }
 
+// The focus of keys and pads: a bright frame just outside the button, over everything in it.
+void DrawFocusRing(const Affine& m, const Rect& r, float alpha) {
+    constexpr float kGap = 12, kWidth = 10;
+    const GLuint tex = TexOrWhite(nullptr);
+    const Color dark{0.1f, 0.05f, 0.2f, 0.85f * alpha}, bright{1.0f, 0.86f, 0.25f, alpha};
+    const float x0 = r.x - kGap, y0 = r.y - kGap, x1 = r.x + r.w + kGap, y1 = r.y + r.h + kGap;
+    auto frame = [&](float inset, float width, Color c) {
+        const float a = x0 - inset, b = y0 - inset, cx = x1 + inset, d = y1 + inset;
+        const Rect bars[4] = {{a, b, cx - a, width},
+                              {a, d - width, cx - a, width},
+                              {a, b, width, d - b},
+                              {cx - width, b, width, d - b}};
+        for (const Rect& q : bars)
+            PushQuad(m, q, tex, c, 0, 0, 1, 1, 0, 0, 1, 1, -1, 1, 0, q.w * gPixelsPerUnit,
+                     q.h * gPixelsPerUnit, false);
+    };
+    frame(4, kWidth + 8, dark);  // a dark edge keeps the ring visible on light buttons
+    frame(0, kWidth, bright);
+}
+
 void Visit(GameObject* go, const Rect& parentRect, const Affine& parentM, float parentAlpha) {
     if (!go->activeInHierarchy()) return;
     float alpha = parentAlpha;
@@ -234,6 +255,7 @@ void Visit(GameObject* go, const Rect& parentRect, const Affine& parentM, float 
         }
     }
     for (Transform* child : go->transform.children) Visit(child->gameObject, rect, m, alpha);
+    if (go == Input::Focused()) DrawFocusRing(m, rect, alpha);
 }
 
 }  // namespace

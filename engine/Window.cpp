@@ -1,9 +1,13 @@
 // The SDL window with its GL 3.3 core context. Offscreen mode renders through EGL with no display
 // server. Mouse and touch become the one pointer of Input; Escape and the Android back key are
-// the back key.
+// the back key; the other keys and any SDL game controller (opened as it is plugged in) become
+// Input's named keys and steering axis.
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/Input.h"
 #include "engine/Log.h"
@@ -16,11 +20,124 @@ SDL_Window* gWindow = nullptr;
 SDL_GLContext gContext = nullptr;
 bool gOffscreen = false;
 bool gMinimized = false;
+bool gVSync = false;
+bool gFullscreen = false;
+Window::Placement gWindowed;  // the windowed placement, kept while fullscreen
 void (*gOnPause)(bool) = nullptr;
 void (*gOnFocus)(bool) = nullptr;
+std::vector<SDL_GameController*> gPads;
+constexpr int kStickDeadZone = 8000;  // of 32767: a resting stick is not a steer
 
 void Fail(const std::string& what) {
     Log::Error("WINDOW: " + what + " (" + SDL_GetError() + ")");
+}
+
+Key KeyOf(const SDL_Keysym& k) {
+    switch (k.sym) {
+        case SDLK_LEFT:
+        case SDLK_a:
+            return Key::LEFT;
+        case SDLK_RIGHT:
+        case SDLK_d:
+            return Key::RIGHT;
+        case SDLK_UP:
+            return Key::UP;
+        case SDLK_DOWN:
+            return Key::DOWN;
+        case SDLK_SPACE:
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return Key::CONFIRM;
+        case SDLK_p:
+            return Key::PAUSE;
+        case SDLK_ESCAPE:
+            return Key::BACK;
+        case SDLK_F11:
+            return Key::FULLSCREEN;
+        default:
+            return k.scancode == SDL_SCANCODE_AC_BACK ? Key::BACK : Key::NONE;
+    }
+}
+
+Key PadKeyOf(Uint8 button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return Key::LEFT;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return Key::RIGHT;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return Key::UP;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return Key::DOWN;
+        case SDL_CONTROLLER_BUTTON_A:
+            return Key::CONFIRM;
+        case SDL_CONTROLLER_BUTTON_START:
+            return Key::PAUSE;
+        case SDL_CONTROLLER_BUTTON_B:
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return Key::BACK;
+        default:
+            return Key::NONE;
+    }
+}
+
+void OpenPad(int index) {
+    if (!SDL_IsGameController(index)) return;
+    SDL_GameController* pad = SDL_GameControllerOpen(index);
+    if (!pad) return;
+    if (std::find(gPads.begin(), gPads.end(), pad) != gPads.end()) return;  // already open
+    gPads.push_back(pad);
+    const char* name = SDL_GameControllerName(pad);
+    Log::Info(std::string("WINDOW: [") + (name ? name : "game controller") + "] connected");
+}
+
+void ClosePad(SDL_JoystickID id) {
+    for (auto it = gPads.begin(); it != gPads.end(); ++it) {
+        if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) != id) continue;
+        const char* name = SDL_GameControllerName(*it);
+        Log::Info(std::string("WINDOW: [") + (name ? name : "game controller") + "] disconnected");
+        SDL_GameControllerClose(*it);
+        gPads.erase(it);
+        Input::InjectPadLost();
+        return;
+    }
+}
+
+float StickValue(Sint16 raw) {
+    const int v = raw;
+    if (std::abs(v) < kStickDeadZone) return 0;
+    // Rescaled past the dead zone, so the ramp starts at zero rather than jumping.
+    const float t = float(std::abs(v) - kStickDeadZone) / float(32767 - kStickDeadZone);
+    return std::clamp(v < 0 ? -t : t, -1.0f, 1.0f);
+}
+
+void RememberWindowed() {
+    if (!gWindow || gFullscreen) return;
+    Window::Placement p;
+    SDL_GetWindowPosition(gWindow, &p.x, &p.y);
+    SDL_GetWindowSize(gWindow, &p.width, &p.height);
+    p.hasPosition = true;
+    gWindowed = p;
+}
+
+// Mouse positions come in window units; the game works in drawable pixels.
+Vec2 ToDrawable(int x, int y) {
+    int ww = 0, wh = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(gWindow, &ww, &wh);
+    SDL_GL_GetDrawableSize(gWindow, &dw, &dh);
+    const float sx = ww > 0 ? float(dw) / float(ww) : 1, sy = wh > 0 ? float(dh) / float(wh) : 1;
+    return {float(x) * sx, float(y) * sy};
+}
+
+std::vector<Window::Display> Displays() {
+    std::vector<Window::Display> out;
+    const int n = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < n; ++i) {
+        SDL_Rect r;
+        if (SDL_GetDisplayUsableBounds(i, &r) == 0 || SDL_GetDisplayBounds(i, &r) == 0)
+            out.push_back({r.x, r.y, r.w, r.h});
+    }
+    return out;
 }
 
 }  // namespace
@@ -64,10 +181,17 @@ bool Window::Open(int width, int height, bool offscreen, const std::string& titl
         return false;
     }
     SDL_GL_MakeCurrent(gWindow, gContext);
-    SDL_GL_SetSwapInterval(0);  // the app loop caps the frame rate itself
+    // The display's refresh paces the frames where it can; elsewhere the app loop caps them.
+    gVSync = !offscreen && SDL_GL_SetSwapInterval(1) == 0;
+    if (!gVSync) SDL_GL_SetSwapInterval(0);
     SDL_SetWindowMinimumSize(gWindow, 180, 320);
+    gFullscreen = false;
+    RememberWindowed();
+    if (!offscreen && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
+        for (int i = 0; i < SDL_NumJoysticks(); ++i) OpenPad(i);
+    }
     int w = 0, h = 0;
-    SDL_GetWindowSize(gWindow, &w, &h);
+    SDL_GL_GetDrawableSize(gWindow, &w, &h);
     Input::SetScreenSize(w, h);
     Log::Info("WINDOW: [" + title + "] " + std::to_string(w) + "x" + std::to_string(h) +
               (offscreen ? " offscreen" : "") + ", " + SDL_GetCurrentVideoDriver());
@@ -75,6 +199,9 @@ bool Window::Open(int width, int height, bool offscreen, const std::string& titl
 }
 
 void Window::Close() {
+    for (SDL_GameController* pad : gPads) SDL_GameControllerClose(pad);
+    if (!gPads.empty() || SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    gPads.clear();
     if (gContext) SDL_GL_DeleteContext(gContext);
     if (gWindow) SDL_DestroyWindow(gWindow);
     if (gWindow || gContext) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -119,21 +246,21 @@ bool Window::PollEvents() {
             case SDL_MOUSEBUTTONDOWN:
                 // Touches also arrive as synthetic mouse events; the finger events handle them.
                 if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                    Input::InjectPointerDown({float(e.button.x), float(e.button.y)});
+                    Input::InjectPointerDown(ToDrawable(e.button.x, e.button.y));
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                    Input::InjectPointerUp({float(e.button.x), float(e.button.y)});
+                    Input::InjectPointerUp(ToDrawable(e.button.x, e.button.y));
                 break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which != SDL_TOUCH_MOUSEID)
-                    Input::InjectPointerMove({float(e.motion.x), float(e.motion.y)});
+                    Input::InjectPointerMove(ToDrawable(e.motion.x, e.motion.y));
                 break;
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {
                 int w = 0, h = 0;
-                SDL_GetWindowSize(gWindow, &w, &h);
+                SDL_GL_GetDrawableSize(gWindow, &w, &h);
                 Vec2 p{e.tfinger.x * float(w), e.tfinger.y * float(h)};
                 if (e.type == SDL_FINGERDOWN)
                     Input::InjectPointerDown(p);
@@ -144,14 +271,43 @@ bool Window::PollEvents() {
                 break;
             }
             case SDL_KEYDOWN:
-                if (!e.key.repeat &&
-                    (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.scancode == SDL_SCANCODE_AC_BACK))
-                    Input::InjectBackKey();
+            case SDL_KEYUP: {
+                if (e.key.repeat) break;
+                const Key key = KeyOf(e.key.keysym);
+                if (key == Key::FULLSCREEN) {
+                    if (e.type == SDL_KEYDOWN) ToggleFullscreen();
+                } else if (key != Key::NONE) {
+                    Input::InjectKey(key, e.type == SDL_KEYDOWN);
+                }
+                break;
+            }
+            case SDL_CONTROLLERDEVICEADDED:
+                OpenPad(e.cdevice.which);
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                ClosePad(e.cdevice.which);
+                break;
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP: {
+                const Key key = PadKeyOf(e.cbutton.button);
+                if (key != Key::NONE) Input::InjectKey(key, e.type == SDL_CONTROLLERBUTTONDOWN);
+                break;
+            }
+            case SDL_CONTROLLERAXISMOTION:
+                if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) Input::InjectAxis(StickValue(e.caxis.value));
                 break;
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
-                    case SDL_WINDOWEVENT_SIZE_CHANGED:
-                        Input::SetScreenSize(e.window.data1, e.window.data2);
+                    case SDL_WINDOWEVENT_SIZE_CHANGED: {
+                        // Drawable pixels: on a HiDPI screen they outnumber window units.
+                        int w = 0, h = 0;
+                        SDL_GL_GetDrawableSize(gWindow, &w, &h);
+                        Input::SetScreenSize(w, h);
+                        RememberWindowed();
+                        break;
+                    }
+                    case SDL_WINDOWEVENT_MOVED:
+                        RememberWindowed();
                         break;
                     case SDL_WINDOWEVENT_MINIMIZED:
                         if (!gMinimized && gOnPause) gOnPause(true);
@@ -166,6 +322,7 @@ bool Window::PollEvents() {
                         if (gOnFocus) gOnFocus(true);
                         break;
                     case SDL_WINDOWEVENT_FOCUS_LOST:
+                        Input::InjectFocusLost();
                         if (gOnFocus) gOnFocus(false);
                         break;
                     default:
@@ -177,6 +334,99 @@ bool Window::PollEvents() {
         }
     }
     return open;
+}
+
+Window::Placement Window::Clamp(const Placement& wanted, const std::vector<Display>& displays,
+                                std::string& fixed) {
+    Placement p = wanted;
+    fixed.clear();
+    auto note = [&fixed](const char* what) { fixed += fixed.empty() ? what : std::string(", ") + what; };
+    constexpr int kMinWidth = 180, kMinHeight = 320;
+    if (p.width < kMinWidth || p.height < kMinHeight || p.width > 16384 || p.height > 16384) {
+        p.width = 540;
+        p.height = 960;
+        p.hasPosition = false;
+        note("size out of range");
+    }
+    if (displays.empty()) return p;
+    // The display the window's centre is on, if any is still there.
+    const Display* on = nullptr;
+    if (p.hasPosition) {
+        const long cx = long(p.x) + p.width / 2, cy = long(p.y) + p.height / 2;
+        for (const Display& d : displays)
+            if (cx >= d.x && cx < long(d.x) + d.width && cy >= d.y && cy < long(d.y) + d.height) on = &d;
+        if (!on) {
+            p.hasPosition = false;
+            note("position on no display");
+        }
+    }
+    const Display& d = on ? *on : displays.front();
+    if (p.width > d.width || p.height > d.height) {
+        // Shrunk to fit, keeping the portrait shape.
+        const float s = std::min(float(d.width) / float(p.width), float(d.height) / float(p.height));
+        p.width = std::max(kMinWidth, int(float(p.width) * s));
+        p.height = std::max(kMinHeight, int(float(p.height) * s));
+        note("larger than the display");
+    }
+    if (p.hasPosition) {
+        p.x = std::clamp(p.x, d.x, std::max(d.x, d.x + d.width - p.width));
+        p.y = std::clamp(p.y, d.y, std::max(d.y, d.y + d.height - p.height));
+    }
+    return p;
+}
+
+void Window::Place(const Placement& wanted) {
+    if (!gWindow || gOffscreen) return;
+    std::string fixed;
+    const Placement p = Clamp(wanted, Displays(), fixed);
+    if (!fixed.empty()) Log::Info("WINDOW: stored placement reset (" + fixed + ")");
+    SDL_SetWindowSize(gWindow, p.width, p.height);
+    if (p.hasPosition)
+        SDL_SetWindowPosition(gWindow, p.x, p.y);
+    else
+        SDL_SetWindowPosition(gWindow, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    RememberWindowed();
+    if (p.fullscreen != gFullscreen) ToggleFullscreen();
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(gWindow, &w, &h);
+    Input::SetScreenSize(w, h);
+}
+
+Window::Placement Window::CurrentPlacement() {
+    RememberWindowed();
+    Placement p = gWindowed;
+    p.fullscreen = gFullscreen;
+    return p;
+}
+
+void Window::ToggleFullscreen() {
+    if (!gWindow || gOffscreen) return;
+    RememberWindowed();
+    const bool want = !gFullscreen;
+    if (SDL_SetWindowFullscreen(gWindow, want ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        Fail("fullscreen could not be switched");
+        return;
+    }
+    gFullscreen = want;
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(gWindow, &w, &h);
+    Input::SetScreenSize(w, h);
+}
+
+bool Window::IsFullscreen() {
+    return gFullscreen;
+}
+
+bool Window::VSync() {
+    return gVSync;
+}
+
+int Window::RefreshRate() {
+    if (!gWindow) return 0;
+    SDL_DisplayMode mode;
+    const int index = SDL_GetWindowDisplayIndex(gWindow);
+    if (index < 0 || SDL_GetCurrentDisplayMode(index, &mode) != 0) return 0;
+    return mode.refresh_rate;
 }
 
 }  // namespace engine

@@ -5,7 +5,9 @@
 
 #include "application/Controller.h"
 #include "application/SceneData.h"
+#include "engine/Clock.h"
 #include "engine/Components.h"
+#include "engine/Input.h"
 #include "framework/Button.h"
 #include "gameplay/Character.h"
 #include "gameplay/MainCamera.h"
@@ -53,7 +55,10 @@ Button* Control::BuildPlayArea(engine::Scene& scene, engine::GameObject* canvas,
     image->color = engine::Color::Clear();  // a touch surface, not a picture
     auto* button = go->AddComponent<Button>();
     button->autocreate = true;
+    // The play area is the surface under every screen, not a button to focus with keys.
+    go->AddComponent<engine::Selectable>()->focusable = false;
     if (control) {
+        control->playArea = button;
         button->pointerDown.push_back([control] { control->OnPointerDown(); });
         button->pointerUp.push_back([control] { control->OnPointerUp(); });
         button->pointerMove.push_back([control] { control->OnPointerMove(); });
@@ -71,6 +76,8 @@ void Control::LoadSettings() {
     cameraPositionRange = SceneData::Value<float>(kSection, "cameraPositionRange", cameraPositionRange);
     cameraPositionFactor = SceneData::Value<float>(kSection, "cameraPositionFactor", cameraPositionFactor);
     elementPositionRange = SceneData::Value<float>(kSection, "elementPositionRange", elementPositionRange);
+    keySpeed = std::clamp(SceneData::Value<float>(kSection, "keySpeed", keySpeed), 0.5f, 50.0f);
+    keyRamp = std::clamp(SceneData::Value<float>(kSection, "keyRamp", keyRamp), 0.01f, 1.0f);
     if (!(factor >= 1)) factor = 1;  // fewer than one frame would overshoot every step
     if (!(scale > 0)) scale = 120;
 }
@@ -84,7 +91,7 @@ float Control::PointerOffset() const {
     return (px - w / 2) / pixelsPerUnit;
 }
 
-void Control::OnPointerDown() {
+void Control::Start() {
     if (!controller) return;
     Controller* c = controller;
     if (c->state == State::MENU) {
@@ -100,6 +107,12 @@ void Control::OnPointerDown() {
         c->ChangeState(State::GAME);
 #endif
     }
+}
+
+void Control::OnPointerDown() {
+    if (!controller) return;
+    Start();
+    Controller* c = controller;
     const State s = c->state;
     if (s == State::MENU || s == State::PREPARE || s == State::GAME) {
         Character* ball = c->character;
@@ -133,6 +146,34 @@ void Control::Reset() {
     bind = false;
     destination = 0;
     step = 0;
+    keyVelocity = 0;
+    keySteer = false;
+}
+
+void Control::SteerByKeys(float axis, float dt) {
+    Character* ball = controller ? controller->character : nullptr;
+    if (!ball || !ball->IsCreated() || !(dt > 0)) return;
+    axis = std::isfinite(axis) ? std::clamp(axis, -1.0f, 1.0f) : 0.0f;
+    // A first-order ramp: the speed eases toward the deflection, never jumps to it. Letting go
+    // brakes twice as fast, so the ball stops close to where the player let go.
+    const float ramp = std::fabs(axis * keySpeed) < std::fabs(keyVelocity) ? keyRamp * 0.5f : keyRamp;
+    const float blend = 1 - std::exp(-dt / ramp);
+    keyVelocity += (axis * keySpeed - keyVelocity) * blend;
+    if (axis == 0 && std::fabs(keyVelocity) < 0.01f) keyVelocity = 0;
+    const float x = ball->gameObject->transform.Position().x;
+    if (!keySteer) {
+        if (axis == 0) return;
+        keySteer = true;
+        keyTarget = x;
+    }
+    keyTarget = ClampBall(keyTarget + keyVelocity * dt);
+    // The same approach as a drag: a share of the remaining distance every frame.
+    state = true;
+    current = {keyTarget, 0};
+    destination = x - keyTarget;
+    direction = destination < 0;
+    step = std::fabs(destination) / factor;
+    if (keyVelocity == 0) keySteer = false;  // the target rests; the approach runs out by itself
 }
 
 bool Control::InSteeringState() const {
@@ -143,6 +184,9 @@ void Control::Update() {
     if (!InSteeringState()) return;
     Character* ball = controller->character;
     if (!ball) return;
+    // A held drag wins over the keys.
+    if (controller->state == State::GAME && !controller->IsPause() && !bind)
+        SteerByKeys(engine::Input::SteerAxis(), engine::Clock::deltaTime);
     Apply(Steer(ball->gameObject->transform.Position().x));
 }
 

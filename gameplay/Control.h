@@ -25,6 +25,14 @@ public:
     float cameraPositionRange = 1.5f;
     float cameraPositionFactor = 0.5f;
     float elementPositionRange = 3.2f;
+    // Keys, d-pad and stick move the target at up to `keySpeed` world units per second, reached
+    // along a ramp of time constant `keyRamp` seconds, so a held key eases in like a drag.
+    float keySpeed = 10;
+    float keyRamp = 0.1f;
+    float keyVelocity = 0;  // the target's sideways speed, units per second
+    float keyTarget = 0;
+    bool keySteer = false;  // the target comes from keys this moment
+    Button* playArea = nullptr;
 
     // The steering object under `parent`.
     static Control* Build(engine::Scene& scene, engine::GameObject* parent);
@@ -35,6 +43,11 @@ public:
     void OnStart() override;  // reads the scene settings
     void LoadSettings();
     void Update() override;  // the steering step in GAME and PREPARE
+
+    // A tap on the play area (or Space/Enter/A): from the menu or the prepare screen, the run starts.
+    void Start();
+    // One frame of steering by keys, pad or stick (`axis` -1..1) over `dt` seconds.
+    void SteerByKeys(float axis, float dt);
 
     virtual void OnPointerDown();
     virtual void OnPointerUp();

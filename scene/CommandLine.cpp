@@ -127,6 +127,7 @@ GameOptions ParseCommandLine(int argc, char** argv) {
                 else {
                     o.app.width = w;
                     o.app.height = h;
+                    o.sizeGiven = true;
                 }
             }
         } else {

@@ -11,6 +11,7 @@ struct GameOptions {
     float skill = 0.85f;       // autoplay skill 0..1
     int runs = -1;             // stop after this many runs (-1: no limit)
     std::string remoteConfig;  // remote settings address override
+    bool sizeGiven = false;    // --size overrides the remembered window size
     bool help = false;
     std::string error;  // set when the line does not parse
 };

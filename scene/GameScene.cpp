@@ -21,6 +21,7 @@
 #include "framework/Wiring.h"
 #include "gameplay/Character.h"
 #include "gameplay/Control.h"
+#include "gameplay/ControlKeys.h"
 #include "gameplay/ControllerChallenges.h"
 #include "gameplay/ControllerSongs.h"
 #include "gameplay/Elements.h"
@@ -132,6 +133,7 @@ bool BuildGameScene(engine::Scene& scene, std::string& error) {
         engine::GameObject* canvas = BuildCanvas(scene);
         controller->control = Control::Build(scene, nullptr);
         Control::BuildPlayArea(scene, canvas, controller->control);
+        ControlKeys::Build(scene, nullptr);
         Environment* environment = Environment::Build(scene, nullptr);
         auto shades = Environment::BuildShades(scene, canvas);
         environment->background = shades.first;

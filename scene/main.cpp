@@ -8,6 +8,7 @@
 #include "engine/App.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "engine/Renderer.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "platform/Internet.h"
@@ -23,6 +24,35 @@ namespace {
 // Closing the terminal or `kill` ends the loop normally, so the run's numbers are saved.
 void OnTerminate(int) {
     engine::App::Quit();
+}
+
+// The desktop window comes back where the player left it.
+constexpr const char* kWindowX = "window.x";
+constexpr const char* kWindowY = "window.y";
+constexpr const char* kWindowWidth = "window.width";
+constexpr const char* kWindowHeight = "window.height";
+constexpr const char* kWindowFullscreen = "window.fullscreen";
+
+void RestoreWindowPlacement() {
+    if (!engine::Window::IsOpen() || !engine::Prefs::HasKey(kWindowWidth)) return;
+    engine::Window::Placement p;
+    p.width = engine::Prefs::GetInt(kWindowWidth);
+    p.height = engine::Prefs::GetInt(kWindowHeight);
+    p.hasPosition = engine::Prefs::HasKey(kWindowX);
+    p.x = engine::Prefs::GetInt(kWindowX);
+    p.y = engine::Prefs::GetInt(kWindowY);
+    p.fullscreen = engine::Prefs::GetInt(kWindowFullscreen) == 1;
+    engine::Window::Place(p);
+}
+
+void StoreWindowPlacement() {
+    if (!engine::Window::IsOpen()) return;
+    const engine::Window::Placement p = engine::Window::CurrentPlacement();
+    engine::Prefs::SetInt(kWindowWidth, p.width);
+    engine::Prefs::SetInt(kWindowHeight, p.height);
+    engine::Prefs::SetInt(kWindowX, p.x);
+    engine::Prefs::SetInt(kWindowY, p.y);
+    engine::Prefs::SetInt(kWindowFullscreen, p.fullscreen ? 1 : 0);
 }
 }  // namespace
 
@@ -49,6 +79,7 @@ int main(int argc, char** argv) {
         rc = engine::App::Run(scene);
     } else {
         engine::Prefs::Open(engine::Resources::PersistentDataPath() + "/prefs.db");
+        if (!options.app.headless && !options.sizeGiven) RestoreWindowPlacement();
         if (!options.remoteConfig.empty()) Settings::SetRemoteConfigUrl(options.remoteConfig);
         if (options.app.offline) Internet::ForceOffline(true);
         engine::Scene scene;
@@ -78,6 +109,7 @@ int main(int argc, char** argv) {
         Screenshots::Stop();
         // Quitting mid-run or before the finish screen must not lose the gems and best score won.
         if (Controller::Instance && Controller::Instance->counter) Controller::Instance->counter->Save();
+        if (!options.app.headless) StoreWindowPlacement();
         engine::Prefs::Save();
         ReleaseGameScene();
     }

@@ -2,11 +2,14 @@
 // limits, which states a touch steers or starts a run in, the camera's follow and its gradient.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <vector>
 
 #include "application/Controller.h"
 #include "application/Environment.h"
 #include "application/SceneData.h"
+#include "engine/Clock.h"
 #include "engine/Input.h"
 #include "engine/Scene.h"
 #include "gameplay/Character.h"
@@ -126,7 +129,9 @@ TEST_F(SteeringFixture, OnlyMenuPrepareAndGameTakeTheTouch) {
         // Outside GAME and PREPARE a drag moves nothing.
         PointerAt(2);
         Frame();
-        if (!c.bound) EXPECT_FLOAT_EQ(BallX(), 0) << Controller::StateName(c.from);
+        if (!c.bound) {
+            EXPECT_FLOAT_EQ(BallX(), 0) << Controller::StateName(c.from);
+        }
         ball->gameObject->transform.SetPosition({0, 0.5f, 0});
     }
 }
@@ -175,4 +180,83 @@ TEST_F(SteeringFixture, GradientFollowsTheSkin) {
     EXPECT_NEAR(bg->top.r, top.r, 1e-3);
     EXPECT_NEAR(bg->top.b, top.b, 1e-3);
     EXPECT_NEAR(bg->bottom.g, bottom.g, 1e-3);
+}
+
+namespace {
+// One frame of 1/60 s with only the keys (or stick) steering: input, then the steering step.
+float KeyFrame(engine::Scene& scene, Control* control, Character* ball) {
+    engine::Clock::Advance(1.0f / 60.0f);
+    engine::Input::BeginFrame(scene);
+    control->Update();
+    return ball->gameObject->transform.Position().x;
+}
+}  // namespace
+
+// The feel of keys, d-pad and stick as a curve: x against time for a held input and its release.
+TEST_F(SteeringFixture, HeldKeyOrStickEasesInToASteadySpeedAndSettlesOnRelease) {
+    control->elementPositionRange = 100;  // room for the whole curve
+    control->keySpeed = 10;
+    control->keyRamp = 0.1f;
+    struct Case {
+        const char* name;
+        engine::Key key;
+        float axis;
+        float speed;  // units per second once the ramp is done
+    };
+    for (const Case& c :
+         {Case{"right arrow", engine::Key::RIGHT, 0, 10}, Case{"left arrow", engine::Key::LEFT, 0, -10},
+          Case{"stick full", engine::Key::NONE, 1, 10}, Case{"stick half", engine::Key::NONE, -0.5f, -5}}) {
+        SCOPED_TRACE(c.name);
+        ball->gameObject->transform.SetPosition({0, 0.5f, 0});
+        control->Reset();
+        control->state = false;
+        if (c.key != engine::Key::NONE)
+            engine::Input::InjectKey(c.key, true);
+        else
+            engine::Input::InjectAxis(c.axis);
+        std::vector<float> x{0};
+        for (int i = 0; i < 60; ++i) x.push_back(KeyFrame(*scene, control, ball));
+        const float sign = c.speed > 0 ? 1.0f : -1.0f;
+        // No jump: the first frame moves less than a tenth of a steady frame's travel.
+        EXPECT_LT(std::fabs(x[1]), std::fabs(c.speed) / 60 * 0.1f);
+        // It speeds up over the first frames, then holds the steady speed.
+        for (int i = 2; i < 12; ++i) EXPECT_GT((x[i] - x[i - 1]) * sign, (x[i - 1] - x[i - 2]) * sign) << i;
+        EXPECT_NEAR((x[60] - x[50]) * 6, c.speed, std::fabs(c.speed) * 0.03f);
+        // Released: it slows to a stop without turning back, within two thirds of a second.
+        if (c.key != engine::Key::NONE) {
+            engine::Input::InjectKey(c.key, false);
+        } else {
+            engine::Input::InjectAxis(0);
+        }
+        float last = x.back();
+        for (int i = 0; i < 40; ++i) {
+            const float now = KeyFrame(*scene, control, ball);
+            EXPECT_GE((now - last) * sign, -1e-6f) << "turned back at frame " << i;
+            last = now;
+        }
+        EXPECT_NEAR(KeyFrame(*scene, control, ball), last, 1e-4f);
+        // ... and not far past the point of release: the ramp down plus the approach's lag.
+        EXPECT_LT((last - x.back()) * sign, std::fabs(c.speed) * 0.15f);
+    }
+}
+
+TEST_F(SteeringFixture, HeldKeysWinOverTheStickAndAHeldDragOverBoth) {
+    control->elementPositionRange = 100;
+    engine::Input::InjectAxis(1);
+    engine::Input::InjectKey(engine::Key::LEFT, true);
+    for (int i = 0; i < 20; ++i) KeyFrame(*scene, control, ball);
+    EXPECT_LT(BallX(), -0.5f);
+    // A finger taking hold at the ball's place keeps it there whatever the keys say.
+    control->Reset();
+    control->state = false;
+    ball->gameObject->transform.SetPosition({0, 0.5f, 0});
+    PointerAt(0);
+    control->OnPointerDown();
+    for (int i = 0; i < 20; ++i) {
+        engine::Clock::Advance(1.0f / 60.0f);
+        engine::Input::BeginFrame(*scene);
+        Frame();
+    }
+    EXPECT_NEAR(BallX(), 0, 1e-4f);
+    engine::Input::InjectKey(engine::Key::LEFT, false);
 }
