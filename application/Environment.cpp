@@ -427,6 +427,7 @@ void Environment::OnPause(bool /*showPause*/) {
     if (controller->elements) controller->elements->Pause();
     if (auto* input = controller->control) input->UpdateGame();
     if (auto* ball = controller->character) ball->OnPause();
+    if (auto* songs = controller->controllers.songs) songs->Hold();
     if (controller->state == State::GAME && controller->screens.game) controller->screens.game->OnPause();
 }
 
@@ -436,7 +437,7 @@ void Environment::OnResume() {
     if (controller->character) Node_Pause::Resume(controller->character);
     if (controller->character) controller->character->OnResume();
     if (controller->elements) controller->elements->Resume();
-    if (auto* songs = controller->controllers.songs) songs->Resume();
+    if (auto* songs = controller->controllers.songs) songs->Release();
     const State s = controller->state;
     if ((s == State::PREPARE || s == State::GAME || s == State::COMPLETE) && controller->screens.game)
         controller->screens.game->OnResume();

@@ -1,6 +1,8 @@
 #include "framework/ControllersController.h"
 
+#include "engine/Audio.h"
 #include "engine/Input.h"
+#include "engine/Log.h"
 
 namespace Controllers {
 
@@ -40,6 +42,7 @@ engine::Vec2 Controller::GetBoundsMin() {
 void Controller::Pause() {
     if (pause) return;
     pause = true;
+    TracePause(true);  // before the hooks: where the song stood as the pause began
     OnPause();
 }
 
@@ -47,6 +50,27 @@ void Controller::Resume() {
     if (!pause) return;
     pause = false;
     OnResume();
+    TracePause(false);  // after the hooks: where the song goes on from
+    pauseSource_ = "popup";
+}
+
+void Controller::PauseFor(const char* source) {
+    if (pause) return;
+    pauseSource_ = source ? source : "popup";
+    Pause();
+}
+
+void Controller::SetPause(bool p) {
+    if (p == pause) return;
+    pause = p;
+    TracePause(p);
+    if (!p) pauseSource_ = "popup";
+}
+
+void Controller::TracePause(bool on) const {
+    if (!engine::Trace::Enabled()) return;
+    engine::Trace::Event("pause",
+                         {{"on", on}, {"source", pauseSource_}, {"music", engine::Audio::MusicTime()}});
 }
 
 void Controller::SwitchPause() {

@@ -38,6 +38,10 @@ public:
     virtual void OnResume() {}
     virtual void Pause();   // sets the flag and calls OnPause when clear
     virtual void Resume();  // clears it and calls OnResume when set
+    // Pause() on behalf of `source` ("popup", "ad", "focus", "revive"): the trace names it on
+    // the pause and on the resume that ends it.
+    void PauseFor(const char* source);
+    const char* PauseSource() const { return pauseSource_; }
     virtual void SwitchPause();
     virtual bool IsPause() { return pause; }
     virtual std::string GetScreenName() { return {}; }
@@ -47,7 +51,12 @@ public:
     virtual int32_t GetBeginCurrency() { return 0; }
     virtual float GetLevelProgress() { return 0; }
     virtual int32_t GetCurrency() { return 0; }
-    void SetPause(bool p) { pause = p; }
+    // Writes the flag without the hooks (traced all the same).
+    void SetPause(bool p);
+
+private:
+    void TracePause(bool on) const;
+    const char* pauseSource_ = "popup";
 };
 
 }  // namespace Controllers

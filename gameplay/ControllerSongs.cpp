@@ -360,6 +360,7 @@ void ControllerSongs::Play() {
         source->SetTime(timeLast);
         fade_.Kill();
         pausing_ = false;
+        held_ = false;
         fade_ = Music::Fade(source, kFade, 0, 1);
     } catch (const std::exception& e) {
         engine::Log::Error(std::string("SONGS: play failed: ") + e.what());
@@ -388,4 +389,28 @@ void ControllerSongs::Resume() {
     } catch (const std::exception& e) {
         engine::Log::Error(std::string("SONGS: resume failed: ") + e.what());
     }
+}
+
+void ControllerSongs::Hold() {
+    if (held_ || !source || !source->IsPlaying() || pausing_) return;
+    held_ = true;
+    heldAt_ = source->GetTime();
+    fade_.Kill();
+    // A short fade in unscaled time (an ad stops game time), then the stop; the song goes on
+    // from heldAt_, so the few milliseconds of the fade are heard again after the resume.
+    fade_ = Music::Fade(source, kHoldFade, source->volume, 0, [](engine::AudioSource* s) { s->Pause(); });
+    if (fade_.IsActive())
+        fade_.SetUpdate(true);
+    else
+        source->Pause();
+}
+
+void ControllerSongs::Release() {
+    if (!held_) return;
+    held_ = false;
+    if (!source) return;
+    fade_.Kill();
+    source->Pause();
+    source->SetTime(heldAt_);
+    fade_ = Music::Fade(source, kReleaseFade, 0, 1);
 }

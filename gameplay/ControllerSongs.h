@@ -26,6 +26,8 @@ public:
     static constexpr std::string_view kFreeUnlock = "DEFAULT";
     static constexpr float kFade = 2.0f;         // music fades in and out over this
     static constexpr float kFinishDelay = 2.0f;  // from a loaded song to `action`
+    static constexpr float kHoldFade = 0.08f;    // out at a pause: long enough not to click
+    static constexpr float kReleaseFade = 0.4f;  // back in after it
     // Kept clear of the file's end by the music loop when the catalogue's duration is unusable.
     static constexpr double kLoopMargin = 0.5;
 
@@ -50,9 +52,16 @@ public:
     void Play();
     void Pause();
     void Resume();
-    void Reset() {}
+    // The run pauses (popup, ad, focus, revive): a song that plays stops where it is and goes
+    // on from exactly there at Release(), so the hop and the beat stay together. A song that was
+    // already fading out or stopped is left alone and stays so.
+    void Hold();
+    void Release();
+    bool IsHeld() const { return held_; }
+    // The paused run ends without a resume: the held song stays stopped.
+    void Reset() { held_ = false; }
     void OnStart() override {}
-    void OnMenu() {}
+    void OnMenu() { held_ = false; }
     void OnLoadSongFinish();
 
     // Advances the audio request of a load and keeps the playing music inside its loop.
@@ -103,4 +112,6 @@ private:
     int32_t generation_ = 0;  // callbacks of a superseded load are ignored
     engine::Tween fade_;
     bool pausing_ = false;  // fade_ is the fade-out of a Pause()
+    bool held_ = false;     // Hold() stopped a playing song at heldAt_
+    double heldAt_ = 0;
 };

@@ -554,7 +554,7 @@ void Ad::OnPause(bool audio) {
     }
     if (auto* c = PausedController(); c && !gControllerPaused && !c->IsPause()) {
         gControllerPaused = true;
-        c->Pause();
+        c->PauseFor("ad");
     }
 }
 

@@ -11,6 +11,7 @@
 #include "application/Counter.h"
 #include "application/Environment.h"
 #include "engine/App.h"
+#include "engine/Audio.h"
 #include "engine/Clock.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
@@ -28,6 +29,8 @@
 #include "scene/GameHarness.h"
 #include "screens/AdCard.h"
 #include "screens/Finish.h"
+#include "screens/Game.h"
+#include "screens/Pause.h"
 #include "screens/Process.h"
 #include "screens/Revive.h"
 #include "screens/ScreenServices.h"
@@ -120,6 +123,7 @@ void Autoplay::Update() {
                 // Entered GAME without our tap (a test): count it as a run all the same.
                 StartRun();
             }
+            if (AnswerPause(dt)) break;
             Steer();
             break;
         case State::LOSE:
@@ -177,6 +181,9 @@ void Autoplay::StartRun() {
     lastPlateIndex_ = -2;
     reaction_ = 0;
     landingsAtStart_ = c->character->landings;
+    pauseAt_ = -1;
+    if (options.pauses > 0 && engine::Random::Range(0, 100) < options.pauses)
+        pauseAt_ = landingsAtStart_ + engine::Random::Range(4, 16);
     gemsAtStart_ = c->counter ? c->counter->values.currency : 0;
     // A touch on the play area (below the menu's title, above its buttons) starts the run.
     if (!held_) Press({Width() * 0.5f, TouchY()});
@@ -331,6 +338,42 @@ bool Autoplay::AnswerAdCard(float dt) {
         ++adCardsClosed;
         cardWait_ = 2.0f;  // still up after this: tap again
     }
+    return true;
+}
+
+bool Autoplay::AnswerPause(float dt) {
+    Controller* c = Controller::Instance;
+    Popups::Pause* popup = c->popups.pause;
+    if (c->IsPause()) {
+        ReleasePointer();
+        if (songAtPause_ < 0) songAtPause_ = engine::Audio::MusicTime();
+        if (!popup || !popup->IsCreated()) return true;  // an ad holds the run: it ends by itself
+        if (!Tappable(popup->buttons.resume)) {
+            pauseWait_ = -1;
+            return true;
+        }
+        if (pauseWait_ < 0)
+            pauseWait_ = options.pauseSeconds > 0 ? options.pauseSeconds : engine::Random::Range(2.0f, 4.0f);
+        pauseWait_ -= dt;
+        if (pauseWait_ <= 0 && Tap(popup->buttons.resume)) pauseWait_ = 2.0f;  // still open then: again
+        return true;
+    }
+    if (songAtPause_ >= 0) {
+        // The song must go on from where the pause found it, or the next landing is off the beat.
+        const double moved = engine::Audio::MusicTime() - songAtPause_;
+        songAtPause_ = -1;
+        ++pausesTaken;
+        if (std::fabs(moved) > 2.0 / 60)
+            engine::Log::Warning("AUTOPLAY: the pause moved the song by " +
+                                 std::to_string(static_cast<int>(std::lround(moved * 1000))) + " ms");
+    }
+    pauseWait_ = -1;
+    Character* ball = c->character;
+    Button* control = c->screens.game ? c->screens.game->buttons.pause : nullptr;
+    if (pauseAt_ < 0 || ball->landings < pauseAt_ || ball->gameOver || !Tappable(control)) return false;
+    pauseAt_ = -1;
+    ReleasePointer();
+    Tap(control);
     return true;
 }
 

@@ -17,9 +17,11 @@ class Autoplay : public engine::Behaviour {
 public:
     struct Options {
         float skill = 0.9f;
-        int runs = -1;         // quit the app after this many runs (-1: never)
-        int watchRevive = 50;  // percent of revive offers answered with the video
-        int takeOffer = 30;    // percent of finish screens where a shown video offer is taken
+        int runs = -1;           // quit the app after this many runs (-1: never)
+        int watchRevive = 50;    // percent of revive offers answered with the video
+        int takeOffer = 30;      // percent of finish screens where a shown video offer is taken
+        int pauses = 30;         // percent of runs paused once from the pause control
+        float pauseSeconds = 0;  // time on the pause popup before "RESUME" (<= 0: 2 to 4 s)
     };
     struct RunStats {
         int32_t level = 0;
@@ -36,6 +38,7 @@ public:
     RunStats last;
     int adCardsClosed = 0;  // ad cards closed with their close button
     int offersTaken = 0;    // finish-screen video offers tapped
+    int pausesTaken = 0;    // runs paused and resumed from the pause popup
 
     // An object carrying the driver; call after the game scene is built.
     static Autoplay* Create(engine::Scene& scene, const Options& options);
@@ -58,6 +61,7 @@ private:
     bool AnswerAdCard(float dt);  // true while a card covers the game
     void AnswerRevive(float dt);
     void AnswerFinish(float dt);
+    bool AnswerPause(float dt);  // true while the run is paused or being paused
     void RestartWithoutScreen();
     bool Tap(Button* button);  // down now, up next frame; false when it cannot be tapped
     void Press(engine::Vec2 pixels);
@@ -85,4 +89,7 @@ private:
     float stateTime_ = 0;    // seconds in the current state
     bool offerDecided_ = false;
     float cardWait_ = -1;
+    int32_t pauseAt_ = -1;     // landing count at which this run is paused (-1: not this run)
+    float pauseWait_ = -1;     // seconds left on the pause popup
+    double songAtPause_ = -1;  // the song's position as the pause began
 };

@@ -96,7 +96,7 @@ void Game::SetBest(int32_t best) {
 }
 
 void Game::OnPause(bool action) {
-    if (action && controller) controller->Pause();
+    if (action && controller) controller->PauseFor("popup");
     for (Node* t : {static_cast<Node*>(texts.score), static_cast<Node*>(texts.time),
                     static_cast<Node*>(texts.timeShadow), static_cast<Node*>(buttons.pause)}) {
         if (!t || !t->IsCreated()) continue;
@@ -121,8 +121,21 @@ void Game::UpdateData() {
 }
 
 void Game::OnPauseButton() {
+    PauseRun("popup");
+}
+
+void Game::OnApplicationPause(bool paused) {
+    if (paused) PauseRun("focus");
+}
+
+void Game::OnApplicationFocus(bool focused) {
+    if (!focused) PauseRun("focus");
+}
+
+void Game::PauseRun(const char* source) {
     if (!controller || controller->state != State::GAME || controller->IsPause()) return;
-    OnPause(true);
+    controller->PauseFor(source);
+    OnPause(false);
     if (auto* pause = controller->popups.pause) pause->Show();
 }
 

@@ -40,8 +40,13 @@ public:
     void OnLose() {}
     // The pause control: pause the controller and open the pause popup.
     void OnPauseButton();
+    // A run whose window is minimised or loses the focus pauses as if the control were pressed;
+    // the player resumes it.
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationFocus(bool focused) override;
 
 private:
+    void PauseRun(const char* source);
     void SetBest(int32_t best);
     int32_t shownBest_ = -1;
 };

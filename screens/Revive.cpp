@@ -249,7 +249,7 @@ void Revive::OnRevived() {
             UiKit::WhiteAway(c->environment ? c->environment->foreground : nullptr);
             ScreenServices::ResetBallPlate(c);
             c->ChangeState(State::PREPARE);
-            c->Pause();
+            c->PauseFor("revive");
             if (Node* bg = c->environment ? c->environment->background : nullptr) {
                 bg->StopTweens(false);
                 UiKit::FadeShade(bg, 0.2f, 0.8f);

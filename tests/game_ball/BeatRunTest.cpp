@@ -20,6 +20,7 @@ TEST(BeatRun, LandingsStayOnTheBeatGrid) {
     ASSERT_TRUE(game.RunUntilState(State::MENU, 15));
     Autoplay::Options options;
     options.skill = 1;
+    options.pauses = 0;  // a pause moves game time on, not the song
     Autoplay::Create(game.GetScene(), options);
     ASSERT_TRUE(game.RunUntilState(State::GAME, 5));
     game.RunSeconds(20);
@@ -84,6 +85,7 @@ TEST(BeatRun, PauseMidHopResumesTheSameHop) {
     ASSERT_TRUE(game.RunUntilState(State::MENU, 15));
     Autoplay::Options options;
     options.skill = 1;
+    options.pauses = 0;  // a pause moves game time on, not the song
     Autoplay::Create(game.GetScene(), options);
     ASSERT_TRUE(game.RunUntilState(State::GAME, 5));
     Controller* c = game.GetController();
