@@ -200,7 +200,8 @@ void Character::OnCollisionPlate(Plate* plate) {
             // Start the song on a kick, so the landing and the beat coincide from the first hop.
             const SongData& song = songs->GetCurrentLevel();
             if (song.duration <= 0 || songs->timeLast <= song.duration)
-                songs->timeLast = static_cast<float>(SnapToBeat(songs->timeLast, song.start, beatTime));
+                songs->timeLast =
+                    static_cast<float>(BeatLock::SnapToBeat(songs->timeLast, song.start, beatTime));
             songs->Play();
             // The song starts (or jumps) here: this landing is its first beat.
             seen = contact = BeatClock(music);
@@ -208,7 +209,7 @@ void Character::OnCollisionPlate(Plate* plate) {
             songs->Pause();
         }
     }
-    hop_.ended = false;
+    beatLock.arc.ended = false;
     if (engine::Trace::Enabled()) {
         nlohmann::json fields{{"plate", plate->index}, {"beat", beatTime}};
         if (music) {
@@ -266,19 +267,8 @@ void Character::OnCollisionPlate(Plate* plate) {
 
 void Character::StartHop(Plate* plate, const PlatePosition& next, double contact, bool music) {
     const float beatTime = plate->duration > 0 ? plate->duration : 0.5f;
-    if (!beat.valid || beat.music != music) {
-        beat.valid = true;
-        beat.music = music;
-        beat.anchor = contact;
-    }
-    if (music) {
-        ControllerSongs* songs = Songs(controller);
-        beat.anchor = songs ? songs->GetCurrentLevel().start : 0;
-    }
-    // From the contact to the next point of the grid, so a landing seen late is not carried on.
-    const float hop = HopDuration(contact, beat.anchor, beatTime);
-    beat.lastLanding = contact;
-    beat.lastDuration = hop;
+    ControllerSongs* songs = music ? Songs(controller) : nullptr;
+    const float hop = beatLock.Land(contact, music, songs ? songs->GetCurrentLevel().start : 0, beatTime);
 
     engine::Transform& t = gameObject->transform;
     const float z = t.Position().z;
@@ -289,15 +279,8 @@ void Character::StartHop(Plate* plate, const PlatePosition& next, double contact
     velocityZ = (next.position.z + rootZ - z) / hop;
     if (auto* body = components.rigidBody) body->velocity = {body->velocity.x, 0, velocityZ};
 
-    hop_ = Arc{};
-    hop_.active = true;
-    hop_.music = music;
-    hop_.length = hop;
-    hop_.y0 = t.Position().y;
-    hop_.apex = HopHeight(plate->platePosition.distance);
-    hop_.speed = velocityZ;
-    hop_.beatTime = beatTime;
-    hop_.target = contact + hop;
+    beatLock.BeginArc(hop, t.Position().y, HopHeight(plate->platePosition.distance), velocityZ, beatTime,
+                      contact, music);
     // The arc is a ticker on the ball's transform, so pausing and killing the ball's placement
     // tweens pause and stop it; it outlasts any arc the lock can stretch.
     tickProgress_ = 0;
@@ -310,31 +293,16 @@ void Character::StartHop(Plate* plate, const PlatePosition& next, double contact
 void Character::StepArc(float progress) {
     const float dt = (progress - tickProgress_) * tickLength_;
     tickProgress_ = progress;
-    if (!hop_.active || dt <= 0) return;
-    double step = dt;
+    if (!beatLock.arc.active || dt <= 0) return;
     bool music = false;
     const double now = BeatClock(music);
-    if (music && hop_.music) {
-        // Where the arc would come down at the nominal rate; a jump of the song (a pause's fade,
-        // a seek) moves the target to the nearest beat instead of rushing the ball.
-        const double predicted = now + (hop_.length - hop_.phase - dt);
-        const double beatTime = hop_.beatTime;
-        if (std::fabs(predicted - hop_.target) > 0.4 * beatTime)
-            hop_.target = beat.anchor + std::round((predicted - beat.anchor) / beatTime) * beatTime;
-        const double late = predicted - hop_.target;
-        step = dt + std::clamp(late, -static_cast<double>(kLock) * dt, static_cast<double>(kLock) * dt);
-    }
-    hop_.phase += step;
+    const BeatLock::Step step = beatLock.Advance(dt, now, music);
     engine::Transform& t = gameObject->transform;
     auto* body = components.rigidBody;
     engine::Vec3 p = t.Position();
-    if (hop_.phase >= hop_.length - 1e-4) {
-        hop_.active = false;
-        hop_.ended = true;
-        hop_.end = (music ? now : engine::Clock::time) - (hop_.phase - hop_.length);
-        if (music != hop_.music) hop_.ended = false;  // the clock changed under the arc
-        p.y = hop_.y0;
-        t.SetPosition(p);
+    p.y = step.height;
+    t.SetPosition(p);
+    if (step.ended) {
         if (body) {
             body->useGravity = true;
             body->velocity.y = kFallSpeed;
@@ -342,36 +310,20 @@ void Character::StepArc(float progress) {
         arc_.Kill();
         return;
     }
-    const double u = hop_.phase / hop_.length;
-    const float rise = engine::Evaluate(engine::Ease::OutQuad, static_cast<float>(1 - std::fabs(1 - 2 * u)));
-    p.y = hop_.y0 + (hop_.apex - hop_.y0) * rise;
-    t.SetPosition(p);
     // The forward speed follows the arc's rate, so the ball reaches the next plate's depth as the
     // arc comes down.
-    velocityZ = hop_.speed * static_cast<float>(step / dt);
+    velocityZ = beatLock.arc.speed * static_cast<float>(step.rate);
     if (body && !body->isKinematic) body->velocity.z = velocityZ;
 }
 
 double Character::ContactTime(double now, bool music) const {
-    if (!hop_.ended || hop_.music != music) return now;
-    const float drop = hop_.y0 - gameObject->transform.Position().y;
-    const double contact = hop_.end + DropTime(drop);
-    // Long after the arc (the game was paused as the ball came down): the contact is now.
-    if (now - contact > kNoticeLimit) return now;
-    return std::min(now, contact);
-}
-
-double Character::DropTime(float height) {
-    if (!(height > 0)) return 0;
-    // height = v t + g t^2 / 2 with v = 15 down and g = 19.6.
-    const double v = -kFallSpeed, g = -kGravity;
-    return (-v + std::sqrt(v * v + 2 * g * height)) / g;
+    return beatLock.ContactTime(now, music, beatLock.arc.y0 - gameObject->transform.Position().y);
 }
 
 void Character::KillPlacementTweens() {
     engine::Tweens::KillByTarget(&gameObject->transform);
     arc_ = engine::Tween();
-    hop_.active = false;
+    beatLock.StopArc();
 }
 
 // ---- scoring --------------------------------------------------------------------------------
@@ -597,8 +549,7 @@ void Character::Reset() {
             p->Stop();
             p->Clear();
         }
-    beat = Beat{};
-    hop_ = Arc{};
+    beatLock = BeatLock{};
 }
 
 void Character::UpdateTexture() {
@@ -653,20 +604,6 @@ float Character::HopHeight(float distance) {
 
 float Character::CompleteHeight(float distance) {
     return std::clamp(distance * 0.25f, 3.25f, 3.75f);
-}
-
-float Character::HopDuration(double now, double anchor, float beatTime) {
-    if (!(beatTime > 0)) return 0.5f;
-    const double beats = (now - anchor) / beatTime;
-    double error = (beats - std::round(beats)) * beatTime;  // + : late, - : early
-    error = std::clamp(error, -0.25 * beatTime, 0.25 * beatTime);
-    return static_cast<float>(beatTime - error);
-}
-
-double Character::SnapToBeat(double position, double start, double beatTime) {
-    if (!(beatTime > 0)) return position;
-    const double k = std::max(0.0, std::round((position - start) / beatTime));
-    return start + k * beatTime;
 }
 
 double Character::BeatClock(bool& music) const {

@@ -14,6 +14,7 @@
 #include "engine/Scene.h"
 #include "engine/Types.h"
 #include "framework/Entity.h"
+#include "gameplay/BeatLock.h"
 
 class Plate;
 struct PlatePosition;
@@ -26,9 +27,9 @@ public:
     static constexpr const char* kTagCoin = "COIN";
     static constexpr const char* kTagPoint = "POINT";
     static constexpr const char* kTagColor = "COLOR";
-    static constexpr float kFallHeight = -0.51f;  // below this the ball has missed its plate
-    static constexpr float kFallSpeed = -15.0f;   // vertical speed when an arc ends
-    static constexpr float kGravity = -19.6f;
+    static constexpr float kFallHeight = -0.51f;               // below this the ball has missed its plate
+    static constexpr float kFallSpeed = BeatLock::kFallSpeed;  // vertical speed when an arc ends
+    static constexpr float kGravity = BeatLock::kGravity;
     static constexpr float kFloatHeight = 3.0f;  // where a reset ball waits for the run
 
     engine::Collider* collider = nullptr;
@@ -50,35 +51,9 @@ public:
     int32_t landings = 0;                  // plates landed on since the application started
     const char* result = "";               // how the last run ended: "fall", "spike" or "complete"
 
-    // Beat grid of the run: landings are kept on it so the hops stay on the music's beat.
-    struct Beat {
-        bool valid = false;      // a grid is set (from the first landing of a hop chain)
-        bool music = false;      // the grid is in song time (the music was playing)
-        double anchor = 0;       // clock time of a grid point
-        double lastLanding = 0;  // clock time of the last landing's contact
-        float lastDuration = 0;  // the last hop's length, seconds
-    };
-    Beat beat;
-
-    // The arc of the hop in flight. It runs on the tween engine's frame steps, each step stretched
-    // or shrunk a little (at most kLock of a step) so that the arc comes down when the beat clock
-    // reaches `target`: the landing is then on the beat whatever the frame times were.
-    struct Arc {
-        bool active = false;  // the ball is on the arc
-        bool ended = false;   // the arc came down at `end`; the ball drops onto the plate
-        bool music = false;   // target and end are song positions
-        double phase = 0;     // hop time run so far, seconds
-        float length = 0;     // the arc's length, seconds
-        float y0 = 0;         // start and end height
-        float apex = 0;
-        float speed = 0;  // forward speed at the nominal rate
-        float beatTime = 0;
-        double target = 0;  // beat clock time at which the arc should come down
-        double end = 0;     // beat clock time at which it did
-    };
-    static constexpr float kLock = 0.2f;
-    static constexpr double kNoticeLimit = 0.1;  // a contact is noticed within a few physics steps
-    const Arc& CurrentArc() const { return hop_; }
+    // Keeps the landings on the music's beat: the run's beat grid and the arc in flight.
+    BeatLock beatLock;
+    const BeatLock::Arc& CurrentArc() const { return beatLock.arc; }
 
     // The ball object: sphere mesh with the ball texture, dynamic body, sphere collider and the
     // two confetti systems as children.
@@ -138,28 +113,17 @@ public:
     // Hop arithmetic.
     static float HopHeight(float distance);       // apex of an ordinary hop
     static float CompleteHeight(float distance);  // half the power of the level-end jump
-    // Length of the hop that starts `now` so that it lands on the beat grid that passes through
-    // `anchor` with period `beatTime`. The correction is limited to a quarter beat, so every hop
-    // stays close to one beat.
-    static float HopDuration(double now, double anchor, float beatTime);
 
     // Current time on the beat clock: the song position while the music plays, else game time.
     double BeatClock(bool& music) const;
-    // Seconds a ball falling from an arc's end at `height` above its contact height takes to touch.
-    static double DropTime(float height);
-    // A song position moved to the nearest kick of a song whose first beat is at `start`.
-    static double SnapToBeat(double position, double start, double beatTime);
 
 private:
     void ShowText(Plate* plate, float x, const std::string& text);
     void KillPlacementTweens();
     void StartHop(Plate* plate, const PlatePosition& next, double contact, bool music);
     void StepArc(float progress);
-    // The beat clock time at which the ball touched the plate it is landing on: the end of the
-    // last arc plus the short drop after it, not the later physics step that reported it.
     double ContactTime(double now, bool music) const;
     engine::Tween arc_;
-    Arc hop_;
     float tickProgress_ = 0;  // the arc ticker's last progress, to recover its steps
     float tickLength_ = 0;
     bool fallPending_ = false;

@@ -27,7 +27,7 @@ namespace {
 constexpr float kBeat = 0.5f;   // 120 BPM
 constexpr double kStart = 0.2;  // the song's first kick
 
-class BeatLock : public ::testing::Test {
+class BeatLockRun : public ::testing::Test {
 protected:
     void SetUp() override {
         plates.clear();
@@ -98,7 +98,7 @@ protected:
             engine::Clock::Advance(dt);
             if (report) {
                 ball->OnCollisionPlate(plates[next++]);
-                contacts.push_back(ball->beat.lastLanding);
+                contacts.push_back(ball->beatLock.beat.lastLanding);
                 if (next > 1) lengths.push_back(engine::Clock::time - hopStart);
                 hopStart = engine::Clock::time;
                 report = false;
@@ -123,7 +123,7 @@ protected:
 
 }  // namespace
 
-TEST_F(BeatLock, ContactsStayOnTheGridWhenTheSongRunsFastOrSlowAgainstUnevenFrames) {
+TEST_F(BeatLockRun, ContactsStayOnTheGridWhenTheSongRunsFastOrSlowAgainstUnevenFrames) {
     for (double rate : {1.006, 0.994}) {
         if (rate != 1.006) {
             TearDown();
@@ -139,7 +139,7 @@ TEST_F(BeatLock, ContactsStayOnTheGridWhenTheSongRunsFastOrSlowAgainstUnevenFram
     }
 }
 
-TEST_F(BeatLock, AJumpOfTheSongIsCaughtUpSmoothlyOnTheNearestBeat) {
+TEST_F(BeatLockRun, AJumpOfTheSongIsCaughtUpSmoothlyOnTheNearestBeat) {
     std::vector<double> contacts, lengths;
     Play(14, 1.0, 6, 1.02, contacts, lengths);  // two beats and 20 ms on, in the middle of a hop
     for (size_t i = 0; i < contacts.size(); ++i)
@@ -151,7 +151,7 @@ TEST_F(BeatLock, AJumpOfTheSongIsCaughtUpSmoothlyOnTheNearestBeat) {
     }
 }
 
-TEST_F(BeatLock, AContactNoticedLongAfterTheArcIsTakenAsNow) {
+TEST_F(BeatLockRun, AContactNoticedLongAfterTheArcIsTakenAsNow) {
     std::vector<double> contacts, lengths;
     Play(2, 1.0, -1, 0, contacts, lengths);
     while (!ball->CurrentArc().ended) {
@@ -161,5 +161,5 @@ TEST_F(BeatLock, AContactNoticedLongAfterTheArcIsTakenAsNow) {
     }
     engine::Audio::Step(1.0f);  // paused with the ball just down; the song plays on
     ball->OnCollisionPlate(plates[2]);
-    EXPECT_DOUBLE_EQ(ball->beat.lastLanding, songs->source->GetTime());
+    EXPECT_DOUBLE_EQ(ball->beatLock.beat.lastLanding, songs->source->GetTime());
 }

@@ -41,11 +41,11 @@ TEST(HopArithmetic, ApexClampsAndBeatGrid) {
     };
     for (const Grid& g : {Grid{10.0, 0.5f}, Grid{10.02, 0.48f}, Grid{9.97, 0.53f}, Grid{10.2, 0.375f},
                           Grid{10.24, 0.375f}, Grid{10.3, 0.625f}}) {
-        EXPECT_NEAR(Character::HopDuration(g.now, 0.0, 0.5f), g.expected, 1e-5) << g.now;
+        EXPECT_NEAR(BeatLock::HopDuration(g.now, 0.0, 0.5f), g.expected, 1e-5) << g.now;
     }
-    EXPECT_NEAR(Character::SnapToBeat(40.26, 0.2, 0.5), 40.2, 1e-9);
-    EXPECT_NEAR(Character::SnapToBeat(40.47, 0.2, 0.5), 40.7, 1e-9);
-    EXPECT_NEAR(Character::SnapToBeat(0.0, 0.2, 0.5), 0.2, 1e-9) << "never before the first beat";
+    EXPECT_NEAR(BeatLock::SnapToBeat(40.26, 0.2, 0.5), 40.2, 1e-9);
+    EXPECT_NEAR(BeatLock::SnapToBeat(40.47, 0.2, 0.5), 40.7, 1e-9);
+    EXPECT_NEAR(BeatLock::SnapToBeat(0.0, 0.2, 0.5), 0.2, 1e-9) << "never before the first beat";
 }
 
 TEST(Praise, WordsRotateAcrossTheList) {
