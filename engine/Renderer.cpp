@@ -1,5 +1,6 @@
-// Renderer set-up, built-in meshes, textures, render targets, read-back and the reference frame.
-// The scene pass lives in RendererScene.cpp, the UI pass in RendererUI.cpp, text in RendererText.cpp.
+// Renderer set-up, textures, render targets, read-back and the reference frame. The built-in
+// meshes live in RendererMeshes.cpp, the scene pass in RendererScene.cpp, the UI pass in
+// RendererUI.cpp, text in RendererText.cpp.
 #include "engine/Renderer.h"
 
 #include <algorithm>
@@ -128,153 +129,6 @@ uniform sampler2D uTex;
 out vec4 fragColor;
 void main() { fragColor = texture(uTex, vUV); }
 )";
-
-// ---- meshes -------------------------------------------------------------------------------
-
-struct MeshVertex {
-    float p[3], n[3], uv[2];
-};
-
-struct MeshData {
-    std::vector<MeshVertex> v;
-    std::vector<uint16_t> i;
-};
-
-// Faces are wound counter-clockwise around their outward normal.
-MeshData MakeCube() {
-    MeshData m;
-    const float faces[6][3][3] = {
-        // normal, u axis, v axis
-        {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},  {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
-        {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}},
-        {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}}, {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}},
-    };
-    for (auto& f : faces) {
-        uint16_t base = static_cast<uint16_t>(m.v.size());
-        const float(&n)[3] = f[0];
-        const float(&u)[3] = f[1];
-        const float(&w)[3] = f[2];
-        // u x w must equal n for counter-clockwise winding; flip u when it does not.
-        float c[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
-        float sgn = (c[0] * n[0] + c[1] * n[1] + c[2] * n[2]) > 0 ? 1.f : -1.f;
-        for (int k = 0; k < 4; ++k) {
-            float a = (k == 1 || k == 2) ? 0.5f : -0.5f;
-            float b = (k >= 2) ? 0.5f : -0.5f;
-            MeshVertex vx{};
-            for (int d = 0; d < 3; ++d) {
-                vx.p[d] = n[d] * 0.5f + u[d] * a * sgn + w[d] * b;
-                vx.n[d] = n[d];
-            }
-            vx.uv[0] = a + 0.5f;
-            vx.uv[1] = b + 0.5f;
-            if (sgn < 0) vx.uv[0] = 1 - vx.uv[0];
-            m.v.push_back(vx);
-        }
-        // With the u flip the quad is (-u,-w) (u,-w) (u,w) (-u,w) in a right-handed frame.
-        m.i.insert(m.i.end(), {base, uint16_t(base + 1), uint16_t(base + 2), uint16_t(base + 2),
-                               uint16_t(base + 3), base});
-    }
-    return m;
-}
-
-MeshData MakeSphere(int segments, int rings) {
-    MeshData m;
-    const float pi = 3.14159265f;
-    for (int r = 0; r <= rings; ++r) {
-        float phi = pi * r / rings;  // 0 at the top
-        for (int s = 0; s <= segments; ++s) {
-            float th = 2 * pi * s / segments;
-            float nx = std::sin(phi) * std::cos(th), ny = std::cos(phi), nz = std::sin(phi) * std::sin(th);
-            m.v.push_back({{nx * 0.5f, ny * 0.5f, nz * 0.5f},
-                           {nx, ny, nz},
-                           {float(s) / segments, 1 - float(r) / rings}});
-        }
-    }
-    for (int r = 0; r < rings; ++r)
-        for (int s = 0; s < segments; ++s) {
-            uint16_t a = uint16_t(r * (segments + 1) + s), b = uint16_t(a + segments + 1);
-            m.i.insert(m.i.end(), {a, uint16_t(a + 1), b, uint16_t(a + 1), uint16_t(b + 1), b});
-        }
-    return m;
-}
-
-MeshData MakeQuad() {
-    // Unit quad in XY facing -Z (towards a camera looking down +Z).
-    MeshData m;
-    m.v = {{{-0.5f, -0.5f, 0}, {0, 0, -1}, {0, 0}},
-           {{-0.5f, 0.5f, 0}, {0, 0, -1}, {0, 1}},
-           {{0.5f, 0.5f, 0}, {0, 0, -1}, {1, 1}},
-           {{0.5f, -0.5f, 0}, {0, 0, -1}, {1, 0}}};
-    m.i = {0, 1, 2, 2, 3, 0};
-    return m;
-}
-
-// Unit cylinder along Y (height 1, radius 0.5) with caps; the disc is its top cap alone (XZ, +Y).
-MeshData MakeCylinder(int segments, bool sides, bool bottom) {
-    MeshData m;
-    const float pi = 3.14159265f;
-    float top = sides ? 0.5f : 0.0f;
-    if (sides) {
-        for (int s = 0; s <= segments; ++s) {
-            float th = 2 * pi * s / segments;
-            float x = std::cos(th), z = std::sin(th);
-            m.v.push_back({{x * 0.5f, -0.5f, z * 0.5f}, {x, 0, z}, {float(s) / segments, 0}});
-            m.v.push_back({{x * 0.5f, 0.5f, z * 0.5f}, {x, 0, z}, {float(s) / segments, 1}});
-        }
-        for (int s = 0; s < segments; ++s) {
-            uint16_t a = uint16_t(s * 2);
-            m.i.insert(m.i.end(), {a, uint16_t(a + 1), uint16_t(a + 2), uint16_t(a + 2), uint16_t(a + 1),
-                                   uint16_t(a + 3)});
-        }
-    }
-    auto cap = [&](float y, float ny) {
-        uint16_t centre = uint16_t(m.v.size());
-        m.v.push_back({{0, y, 0}, {0, ny, 0}, {0.5f, 0.5f}});
-        for (int s = 0; s <= segments; ++s) {
-            float th = 2 * pi * s / segments;
-            float x = std::cos(th), z = std::sin(th);
-            m.v.push_back({{x * 0.5f, y, z * 0.5f}, {0, ny, 0}, {0.5f + x * 0.5f, 0.5f + z * 0.5f}});
-        }
-        for (int s = 0; s < segments; ++s) {
-            uint16_t a = uint16_t(centre + 1 + s);
-            if (ny > 0)
-                m.i.insert(m.i.end(), {centre, uint16_t(a + 1), a});
-            else
-                m.i.insert(m.i.end(), {centre, a, uint16_t(a + 1)});
-        }
-    };
-    cap(top, 1);
-    if (bottom) cap(-0.5f, -1);
-    return m;
-}
-
-void UploadMesh(Mesh& mesh, const MeshData& d, float boundRadius) {
-    State& st = S();
-    glGenVertexArrays(1, &mesh.vao);
-    glBindVertexArray(mesh.vao);
-    glGenBuffers(1, &mesh.vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, mesh.vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(d.v.size() * sizeof(MeshVertex)), d.v.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, p));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, n));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, uv));
-    glGenBuffers(1, &mesh.ibo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(d.i.size() * sizeof(uint16_t)), d.i.data(),
-                 GL_STATIC_DRAW);
-    mesh.indexCount = GLsizei(d.i.size());
-    mesh.boundRadius = boundRadius;
-    // Per-instance attributes come from the shared instance buffer; offsets are set per batch.
-    glBindBuffer(GL_ARRAY_BUFFER, st.instanceVbo);
-    for (int k = 3; k <= 9; ++k) {
-        glEnableVertexAttribArray(GLuint(k));
-        glVertexAttribDivisor(GLuint(k), 1);
-    }
-    glBindVertexArray(0);
-}
 
 GLuint MakeTexture2D(const uint8_t* rgba, int w, int h, bool linear, bool repeat) {
     GLuint id = 0;
@@ -417,11 +271,7 @@ bool Renderer::Init() {
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(st.instanceCapacity * sizeof(Instance)), nullptr,
                  GL_STREAM_DRAW);
 
-    UploadMesh(st.meshes[int(MeshKind::CUBE)], MakeCube(), 0.8661f);
-    UploadMesh(st.meshes[int(MeshKind::SPHERE)], MakeSphere(28, 16), 0.5f);
-    UploadMesh(st.meshes[int(MeshKind::QUAD)], MakeQuad(), 0.7072f);
-    UploadMesh(st.meshes[int(MeshKind::CYLINDER)], MakeCylinder(32, true, true), 0.7072f);
-    UploadMesh(st.meshes[int(MeshKind::DISC)], MakeCylinder(32, false, false), 0.5f);
+    UploadBuiltInMeshes();
 
     // Dynamic world stream (trail ribbons).
     glGenVertexArrays(1, &st.worldVao);

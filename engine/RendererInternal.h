@@ -77,6 +77,10 @@ inline GLuint TexOrWhite(const Texture* t) {
     return t && t->id ? t->id : S().whiteTex;
 }
 
+// Uploads the built-in meshes into State::meshes (RendererMeshes.cpp); the instance buffer must
+// exist first, the meshes' instance attributes point into it.
+void UploadBuiltInMeshes();
+
 // UI pass (RendererUI.cpp).
 bool InitUI();
 void ShutdownUI();
