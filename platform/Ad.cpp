@@ -9,6 +9,7 @@
 #include "framework/Music.h"
 #include "framework/Pause.h"
 #include "framework/Storage.h"
+#include "platform/AdLayer.h"
 #include "platform/Internet.h"
 #include "platform/RemoteConfig.h"
 #include "platform/TrackAttribution.h"
@@ -21,11 +22,9 @@ Ad::Actions Ad::actions;
 Ad::Proccess Ad::proccess;
 RewardType Ad::rewardType = RewardType::currency;
 
-namespace {
-
 using AdsEvent = Tracker::AdsEvent;
-using Count = TrackCounter::CountType;
 
+namespace {
 AdProvider* gProvider = nullptr;
 Controllers::Controller* gController = nullptr;
 bool gConnected = false;  // provider initialised and subscribed
@@ -35,25 +34,8 @@ bool gTimeFrozen = false;
 bool gAudioPaused = false;
 bool gControllerPaused = false;
 
-// The full-screen ad this layer asked the provider to show and has not seen closed yet. Opening
-// events without one in flight must not freeze the game: nothing would ever unfreeze it.
-Ad::Type gShowing = Ad::Type::NONE;
-
 bool LogsOn() {
     return !::Settings::IsApplicationLogsDisabled();
-}
-void AdLog(const std::string& line) {
-    if (LogsOn()) engine::Log::Info("ADS: " + line);
-}
-
-bool Iron() {
-    return ::Settings::GetVendor() == ::Settings::Vendor::IRON && gProvider;
-}
-
-std::string FloatText(float v) {
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
 }
 
 const char* TraceType(Ad::Type t) {
@@ -68,6 +50,14 @@ const char* TraceType(Ad::Type t) {
             return nullptr;
     }
 }
+}  // namespace
+
+namespace AdLayer {
+Ad::Type showing = Ad::Type::NONE;
+
+void Log(const std::string& line) {
+    if (LogsOn()) engine::Log::Info("ADS: " + line);
+}
 
 void Trace(Ad::Type t, const char* event) {
     const char* type = TraceType(t);
@@ -81,6 +71,23 @@ void SendAd(AdsEvent e) {
 }
 void SendVideo(AdsEvent e) {
     Tracker::AdsEvents::Send(e, std::string(Ad::Name(Ad::rewardType)));
+}
+}  // namespace AdLayer
+
+using AdLayer::SendAd;
+using AdLayer::SendVideo;
+using AdLayer::Trace;
+
+namespace {
+
+bool Iron() {
+    return ::Settings::GetVendor() == ::Settings::Vendor::IRON && gProvider;
+}
+
+std::string FloatText(float v) {
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
 }
 
 // Invokes and clears a pending callback; the callee may store a new one meanwhile.
@@ -105,118 +112,11 @@ Controllers::Controller* PausedController() {
 
 }  // namespace
 
-// ---- provider events --------------------------------------------------------------------------
-
-class Ad::Handlers : public AdProvider::Listener {
-public:
-    void OnBannerAdClicked() override {
-        SendAd(AdsEvent::bannerads_click);
-        TrackCounter::OnCounter(Count::pro_bad_click);
-        TrackAttribution::Events::AdView();
-    }
-    void OnBannerAdLoaded() override {
-        Trace(Type::BANNER, "loaded");
-        OnBannerSuccess();
-        SendAd(AdsEvent::bannerads_show);
-        TrackCounter::OnCounter(Count::pro_bad_imp);
-    }
-    void OnBannerAdLoadFailed(const std::string& description) override {
-        Trace(Type::BANNER, "failed");
-        OnBannerError();
-        counters.banner = 0;
-        AdLog("onBannerAdLoadFailedEvent : " + description);
-    }
-    void OnInterstitialAdReady() override { Trace(Type::INTERSTITIAL, "loaded"); }
-    void OnInterstitialAdLoadFailed(const std::string& description) override {
-        Trace(Type::INTERSTITIAL, "failed");
-        SendAd(AdsEvent::fullads_load_failed);
-        AdLog("onInterstitialAdLoadFailedEvent : " + description);
-    }
-    void OnInterstitialAdShowSucceeded() override {
-        Trace(Type::INTERSTITIAL, "show");
-        OnInterstitialSuccess();
-        if (gShowing == Type::INTERSTITIAL) OnPause(true);
-        SendAd(AdsEvent::fullads_show);
-        TrackCounter::OnCounter(Count::pro_fad_imp);
-        counters.lastInterstitialTime = Now();
-        Storage::SetBool(std::string(kFirstAppLaunchKey), true);
-        Storage::Save();
-        TrackAttribution::Events::AdView();
-    }
-    void OnInterstitialAdShowFailed(const std::string& description) override {
-        Trace(Type::INTERSTITIAL, "failed");
-        if (gShowing == Type::INTERSTITIAL) gShowing = Type::NONE;
-        OnResume(true);
-        OnInterstitialError();
-        AdLog("onInterstitialAdShowFailedEvent : " + description);
-    }
-    void OnInterstitialAdClicked() override {
-        SendAd(AdsEvent::fullads_click);
-        TrackCounter::OnCounter(Count::pro_fad_click);
-        counters.lastInterstitialTime = Now();
-    }
-    void OnInterstitialAdOpened() override {
-        if (gShowing == Type::INTERSTITIAL) OnPause(true);
-    }
-    void OnInterstitialAdClosed() override {
-        Trace(Type::INTERSTITIAL, "close");
-        if (gShowing == Type::INTERSTITIAL) gShowing = Type::NONE;
-        OnResume(true);
-        counters.lastInterstitialTime = Now();
-        OnInterstitialError();
-    }
-    void OnRewardedVideoAdOpened() override {
-        Trace(Type::INCENTIVIZED, "show");
-        if (gShowing == Type::INCENTIVIZED) OnPause(true);
-        SendVideo(AdsEvent::videoads_show);
-        TrackCounter::OnCounter(Count::pro_rad_imp);
-    }
-    void OnRewardedVideoAdClosed() override {
-        Trace(Type::INCENTIVIZED, "close");
-        if (gShowing == Type::INCENTIVIZED) gShowing = Type::NONE;
-        // A video closed without its reward event would otherwise leave the sound paused.
-        OnResume(gAudioPaused);
-        OnIncentivizedSuccess();
-    }
-    void OnRewardedVideoAdClicked() override {
-        SendVideo(AdsEvent::videoads_click);
-        TrackCounter::OnCounter(Count::pro_rad_click);
-    }
-    void OnRewardedVideoAdStarted() override {}
-    void OnRewardedVideoAdEnded() override { OnResume(false); }
-    void OnRewardedVideoAdRewarded() override {
-        Trace(Type::INCENTIVIZED, "reward");
-        OnResume(true);
-        TrackAttribution::Events::AdView();
-        SendVideo(AdsEvent::videoads_finish);
-        TrackCounter::OnCounter(Count::pro_rad_finish);
-        counters.lastRewardedVideoTime = Now();
-        OnIncentivizedSuccess();
-    }
-    void OnRewardedVideoAdShowFailed(const std::string& description) override {
-        Trace(Type::INCENTIVIZED, "failed");
-        if (gShowing == Type::INCENTIVIZED) gShowing = Type::NONE;
-        OnResume(gAudioPaused);
-        OnIncentivizedError();
-        SendVideo(AdsEvent::videoads_show_failed);
-        AdLog("onRewardedVideoAdShowFailedEvent : " + description);
-    }
-};
-
-namespace {
-Ad::Handlers* TheHandlers() {
-    static Ad::Handlers handlers;
-    return &handlers;
-}
-}  // namespace
-
-// ---- set-up -----------------------------------------------------------------------------------
-
 void Ad::SetProvider(AdProvider* provider) {
     if (gProvider && gProvider != provider) gProvider->SetListener(nullptr);
     gProvider = provider;
     gConnected = false;
-    gShowing = Type::NONE;
+    AdLayer::showing = Type::NONE;
 }
 
 AdProvider* Ad::GetProvider() {
@@ -241,20 +141,20 @@ void Ad::Connect() {
     counters.lastRewardedVideoTime = -1;
     if (!Iron()) {
         if (::Settings::GetVendor() == ::Settings::Vendor::IRON)
-            AdLog("vendor IRON but no ad provider, no ads");
+            AdLayer::Log("vendor IRON but no ad provider, no ads");
         return;
     }
     const std::string id = gProvider->GetAdvertiserId();
     if (LogsOn()) {
-        AdLog("Advertiser id : " + id);
-        AdLog("Plugin version : " + gProvider->GetPluginVersion());
+        AdLayer::Log("Advertiser id : " + id);
+        AdLayer::Log("Plugin version : " + gProvider->GetPluginVersion());
         gProvider->ValidateIntegration();
     }
     gProvider->SetUserId(id);
     Tracker::advertiserId = [] { return gProvider ? gProvider->GetAdvertiserId() : std::string(); };
     gProvider->Init(::Settings::GetIronID(), {AdProvider::Unit::BANNER, AdProvider::Unit::REWARDED_VIDEO,
                                               AdProvider::Unit::INTERSTITIAL});
-    gProvider->SetListener(TheHandlers());
+    gProvider->SetListener(AdLayer::Handlers());
     gConnected = true;
 }
 
@@ -265,7 +165,7 @@ void Ad::Reset() {
     Pause::Stop(kTimerIncentivizedGiveUp);
     if (gProvider) gProvider->SetListener(nullptr);
     gConnected = false;
-    gShowing = Type::NONE;
+    AdLayer::showing = Type::NONE;
     if (gTimeFrozen) engine::Clock::timeScale = 1;
     if (gAudioPaused) engine::Audio::ResumeAll();
     gTimeFrozen = gAudioPaused = gControllerPaused = false;
@@ -323,22 +223,24 @@ bool Ad::AreInterstitialConditionsMet() {
         const int32_t before = ::Settings::GetInterstitialBeforeFirst();
         if (!Storage::GetBool(std::string(kFirstAppLaunchKey))) {
             if (now >= static_cast<float>(before)) {
-                AdLog("Showing first interstitial after " + FloatText(now) + "s / " + std::to_string(before) +
-                      "s");
+                AdLayer::Log("Showing first interstitial after " + FloatText(now) + "s / " +
+                             std::to_string(before) + "s");
                 return true;
             }
-            AdLog("Not showing interstitial (only played " + FloatText(now) + "s / " +
-                  std::to_string(before) + "s before first interstitial).");
+            AdLayer::Log("Not showing interstitial (only played " + FloatText(now) + "s / " +
+                         std::to_string(before) + "s before first interstitial).");
             return false;
         }
         const float a = now - counters.lastInterstitialTime;
         const float b = now - counters.lastRewardedVideoTime;
         const int32_t interval = ::Settings::GetInterstitialInterval();
         const int32_t lastRv = ::Settings::GetInterstitialLastRewardedVideo();
-        AdLog("Time since last interstitial ad : " + FloatText(a) + "s / " + std::to_string(interval) + "s");
-        AdLog("Time since last rewarded video ad : " + FloatText(b) + "s / " + std::to_string(lastRv) + "s");
-        AdLog("Games played since last interstitial ad : " + std::to_string(counters.interstitial) + " / " +
-              std::to_string(::Settings::GetInterstitialFrequency()));
+        AdLayer::Log("Time since last interstitial ad : " + FloatText(a) + "s / " + std::to_string(interval) +
+                     "s");
+        AdLayer::Log("Time since last rewarded video ad : " + FloatText(b) + "s / " + std::to_string(lastRv) +
+                     "s");
+        AdLayer::Log("Games played since last interstitial ad : " + std::to_string(counters.interstitial) +
+                     " / " + std::to_string(::Settings::GetInterstitialFrequency()));
         if (a >= static_cast<float>(interval) && b >= static_cast<float>(lastRv)) return true;
     }
     return counters.interstitial >= ::Settings::GetInterstitialFrequency();
@@ -436,7 +338,7 @@ void Ad::ShowFullScreen(Type type, Callback action, Callback progress) {
         return;
     }
     auto show = [&kind] {
-        gShowing = kind.type;
+        AdLayer::showing = kind.type;
         (gProvider->*kind.show)();
     };
     if (fetch == FetchSettings::FETCH_DYNAMIC) {
@@ -452,7 +354,7 @@ void Ad::ShowFullScreen(Type type, Callback action, Callback progress) {
                           [show, &kind] {
                               // A tick after the ad went up (or after the request ended) must not
                               // show a second one.
-                              if (gShowing == Type::NONE &&
+                              if (AdLayer::showing == Type::NONE &&
                                   (actions.*kind.action || proccess.*kind.progress) && Available(kind.type))
                                   show();
                           });
