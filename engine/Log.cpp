@@ -31,7 +31,18 @@ LogState& L() {
     return *state;
 }
 
-void Write(char level, std::string_view line) {
+// True when the text holds nothing Escape would change, so the common line is copied only once.
+bool IsPlain(std::string_view text) {
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7f || c == '\\' || c == 0xc2 || c == 0xe2) return false;
+    }
+    return true;
+}
+
+void Write(char level, std::string_view raw) {
+    const std::string escaped = IsPlain(raw) ? std::string() : Log::Escape(raw);
+    const std::string_view line = escaped.empty() ? raw : std::string_view(escaped);
     auto& s = L();
     std::lock_guard<std::mutex> lock(s.mutex);
     if (s.recent.size() >= kRecentLimit) s.recent.erase(s.recent.begin(), s.recent.begin() + kRecentTrim);
@@ -62,6 +73,47 @@ std::string Dump(const nlohmann::json& j) {
 }
 
 }  // namespace
+
+std::string Log::Escape(std::string_view text) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const auto next = [&](size_t k) {
+            return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0;
+        };
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c == '\\') {
+            out += "\\\\";
+        } else if (c < 0x20 || c == 0x7f) {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else if (c == 0xc2 && next(1) >= 0x80 && next(1) <= 0x9f) {
+            // C1 controls (U+0080..U+009F), NEL among them.
+            out += "\\u00";
+            out += kHex[next(1) >> 4];
+            out += kHex[next(1) & 15];
+            ++i;
+        } else if (c == 0xe2 && ((next(1) == 0x80 && next(2) >= 0xa8 && next(2) <= 0xae) ||
+                                 (next(1) == 0x81 && next(2) >= 0xa6 && next(2) <= 0xa9))) {
+            // U+2028/2029 separators, U+202A..202E and U+2066..2069 bidirectional controls.
+            const unsigned code = 0x2000u | ((next(1) & 0x0fu) << 6) | (next(2) & 0x3fu);
+            out += "\\u";
+            for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(code >> shift) & 15];
+            i += 2;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
 
 void Log::Info(std::string_view line) {
     Write('I', line);

@@ -1,5 +1,7 @@
 #pragma once
 // Plain text log to stderr and to the profile's log file, plus the JSON trace stream on stdout.
+// Every line is written with its control characters escaped (see Log::Escape), so text from
+// outside (catalogue names, paths, server messages) can never start a line of its own.
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -20,6 +22,9 @@ public:
     static const std::vector<std::string>& Recent();
     static void ClearRecent();
     static bool Contains(std::string_view fragment);
+    // The text with C0/C1 control characters, DEL, line separators and bidirectional overrides
+    // written as \n, \r, \t, \xNN or \uNNNN, and backslashes doubled; every other byte as is.
+    static std::string Escape(std::string_view text);
 };
 
 // One JSON object per line on stdout: {"t":..,"frame":..,"event":..., ...}. Off unless enabled.

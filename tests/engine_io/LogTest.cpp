@@ -75,3 +75,34 @@ TEST(Trace, EventsAreOneJsonObjectPerLineWithTimeFrameAndEventFirst) {
     EXPECT_EQ(parsed["song"], "a \"b\"");
     engine::Clock::Reset();
 }
+
+// Text from outside cannot forge a line: every control character reaches the log escaped.
+TEST(Log, ControlCharactersAreEscapedSoNoLineCanBeForged) {
+    struct Case {
+        std::string in, out;
+    } cases[] = {
+        {"SONGS: [a\nE PREFS: forged] refused", "SONGS: [a\\nE PREFS: forged] refused"},
+        {"x\r\ty", "x\\r\\ty"},
+        {std::string("nul\0esc\x1b[2J", 11), "nul\\x00esc\\x1b[2J"},
+        {"del\x7f", "del\\x7f"},
+        {"back\\slash", "back\\\\slash"},
+        {"nel\xc2\x85", "nel\\u0085"},
+        {"sep\xe2\x80\xa8 rtl\xe2\x80\xae iso\xe2\x81\xa6", "sep\\u2028 rtl\\u202e iso\\u2066"},
+        {"caf\xc3\xa9 \xe2\x82\xac plain", "caf\xc3\xa9 \xe2\x82\xac plain"},
+    };
+    TempDir dir;
+    Log::SetQuiet(true);
+    Log::ClearRecent();
+    Log::SetFile(dir / "game.log");
+    for (const auto& c : cases) {
+        EXPECT_EQ(Log::Escape(c.in), c.out);
+        Log::Warning(c.in);
+        EXPECT_EQ(Log::Recent().back(), c.out);
+    }
+    Log::SetFile("");
+    Log::SetQuiet(false);
+    std::ifstream in(dir / "game.log");
+    int lines = 0;
+    for (std::string line; std::getline(in, line);) ++lines;
+    EXPECT_EQ(lines, static_cast<int>(std::size(cases)));
+}

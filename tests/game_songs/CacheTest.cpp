@@ -69,7 +69,8 @@ TEST_F(CacheRoutineTest, DownloadReportsProgressWritesTheCopyAndTheSecondLoadRea
     EXPECT_TRUE(std::is_sorted(first.progress.begin(), first.progress.end()));
     EXPECT_TRUE(
         std::any_of(first.progress.begin(), first.progress.end(), [](float p) { return p > 0 && p < 1; }));
-    EXPECT_TRUE(engine::Log::Contains("Didn't find a file in the cache. Proceeding to download from url.\n"));
+    EXPECT_TRUE(
+        engine::Log::Contains("Didn't find a file in the cache. Proceeding to download from url.\\n"));
     EXPECT_EQ(server_.Requests("/Songs/second.ogg"), 1);
 
     engine::Log::ClearRecent();
