@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <stb_image.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 
 #include "engine/Log.h"
 #include "engine/Renderer.h"
+#include "engine/Web.h"
 
 #ifndef TAPPORI_DEFAULT_DATA_DIR
 #define TAPPORI_DEFAULT_DATA_DIR "data"
@@ -253,6 +255,55 @@ bool WriteFileAtomic(const std::string& path, const void* data, size_t size) {
         ::close(dfd);
     }
     return true;
+}
+
+int RemoveTemporaryFiles(const std::string& folder) {
+    std::error_code ec;
+    int removed = 0;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const size_t tag = name.rfind(".tmp-");
+        if (tag == std::string::npos || tag == 0) continue;
+        const std::string pid = name.substr(tag + 5);
+        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos || pid.size() > 9)
+            continue;
+        // A write of a live process (another copy on a shared cache folder) is left alone.
+        const long owner = std::stol(pid);
+        if (owner != static_cast<long>(getpid()) &&
+            (::kill(static_cast<pid_t>(owner), 0) == 0 || errno == EPERM))
+            continue;
+        std::error_code removeError;
+        if (std::filesystem::remove(it->path(), removeError)) ++removed;
+    }
+    return removed;
+}
+
+bool IsPlainFileName(std::string_view name) {
+    std::string current(name);
+    // Each round undoes one layer of encoding; a name that still changes after a few is refused.
+    for (int round = 0; round < 4; ++round) {
+        if (current.empty() || current == "." || current == "..") return false;
+        for (char ch : current) {
+            const auto c = static_cast<unsigned char>(ch);
+            if (c == '/' || c == '\\' || c < 0x20 || c == 0x7f) return false;
+        }
+        std::string decoded = Web::Unescape(current);
+        if (decoded == current) return true;
+        current = std::move(decoded);
+    }
+    return false;
+}
+
+bool IsPathInside(const std::string& folder, const std::string& path) {
+    if (folder.empty() || path.empty()) return false;
+    std::error_code ec;
+    const std::filesystem::path base = std::filesystem::weakly_canonical(folder, ec);
+    if (ec) return false;
+    const std::filesystem::path target = std::filesystem::weakly_canonical(path, ec);
+    if (ec) return false;
+    const std::string b = base.string(), t = target.string();
+    if (b == "/") return t.size() > 1;
+    return t.size() > b.size() + 1 && t.compare(0, b.size(), b) == 0 && t[b.size()] == '/';
 }
 
 bool MakeDirs(const std::string& path) {

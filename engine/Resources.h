@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -32,7 +33,17 @@ public:
 };
 
 // Writes the whole file next to the target and renames it over, so a reader never sees half.
+// The temporary file is "<path>.tmp-<pid>"; RemoveTemporaryFiles clears those a killed write left.
 bool WriteFileAtomic(const std::string& path, const void* data, size_t size);
+// Removes the "*.tmp-<pid>" files of processes that are gone from folder; returns how many.
+int RemoveTemporaryFiles(const std::string& folder);
+
+// A name from outside (a catalogue row, a remote value) that can only name a file directly inside
+// its folder: not empty, not "." or "..", no separator, NUL or control character, and still so
+// after every round of percent-decoding.
+bool IsPlainFileName(std::string_view name);
+// True when path, with its dot segments and existing links resolved, lies inside folder.
+bool IsPathInside(const std::string& folder, const std::string& path);
 bool MakeDirs(const std::string& path);
 
 }  // namespace engine

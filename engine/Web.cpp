@@ -1,9 +1,18 @@
 #include "engine/Web.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "engine/Log.h"
@@ -12,6 +21,8 @@ namespace engine {
 
 namespace {
 
+using SteadyClock = std::chrono::steady_clock;
+
 // One transfer on the worker. Holds the request alive until it is finished.
 struct Transfer {
     std::shared_ptr<WebRequest> request;
@@ -19,6 +30,9 @@ struct Transfer {
     curl_slist* headers = nullptr;
     std::vector<uint8_t> body;
     char error[CURL_ERROR_SIZE] = {};
+    SteadyClock::time_point started = SteadyClock::now();
+    std::atomic<bool> answered{false};  // a header or body byte has come
+    std::string limitError;             // set when a bound ended the transfer
 };
 
 struct WebState {
@@ -29,6 +43,8 @@ struct WebState {
     bool running = false;
     std::atomic<bool> stop{false};
     std::atomic<int> pending{0};
+    std::mutex limitsMutex;
+    WebLimits limits;
 };
 
 WebState& W() {
@@ -44,9 +60,25 @@ void Finish(WebRequest& r, std::string error) {
     W().pending.fetch_sub(1);
 }
 
+std::string BodyLimitError(int64_t maxBytes) {
+    return "the answer is larger than the limit of " + std::to_string(maxBytes) + " bytes";
+}
+
 size_t OnWrite(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
-    t->body.insert(t->body.end(), data, data + size * count);
+    const size_t n = size * count;
+    t->answered.store(true, std::memory_order_relaxed);
+    // Counted after content decoding, so a small compressed answer cannot grow without bound.
+    if (static_cast<int64_t>(t->body.size() + n) > t->request->limits.maxBytes) {
+        t->limitError = BodyLimitError(t->request->limits.maxBytes);
+        return 0;  // curl ends the transfer with a write error
+    }
+    t->body.insert(t->body.end(), data, data + n);
+    return n;
+}
+
+size_t OnHeader(char*, size_t size, size_t count, void* user) {
+    static_cast<Transfer*>(user)->answered.store(true, std::memory_order_relaxed);
     return size * count;
 }
 
@@ -59,23 +91,80 @@ int OnProgress(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t, cur
     return 0;
 }
 
-// curl reads a folder named by a file:// URL as an empty file; that is a failure, not an empty body.
-bool IsLocalFolder(const std::string& url) {
-    if (url.rfind("file://", 0) != 0) return false;
+// The local path of a file:// URL, decoded; empty when the URL names another host.
+std::string LocalPath(const std::string& url) {
     std::string rest = url.substr(7);
     if (rest.rfind("localhost/", 0) == 0) rest = rest.substr(9);
-    int length = 0;
-    char* path = curl_easy_unescape(nullptr, rest.c_str(), static_cast<int>(rest.size()), &length);
-    if (!path) return false;
+    if (rest.empty() || rest[0] != '/') return {};
+    std::string path = Web::Unescape(rest);
+    if (path.find('\0') != std::string::npos) return {};
+    return path;
+}
+
+// file:// is read here rather than by curl: only a regular file is read, never a FIFO, a device
+// or a folder (which would block the worker, never end, or read as an empty file), and never
+// more than the body limit.
+void ReadLocal(WebRequest& r) {
+    const std::string path = LocalPath(r.url_);
+    if (path.empty()) {
+        Finish(r, "Couldn't open file " + r.url_.substr(7) + ": not a local path");
+        return;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        Finish(r, "Couldn't open file " + path + ": " + std::strerror(errno));
+        return;
+    }
     struct stat st {};
-    bool folder = ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
-    curl_free(path);
-    return folder;
+    std::string error;
+    if (::fstat(fd, &st) != 0)
+        error = std::strerror(errno);
+    else if (S_ISDIR(st.st_mode))
+        error = "it is a folder";
+    else if (!S_ISREG(st.st_mode))
+        error = "it is not a regular file";
+    else if (st.st_size > r.limits.maxBytes)
+        error = BodyLimitError(r.limits.maxBytes);
+    if (!error.empty()) {
+        ::close(fd);
+        Finish(r, "Couldn't open file " + path + ": " + error);
+        return;
+    }
+    std::vector<uint8_t> bytes;
+    bytes.reserve(static_cast<size_t>(st.st_size));
+    uint8_t buffer[65536];
+    for (;;) {
+        if (r.aborted_.load()) {
+            error = "Request aborted";
+            break;
+        }
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = "Couldn't read file " + path + ": " + std::strerror(errno);
+            break;
+        }
+        if (n == 0) break;
+        // The file may grow while it is read.
+        if (static_cast<int64_t>(bytes.size()) + n > r.limits.maxBytes) {
+            error = "Couldn't read file " + path + ": " + BodyLimitError(r.limits.maxBytes);
+            break;
+        }
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    ::close(fd);
+    if (error.empty()) {
+        r.responseCode_ = 0;
+        r.bytes_ = std::move(bytes);
+    } else {
+        Log::Debug("WEB: [" + r.url_ + "] failed: " + error);
+    }
+    Finish(r, std::move(error));
 }
 
 Transfer* Start(CURLM* multi, std::shared_ptr<WebRequest> request) {
-    if (IsLocalFolder(request->url_)) {
-        Finish(*request, "Couldn't open file " + request->url_.substr(7) + ": it is a folder");
+    if (request->url_.rfind("file://", 0) == 0) {
+        ReadLocal(*request);
         return nullptr;
     }
     auto* t = new Transfer();
@@ -93,17 +182,23 @@ Transfer* Start(CURLM* multi, std::shared_ptr<WebRequest> request) {
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnWrite);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, t);
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, t);
     curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, OnProgress);
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, t);
     curl_easy_setopt(e, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https,file");
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR,
                      "http,https");  // a server must not redirect us to local files
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, 10L);
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(r.timeoutSeconds * 1000));
+    const WebLimits& limits = r.limits;
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(std::min(10.0, limits.firstByteSeconds) * 1000));
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.totalSeconds * 1000));
+    // An announced length over the limit is refused before any byte of the body is kept.
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(e, CURLOPT_USERAGENT, "Tappori");
@@ -125,6 +220,8 @@ void End(CURLM* multi, Transfer* t, CURLcode code) {
     r.responseCode_ = status;
     std::string error;
     if (code != CURLE_OK) error = t->error[0] ? t->error : curl_easy_strerror(code);
+    if (code == CURLE_FILESIZE_EXCEEDED) error = BodyLimitError(r.limits.maxBytes);
+    if (!t->limitError.empty()) error = t->limitError;
     if (r.aborted_.load()) error = "Request aborted";
     curl_multi_remove_handle(multi, t->easy);
     curl_easy_cleanup(t->easy);
@@ -167,10 +264,19 @@ void Run() {
             std::erase(active, t);
             End(multi, t, code);
         }
-        // Aborts of transfers that are waiting on a slow peer (the progress callback catches the rest).
+        // Aborts of transfers that are waiting on a slow peer (the progress callback catches the
+        // rest), and peers that accepted the connection but never answer.
+        const auto now = SteadyClock::now();
         for (size_t i = 0; i < active.size();) {
-            if (active[i]->request->aborted_.load()) {
-                Transfer* t = active[i];
+            Transfer* t = active[i];
+            const double waited = std::chrono::duration<double>(now - t->started).count();
+            if (!t->answered.load(std::memory_order_relaxed) &&
+                waited > t->request->limits.firstByteSeconds) {
+                char seconds[32];
+                std::snprintf(seconds, sizeof seconds, "%g", t->request->limits.firstByteSeconds);
+                t->limitError = std::string("no answer within ") + seconds + " s";
+            }
+            if (t->request->aborted_.load() || !t->limitError.empty()) {
                 active.erase(active.begin() + static_cast<long>(i));
                 End(multi, t, CURLE_ABORTED_BY_CALLBACK);
             } else {
@@ -179,7 +285,10 @@ void Run() {
         }
         curl_multi_poll(multi, nullptr, 0, active.empty() ? 1000 : 50, nullptr);
     }
-    for (Transfer* t : active) End(multi, t, CURLE_ABORTED_BY_CALLBACK);
+    for (Transfer* t : active) {
+        t->request->aborted_.store(true);
+        End(multi, t, CURLE_ABORTED_BY_CALLBACK);
+    }
     std::lock_guard<std::mutex> lock(w.mutex);
     for (auto& r : w.queue) Finish(*r, "Request aborted");
     w.queue.clear();
@@ -204,10 +313,34 @@ std::shared_ptr<WebRequest> Enqueue(std::shared_ptr<WebRequest> r) {
 
 }  // namespace
 
+namespace {
+WebLimits Sane(WebLimits l) {
+    // NaN compares false everywhere: each bound is set from a comparison that holds, else kept.
+    const WebLimits fallback;
+    if (!(l.maxBytes >= 1)) l.maxBytes = fallback.maxBytes;
+    l.maxBytes = std::min<int64_t>(l.maxBytes, 1ll << 32);
+    if (!(l.firstByteSeconds > 0)) l.firstByteSeconds = fallback.firstByteSeconds;
+    if (!(l.totalSeconds > 0)) l.totalSeconds = fallback.totalSeconds;
+    l.firstByteSeconds = std::min(l.firstByteSeconds, 3600.0);
+    l.totalSeconds = std::min(l.totalSeconds, 24 * 3600.0);
+    return l;
+}
+
+WebLimits WithTimeout(double timeoutSeconds) {
+    WebLimits l = Web::DefaultLimits();
+    if (timeoutSeconds > 0) l.totalSeconds = timeoutSeconds;
+    return Sane(l);
+}
+}  // namespace
+
 std::shared_ptr<WebRequest> WebRequest::Get(const std::string& url, double timeoutSeconds) {
+    return Get(url, WithTimeout(timeoutSeconds));
+}
+
+std::shared_ptr<WebRequest> WebRequest::Get(const std::string& url, const WebLimits& limits) {
     auto r = std::make_shared<WebRequest>();
     r->url_ = url;
-    r->timeoutSeconds = timeoutSeconds;
+    r->limits = Sane(limits);
     return Enqueue(std::move(r));
 }
 
@@ -218,8 +351,134 @@ std::shared_ptr<WebRequest> WebRequest::Post(const std::string& url, std::string
     r->method_ = Method::POST;
     r->body_ = std::move(body);
     r->contentType_ = std::move(contentType);
-    r->timeoutSeconds = timeoutSeconds;
+    r->limits = WithTimeout(timeoutSeconds);
     return Enqueue(std::move(r));
+}
+
+void Web::SetDefaultLimits(const WebLimits& limits) {
+    std::lock_guard<std::mutex> lock(W().limitsMutex);
+    W().limits = Sane(limits);
+}
+
+WebLimits Web::DefaultLimits() {
+    std::lock_guard<std::mutex> lock(W().limitsMutex);
+    return W().limits;
+}
+
+namespace {
+bool Unreserved(unsigned char c) {
+    return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~';
+}
+
+std::string Escape(std::string_view text, bool keepSlash) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (Unreserved(c) || (keepSlash && c == '/')) {
+            out += ch;
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+struct SplitUrl {
+    std::string scheme, authority, path;  // path decoded
+};
+
+bool Split(const std::string& url, SplitUrl& out) {
+    const size_t colon = url.find("://");
+    if (colon == std::string::npos) return false;
+    out.scheme = url.substr(0, colon);
+    std::transform(out.scheme.begin(), out.scheme.end(), out.scheme.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const size_t start = colon + 3;
+    size_t slash = url.find('/', start);
+    std::string rest = slash == std::string::npos ? std::string("/") : url.substr(slash);
+    out.authority = url.substr(start, (slash == std::string::npos ? url.size() : slash) - start);
+    if (out.scheme == "file" && out.authority == "localhost") out.authority.clear();
+    // The query and fragment are not part of where the file lives.
+    if (size_t q = rest.find_first_of("?#"); q != std::string::npos) rest.erase(q);
+    out.path = Web::Unescape(rest);
+    return out.path.find('\0') == std::string::npos;
+}
+
+// Resolves "." and ".." segments and repeated or back slashes (some servers read '\\' as '/').
+std::string Normalise(std::string path) {
+    std::replace(path.begin(), path.end(), '\\', '/');
+    std::vector<std::string> parts;
+    size_t i = 0;
+    while (i <= path.size()) {
+        size_t j = path.find('/', i);
+        if (j == std::string::npos) j = path.size();
+        std::string part = path.substr(i, j - i);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(std::move(part));
+        }
+        i = j + 1;
+    }
+    std::string out;
+    for (const auto& p : parts) out += "/" + p;
+    return out.empty() ? "/" : out;
+}
+}  // namespace
+
+std::string Web::FileUrl(const std::string& path) {
+    std::string absolute = path.empty() || path[0] != '/' ? "/" + path : path;
+    return "file://" + Escape(absolute, true);
+}
+
+std::string Web::EscapeSegment(std::string_view segment) {
+    return Escape(segment, false);
+}
+
+std::string Web::Unescape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            const int hi = HexValue(text[i + 1]), lo = HexValue(text[i + 2]);
+            if (hi >= 0 && lo >= 0) {
+                out += static_cast<char>(hi * 16 + lo);
+                i += 2;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+bool Web::IsUrlInside(const std::string& base, const std::string& url) {
+    SplitUrl b, u;
+    if (!Split(base, b) || !Split(url, u)) return false;
+    if (b.scheme != u.scheme || b.authority != u.authority) return false;
+    std::string basePath = Normalise(b.path), urlPath = Normalise(u.path);
+    if (b.scheme == "file") {
+        std::error_code ec;
+        const auto canonicalBase = std::filesystem::weakly_canonical(basePath, ec);
+        if (!ec) basePath = canonicalBase.string();
+        const auto canonicalUrl = std::filesystem::weakly_canonical(urlPath, ec);
+        if (!ec) urlPath = canonicalUrl.string();
+    }
+    if (basePath.size() > 1 && basePath.back() == '/') basePath.pop_back();
+    if (basePath == "/") return urlPath.size() > 1;
+    return urlPath.size() > basePath.size() + 1 && urlPath.compare(0, basePath.size(), basePath) == 0 &&
+           urlPath[basePath.size()] == '/';
 }
 
 bool WebRequest::WaitFor(double seconds) const {

@@ -31,10 +31,10 @@ bool IsFile(const std::string& path) {
     return std::filesystem::is_regular_file(path, ec);
 }
 
-// "file:///" + path, without doubling the slash of an absolute path. An empty path stays
-// "file:///", which names a folder and fails.
+// The file:// address of a local path. An empty path stays "file:///", which names a folder and
+// fails.
 std::string FileUrl(const std::string& path) {
-    return "file:///" + (path.empty() || path[0] != '/' ? path : path.substr(1));
+    return engine::Web::FileUrl(path);
 }
 
 }  // namespace
@@ -51,10 +51,7 @@ ControllerSongs* ControllerSongs::Build(engine::Scene& scene, engine::GameObject
 }
 
 bool ControllerSongs::IsPlainFileName(const std::string& path) {
-    if (path.empty() || path == "." || path == "..") return false;
-    for (char c : path)
-        if (c == '/' || c == '\\' || c == '\0') return false;
-    return true;
+    return engine::IsPlainFileName(path);
 }
 
 SongData ControllerSongs::ToSongData(const SongInfo& row, const std::string& cdnBase) {
@@ -63,7 +60,8 @@ SongData ControllerSongs::ToSongData(const SongInfo& row, const std::string& cdn
     d.title = row.Name;
     std::string base = cdnBase;
     if (!base.empty() && base.back() != '/') base += '/';
-    d.url = base + "Songs/" + row.Path;
+    // The name is one encoded segment: whatever it holds, the address stays under "Songs/".
+    d.url = base + "Songs/" + engine::Web::EscapeSegment(row.Path);
     d.filename = row.Path;
     d.bpm = static_cast<float>(row.BMP);
     d.start = row.Starttime;
@@ -79,7 +77,7 @@ int32_t ControllerSongs::WrapIndex(int32_t index, size_t count) {
 }
 
 std::string ControllerSongs::PackagedPath(const std::string& filename) {
-    return "file://" + engine::Resources::StreamingAssetsPath() + "/" + filename;
+    return engine::Web::FileUrl(engine::Resources::StreamingAssetsPath() + "/" + filename);
 }
 
 bool ControllerSongs::PackagedExists(const std::string& filename) {
@@ -92,8 +90,18 @@ SongList ControllerSongs::LoadSongFromText(const std::string& text) {
 
 std::string ControllerSongs::RefusalReason(const SongInfo& row) {
     if (!IsPlainFileName(row.Path)) return "not a plain file name";
-    // The beat time is 60 / tempo: a tempo of 0 or less would stretch or reverse every hop.
+    // The beat time is 60 / tempo: a tempo of 0 or less would stretch or reverse every hop, and
+    // one outside the playable range makes hops no player can follow.
     if (row.BMP <= 0) return "tempo " + std::to_string(row.BMP) + " is not a tempo";
+    if (row.BMP < kMinTempo || row.BMP > kMaxTempo)
+        return "tempo " + std::to_string(row.BMP) + " is outside " + std::to_string(kMinTempo) + ".." +
+               std::to_string(kMaxTempo) + " BPM";
+    if (!std::isfinite(row.Starttime) || row.Starttime < 0 || row.Starttime > kMaxSeconds)
+        return "start time " + std::to_string(row.Starttime) + " is outside 0.." +
+               std::to_string(kMaxSeconds) + " s";
+    if (row.Duration < 0 || row.Duration > kMaxSeconds)
+        return "duration " + std::to_string(row.Duration) + " is outside 0.." + std::to_string(kMaxSeconds) +
+               " s";
     return {};
 }
 
@@ -103,13 +111,20 @@ void ControllerSongs::SetList(SongList list) {
     leves.clear();
     songList.data.reserve(list.data.size());
     leves.reserve(list.data.size());
+    std::string songsBase = cdn;
+    if (!songsBase.empty() && songsBase.back() != '/') songsBase += '/';
+    songsBase += "Songs/";
     for (auto& row : list.data) {
-        const std::string reason = RefusalReason(row);
+        std::string reason = RefusalReason(row);
+        SongData song = ToSongData(row, cdn);
+        // The built address is checked as well as the name: it must stay under the songs folder.
+        if (reason.empty() && !engine::Web::IsUrlInside(songsBase, song.url))
+            reason = "its address leaves " + songsBase;
         if (!reason.empty()) {
             engine::Log::Warning("SONGS: [" + row.Path + "] refused: " + reason);
             continue;
         }
-        leves.push_back(ToSongData(row, cdn));
+        leves.push_back(std::move(song));
         songList.data.push_back(std::move(row));
     }
 }
@@ -126,7 +141,8 @@ bool ControllerSongs::CheckPackagedCatalogue(std::string& error) {
     for (const auto& row : list.data)
         if (RefusalReason(row).empty()) return true;
     error = "SONGS: [" + file + "] holds no playable song (" + std::to_string(list.data.size()) +
-            " rows, none with a plain file name and a positive tempo)";
+            " rows, none with a plain file name and a tempo of " + std::to_string(kMinTempo) + " to " +
+            std::to_string(kMaxTempo) + " BPM)";
     return false;
 }
 

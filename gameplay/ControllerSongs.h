@@ -30,6 +30,11 @@ public:
     static constexpr float kReleaseFade = 0.4f;  // back in after it
     // Kept clear of the file's end by the music loop when the catalogue's duration is unusable.
     static constexpr double kLoopMargin = 0.5;
+    // A catalogue row plays only with a tempo in this range (BPM) and a start and duration of
+    // at most kMaxSeconds.
+    static constexpr int32_t kMinTempo = 40;
+    static constexpr int32_t kMaxTempo = 300;
+    static constexpr int32_t kMaxSeconds = 3600;
 
     engine::AudioSource* source = nullptr;  // the music source (child "Music", music = true)
     SongList songList;                      // the catalogue rows that made `leves`
@@ -73,7 +78,7 @@ public:
     // one beat fits in the file after `start`. fileLength <= 0: the file's length is unknown.
     static double LoopLength(const SongData& song, double fileLength);
 
-    // A catalogue Path that can only name a file inside its folder.
+    // A catalogue Path that can only name a file inside its folder, after any percent-decoding.
     static bool IsPlainFileName(const std::string& path);
     static SongData ToSongData(const SongInfo& row, const std::string& cdnBase);
     // Index modulo count, never negative.
@@ -81,7 +86,8 @@ public:
     // "file://" + streaming assets + "/" + filename.
     static std::string PackagedPath(const std::string& filename);
     static bool PackagedExists(const std::string& filename);
-    // Why a row cannot be played (an unsafe path, a tempo that is not one), or empty when it can.
+    // Why a row cannot be played (an unsafe path, a tempo, start or duration out of range), or
+    // empty when it can.
     static std::string RefusalReason(const SongInfo& row);
     // Builds `leves` from rows (refused rows are logged and also leave `songList`).
     void SetList(SongList list);

@@ -77,7 +77,7 @@ void ResouceDownloadWithCache::Step(Routine& r) {
         r.started = true;
         if (r.version > 0) {
             r.fromCache = true;
-            r.request = engine::WebRequest::Get("file://" + r.cachePath);
+            r.request = engine::WebRequest::Get(engine::Web::FileUrl(r.cachePath));
         } else {
             r.request = engine::WebRequest::Get(r.url);
         }

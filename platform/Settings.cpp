@@ -8,6 +8,8 @@
 #include "engine/App.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
+#include "engine/Web.h"
+#include "framework/Json.h"
 #include "platform/EncryptedPrefs.h"
 #include "platform/TrackAttribution.h"
 #include "platform/TrackCounter.h"
@@ -173,7 +175,7 @@ bool Settings::Load(const std::string& path) {
     }
     std::stringstream text;
     text << in.rdbuf();
-    nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
+    nlohmann::json j = Json::ParseBounded(text.str());
     if (!j.is_object()) {
         engine::Log::Warning("SETTINGS: [" + name + "] is not a JSON object, using the built-in defaults");
         return false;
@@ -244,6 +246,11 @@ bool Settings::Load(const std::string& path) {
     r.Text(j, "supportEmail", supportEmail);
     r.Text(j, "applicationBundle", applicationBundle);
     r.Text(j, "storeBaseUrl", storeBaseUrl);
+    if (const auto* o = r.Object(j, "web")) {
+        r.Int(*o, "maxBytes", webMaxBytes);
+        r.Float(*o, "firstByteSeconds", webFirstByteSeconds);
+        r.Float(*o, "totalSeconds", webTotalSeconds);
+    }
     if (const auto* list = r.Array(j, "social"))
         for (size_t i = 0; i < social.size() && i < list->size(); ++i) {
             const auto& e = (*list)[i];
@@ -270,6 +277,11 @@ void Settings::Awake() {
     EncryptedPrefs::SetCipher(EncryptedPrefs::Cipher::RIJNDAEL);
     engine::App::SetTargetFrameRate(60);
     if (disableMultitouch && hooks.multitouch) hooks.multitouch(false);
+    engine::WebLimits limits;
+    limits.maxBytes = webMaxBytes;
+    limits.firstByteSeconds = webFirstByteSeconds;
+    limits.totalSeconds = webTotalSeconds;
+    engine::Web::SetDefaultLimits(limits);  // out-of-range values are clamped there
     RegisterDefaults();
     TrackCounter::OnCounter(TrackCounter::CountType::session);
     TrackAttribution::Connect();
@@ -422,20 +434,22 @@ Ads::BannerDisplaySettings Settings::GetBannerDisplay() {
     return ParseRemote<Ads::BannerDisplaySettings>("ad_banner_display", kBanner);
 }
 
+// Games between ads and seconds between them: past these bounds a value means "never" in
+// practice, and its sums with the clock must not overflow.
 int32_t Settings::GetInterstitialFrequency() {
-    return Params::GetInt("ad_interstitial_frequency", 0);
+    return Params::GetInt("ad_interstitial_frequency", 0, 0, kMaxAdFrequency);
 }
 int32_t Settings::GetSquareFrequency() {
-    return Params::GetInt("ad_square_frequency", 0);
+    return Params::GetInt("ad_square_frequency", 0, 0, kMaxAdFrequency);
 }
 int32_t Settings::GetInterstitialBeforeFirst() {
-    return Params::GetInt("ad_interstitial_before_first", 0);
+    return Params::GetInt("ad_interstitial_before_first", 0, 0, kMaxAdDelaySeconds);
 }
 int32_t Settings::GetInterstitialInterval() {
-    return Params::GetInt("ad_interstitial_interval", 0);
+    return Params::GetInt("ad_interstitial_interval", 0, 0, kMaxAdDelaySeconds);
 }
 int32_t Settings::GetInterstitialLastRewardedVideo() {
-    return Params::GetInt("ad_interstitial_last_rv", 0);
+    return Params::GetInt("ad_interstitial_last_rv", 0, 0, kMaxAdDelaySeconds);
 }
 
 std::string Settings::GetIronID() {

@@ -128,6 +128,11 @@ public:
     std::string applicationBundle;
     std::string storeBaseUrl;
     std::array<Social, 3> social;  // QUORIX, TALVERN, BRISKEL
+    // Bounds of every web transfer (songs, remote answers, anything fetched later): the body in
+    // bytes after decoding, seconds to the first byte and for the whole transfer.
+    int32_t webMaxBytes = 64 << 20;
+    float webFirstByteSeconds = 15;
+    float webTotalSeconds = 120;
 
     // Fills the editor values from a settings file (members by name; absent or mistyped
     // members keep their defaults, each mistyped one with a log line). False when the file is
@@ -151,6 +156,10 @@ public:
     static std::string GetRemoteConfigUrl();
     static std::string GetCdnBaseUrl();
     static std::string GetSupportEmail();
+
+    // Ranges of the remote ad numbers (games; seconds).
+    static constexpr int32_t kMaxAdFrequency = 1000;
+    static constexpr int32_t kMaxAdDelaySeconds = 7 * 24 * 3600;
 
     static Settings* instance;
     static Settings* GetInstance() { return instance; }

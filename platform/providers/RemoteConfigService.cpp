@@ -5,6 +5,7 @@
 
 #include "engine/Log.h"
 #include "engine/Web.h"
+#include "framework/Json.h"
 #include "platform/Settings.h"
 
 namespace {
@@ -39,7 +40,7 @@ void JsonRemoteConfigService::FetchAndActivate(std::function<void()> onActivated
         }
         return;
     }
-    request_ = engine::WebRequest::Get(url_);
+    request_ = engine::WebRequest::Get(url_, kFetchSeconds);
     // The completion runs here, off the main thread: it only fills the active values and raises
     // the flags; every reader polls them.
     watcher_ = std::thread([this, request = request_, onActivated = std::move(onActivated)] {
@@ -62,7 +63,7 @@ void JsonRemoteConfigService::FetchAndActivate(std::function<void()> onActivated
 }
 
 bool JsonRemoteConfigService::Activate(const std::string& body) {
-    nlohmann::json parsed = nlohmann::json::parse(body, nullptr, false);
+    nlohmann::json parsed = Json::ParseBounded(body);
     if (!parsed.is_object()) return false;
     active_ = std::move(parsed);
     return true;

@@ -48,6 +48,8 @@ public:
 
 class JsonRemoteConfigService final : public RemoteConfigService {
 public:
+    static constexpr double kFetchSeconds = 30;  // the whole fetch; size and first byte: web defaults
+
     explicit JsonRemoteConfigService(std::string url);
     ~JsonRemoteConfigService() override;  // aborts a pending fetch and joins its watcher
 

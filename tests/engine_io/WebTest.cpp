@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
 #include "HttpServer.h"
 #include "TempDir.h"
+#include "engine/Resources.h"
 #include "engine/Web.h"
+#include "tests/support/HostileServer.h"
 
 using engine::Web;
 using engine::WebRequest;
@@ -86,4 +90,115 @@ TEST_F(WebTest, LocalFilesAndAbort) {
     auto again = WebRequest::Get("file://" + dir.path + "/song.ogg");
     ASSERT_TRUE(again->WaitFor(10));
     EXPECT_EQ(again->Text(), "OggS and more");
+}
+
+// Every transfer ends within its bounds whatever the peer does, through the normal failure path.
+TEST(WebBounds, HostileServersEndInTheirBound) {
+    HostileServer server;
+    engine::WebLimits limits;
+    limits.maxBytes = 1 << 20;
+    limits.firstByteSeconds = 0.5;
+    limits.totalSeconds = 2;
+    struct Case {
+        const char* path;
+        const char* error;
+    };
+    std::vector<Case> cases = {
+        {"/silent", "no answer within 0.5 s"},
+        {"/huge", "larger than the limit of 1048576 bytes"},
+        {"/endless", "larger than the limit of 1048576 bytes"},
+        {"/trickle", "timed out"},
+    };
+    if (!HostileServer::Bomb().empty()) cases.push_back({"/bomb", "larger than the limit of 1048576 bytes"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto r = WebRequest::Get(server.Url(c.path), limits);
+        ASSERT_TRUE(r->WaitFor(10));
+        EXPECT_TRUE(r->Failed());
+        EXPECT_NE(r->Error().find(c.error), std::string::npos) << r->Error();
+        EXPECT_TRUE(r->Bytes().empty());
+    }
+    auto ok = WebRequest::Get(server.Url("/ok"), limits);
+    ASSERT_TRUE(ok->WaitFor(10));
+    EXPECT_EQ(ok->Bytes().size(), 1024u) << ok->Error();
+    Web::Shutdown();
+}
+
+// A peer that never answers cannot hold the game at exit.
+TEST(WebBounds, ShutdownDoesNotWaitForAPeer) {
+    HostileServer server;
+    auto r = WebRequest::Get(server.Url("/silent"));  // the default bounds: 15 s to the first byte
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto start = std::chrono::steady_clock::now();
+    Web::Shutdown();
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
+    ASSERT_TRUE(r->IsDone());
+    EXPECT_EQ(r->Error(), "Request aborted");
+}
+
+// file:// reads regular files only: a FIFO with no writer, a device that never ends, a folder or
+// a file over the limit fail at once instead of blocking the worker.
+TEST(WebBounds, LocalFilesAreRegularFilesWithinTheLimit) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    std::ofstream(dir / "big.bin", std::ios::binary) << std::string(4096, 'b');
+    std::ofstream(dir / "100% odd #name?.ogg", std::ios::binary) << "odd";
+    engine::WebLimits small;
+    small.maxBytes = 1000;
+    struct Case {
+        std::string url;
+        const char* error;
+    } cases[] = {
+        {"file://" + dir.path + "/pipe", "it is not a regular file"},
+        {"file:///dev/zero", "it is not a regular file"},
+        {"file:///dev/urandom", "it is not a regular file"},
+        {"file://" + dir.path, "it is a folder"},
+        {"file://" + dir.path + "/big.bin", "larger than the limit of 1000 bytes"},
+        {"file://remote.example/etc/hostname", "not a local path"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        auto r = WebRequest::Get(c.url, small);
+        ASSERT_TRUE(r->WaitFor(5));
+        EXPECT_TRUE(r->Failed());
+        EXPECT_NE(r->Error().find(c.error), std::string::npos) << r->Error();
+    }
+    auto odd = WebRequest::Get(Web::FileUrl(dir / "100% odd #name?.ogg"));
+    ASSERT_TRUE(odd->WaitFor(5));
+    EXPECT_EQ(odd->Text(), "odd") << odd->Error();
+    Web::Shutdown();
+}
+
+TEST(WebPaths, UrlsStayUnderTheirBase) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "cdn/Songs");
+    std::filesystem::create_symlink("/etc", dir / "cdn/Songs/out");
+    struct Case {
+        std::string base, url;
+        bool inside;
+    };
+    const std::string files = "file://" + dir.path + "/cdn/Songs/";
+    const std::vector<Case> cases = {
+        {"https://cdn.example/Songs/", "https://cdn.example/Songs/a.ogg", true},
+        // Servers that decode %2F would walk out: the decoded path decides.
+        {"https://cdn.example/Songs/", "https://cdn.example/Songs/" + Web::EscapeSegment("../../x"), false},
+        {"https://cdn.example/Songs/", "https://cdn.example/Songs/" + Web::EscapeSegment("a b%.ogg"), true},
+        {"https://cdn.example/Songs/", "https://cdn.example/Songs/../x", false},
+        {"https://cdn.example/Songs/", "https://cdn.example/Songs/%2e%2e/x", false},
+        {"https://cdn.example/Songs/", "https://cdn.example/Songs/..%2fx", false},
+        {"https://cdn.example/Songs/", "https://cdn.example/Songs/..%5cx", false},
+        {"https://cdn.example/Songs/", "https://cdn.example/Songsx/a.ogg", false},
+        {"https://cdn.example/Songs/", "https://evil.example/Songs/a.ogg", false},
+        {"https://cdn.example/Songs/", "http://cdn.example/Songs/a.ogg", false},
+        {"https://cdn.example/Songs/", "https://cdn.example/Songs/", false},
+        {files, files + "a.ogg", true},
+        {files, files + "%2e%2e%2f%2e%2e%2fprefs.db", false},
+        {files, files + "out/passwd", false},  // through a link
+    };
+    for (const auto& c : cases) EXPECT_EQ(Web::IsUrlInside(c.base, c.url), c.inside) << c.url;
+    EXPECT_EQ(Web::EscapeSegment("a b/../%.ogg"), "a%20b%2F..%2F%25.ogg");
+    EXPECT_EQ(Web::FileUrl("/tmp/a b%.ogg"), "file:///tmp/a%20b%25.ogg");
+    EXPECT_TRUE(engine::IsPathInside(dir / "cdn", dir / "cdn/Songs/a.ogg"));
+    EXPECT_FALSE(engine::IsPathInside(dir / "cdn", dir / "cdn/Songs/out/passwd"));
+    EXPECT_FALSE(engine::IsPathInside(dir / "cdn", dir / "cdn/../x"));
 }

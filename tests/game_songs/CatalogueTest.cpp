@@ -75,8 +75,17 @@ TEST_F(SongsTest, PathsThatCouldLeaveTheFolderAreRefused) {
         {"..", false},
         {".", false},
         {"", false},
+        // Encoded once, twice, in part, or as a control character: the decoded name decides.
+        {"%2e%2e%2f%2e%2e%2fprefs.db", false},
+        {"%252e%252e%252fprefs.db", false},
+        {"..%2fprefs.db", false},
+        {"%2e%2e", false},
+        {"a%5cb.ogg", false},
+        {"a%00b.ogg", false},
+        {"line\nbreak.ogg", false},
         {"song..ogg", true},
         {"song 1.ogg", true},
+        {"100%.ogg", true},
     };
     nlohmann::json rows = nlohmann::json::array();
     for (const auto& c : cases) rows.push_back({{"ID", 1}, {"Name", "n"}, {"Path", c.path}, {"BMP", 100}});
@@ -86,28 +95,43 @@ TEST_F(SongsTest, PathsThatCouldLeaveTheFolderAreRefused) {
 
     std::vector<std::string> kept;
     for (const auto& s : songs_->leves) kept.push_back(s.filename);
-    EXPECT_EQ(kept, (std::vector<std::string>{"song..ogg", "song 1.ogg"}));
-    ASSERT_EQ(songs_->songList.data.size(), 2u);  // the held rows stay aligned with the list
+    EXPECT_EQ(kept, (std::vector<std::string>{"song..ogg", "song 1.ogg", "100%.ogg"}));
+    ASSERT_EQ(songs_->songList.data.size(), 3u);  // the held rows stay aligned with the list
     EXPECT_EQ(songs_->songList.data[0].Path, "song..ogg");
+    // The kept names are one encoded segment under the songs folder.
+    EXPECT_EQ(songs_->leves[1].url.substr(songs_->leves[1].url.rfind('/')), "/song%201.ogg");
+    EXPECT_EQ(songs_->leves[2].url.substr(songs_->leves[2].url.rfind('/')), "/100%25.ogg");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(ControllerSongs::IsPlainFileName(c.path), c.kept);
-        EXPECT_EQ(engine::Log::Contains("SONGS: [" + c.path + "] refused: not a plain file name"), !c.kept);
+        EXPECT_EQ(engine::Log::Contains("SONGS: [" + engine::Log::Escape(c.path) +
+                                        "] refused: not a plain file name"),
+                  !c.kept);
     }
 }
 
-TEST_F(SongsTest, RowsWithoutAPositiveTempoAreRefusedByName) {
+TEST_F(SongsTest, RowsOutsideThePlayableRangesAreRefusedByName) {
     std::ofstream(data_ + "/Json/structure.songs.json") << R"({"data": [
       {"ID": 1, "Name": "Zero", "Path": "zero.ogg", "BMP": 0},
-      {"ID": 2, "Name": "Fine", "Path": "fine.ogg", "BMP": 1},
-      {"ID": 3, "Name": "Backwards", "Path": "back.ogg", "BMP": -90}
+      {"ID": 2, "Name": "Slowest", "Path": "slowest.ogg", "BMP": 40},
+      {"ID": 3, "Name": "Backwards", "Path": "back.ogg", "BMP": -90},
+      {"ID": 4, "Name": "Crawl", "Path": "crawl.ogg", "BMP": 39},
+      {"ID": 5, "Name": "Fastest", "Path": "fastest.ogg", "BMP": 300, "Starttime": 3600, "Duration": 3600},
+      {"ID": 6, "Name": "Blur", "Path": "blur.ogg", "BMP": 301},
+      {"ID": 7, "Name": "Before", "Path": "before.ogg", "BMP": 100, "Starttime": -1},
+      {"ID": 8, "Name": "Endless", "Path": "endless.ogg", "BMP": 100, "Duration": 2147483647}
     ]})";
     BuildScene();
     songs_->LoadListSong();
-    ASSERT_EQ(Titles(*songs_), (std::vector<std::string>{"Fine"}));
-    ASSERT_EQ(songs_->songList.data.size(), 1u);  // the store's rows stay aligned with the list
-    EXPECT_TRUE(engine::Log::Contains("SONGS: [zero.ogg] refused: tempo 0 is not a tempo"));
-    EXPECT_TRUE(engine::Log::Contains("SONGS: [back.ogg] refused: tempo -90 is not a tempo"));
+    ASSERT_EQ(Titles(*songs_), (std::vector<std::string>{"Slowest", "Fastest"}));
+    ASSERT_EQ(songs_->songList.data.size(), 2u);  // the store's rows stay aligned with the list
+    for (const char* line :
+         {"SONGS: [zero.ogg] refused: tempo 0 is not a tempo",
+          "SONGS: [back.ogg] refused: tempo -90 is not a tempo",
+          "SONGS: [crawl.ogg] refused: tempo 39 is outside 40..300 BPM",
+          "SONGS: [blur.ogg] refused: tempo 301 is outside 40..300 BPM",
+          "SONGS: [before.ogg] refused: start time", "SONGS: [endless.ogg] refused: duration"})
+        EXPECT_TRUE(engine::Log::Contains(line)) << line;
 }
 
 TEST(SongsCatalogueCheck, PackagedCatalogueMustHoldAPlayableSong) {
