@@ -160,8 +160,12 @@ void Counter::Reset() {
     if (!nextLevel) values.score.current = 0;
 
     if (!Storage::HasKey(PrefKey::plateIndexBegin)) {
-        int32_t a = RemoteConfig::Parameters::GetInt("skin_plate_index_begin", 6);
         const int32_t skin = SkinIndex();
+        // A plate texture index: one the skin does not have would name no texture (without the
+        // skin table, only a generous bound).
+        const int32_t plates = SkinPlates(skin);
+        const int32_t last = plates > 1 ? plates - 1 : 1000;
+        int32_t a = RemoteConfig::Parameters::GetInt("skin_plate_index_begin", std::min(6, last), 0, last);
         if (values.level < a) {
             values.plateIndex = values.plateUnlockIndex = a;
             Storage::SetInt(PlateKey(skin, a), a);

@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 #include "engine/Resources.h"
+#include "framework/Json.h"
 
 namespace {
 nlohmann::json gRoot = nlohmann::json::object();
@@ -15,7 +16,7 @@ bool SceneData::Load(std::string& error) {
         return false;
     }
     try {
-        gRoot = nlohmann::json::parse(*text);
+        gRoot = Json::ParseText(*text, "scene.json");
     } catch (const std::exception& e) {
         error = "SCENE: [" + engine::Resources::DataPath() + "/scene.json] does not parse: " + e.what();
         return false;

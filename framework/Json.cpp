@@ -8,7 +8,38 @@ nlohmann::json Json::Parse(const std::string& filename) {
     return ParseText(*text, filename);
 }
 
+int Json::NestingDepth(std::string_view text, int limit) {
+    int depth = 0, deepest = 0;
+    bool inString = false, escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > deepest) deepest = depth;
+            if (deepest > limit) return deepest;
+        } else if (c == ']' || c == '}') {
+            if (depth > 0) --depth;
+        }
+    }
+    return deepest;
+}
+
+nlohmann::json Json::ParseBounded(std::string_view text) {
+    if (NestingDepth(text) > kMaxDepth) return nlohmann::json(nlohmann::json::value_t::discarded);
+    return nlohmann::json::parse(text, nullptr, false);
+}
+
 nlohmann::json Json::ParseText(const std::string& text, const std::string& name) {
+    if (NestingDepth(text) > kMaxDepth)
+        throw std::runtime_error("JSON: [" + name + "] is nested deeper than " + std::to_string(kMaxDepth) +
+                                 " levels");
     try {
         return nlohmann::json::parse(text);
     } catch (const nlohmann::json::exception& e) {

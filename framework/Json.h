@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 class Json {
@@ -58,8 +59,17 @@ public:
         return value;
     }
 
+    // Deeper nesting than this is refused before parsing: reading, copying or printing a value
+    // walks it recursively, and text from outside must not decide how deep the stack goes.
+    static constexpr int kMaxDepth = 100;
     static nlohmann::json Parse(const std::string& filename);
+    // Throws std::runtime_error when the text does not parse or is nested deeper than kMaxDepth.
     static nlohmann::json ParseText(const std::string& text, const std::string& name);
+    // The same without exceptions: a discarded value when the text does not parse or is too deep.
+    static nlohmann::json ParseBounded(std::string_view text);
+    // How deep the arrays and objects of a JSON text nest (strings skipped); stops counting past
+    // limit, so a huge text of brackets costs one pass and no memory.
+    static int NestingDepth(std::string_view text, int limit = kMaxDepth);
     // nlohmann's message without its "[json.exception...] " prefix.
     static std::string Reason(const nlohmann::json::exception& e);
     static std::string Message(const std::string& name, const MemberError& e);

@@ -8,6 +8,7 @@
 #include "engine/App.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
+#include "framework/Json.h"
 #include "platform/Settings.h"
 #include "platform/providers/Reachability.h"
 
@@ -33,7 +34,7 @@ State& S() {
 Reachability::Target TargetFromSettings(bool& offline) {
     Reachability::Target t;
     if (auto text = engine::Resources::LoadText("settings")) {
-        const auto j = nlohmann::json::parse(*text, nullptr, false);
+        const auto j = Json::ParseBounded(*text);
         if (j.is_object()) {
             if (auto it = j.find("internetCheckHost"); it != j.end() && it->is_string()) t.host = *it;
             if (auto it = j.find("internetCheckPort"); it != j.end() && it->is_number_integer()) t.port = *it;

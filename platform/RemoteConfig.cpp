@@ -1,6 +1,11 @@
 #include "platform/RemoteConfig.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
+#include <mutex>
+#include <set>
+#include <sstream>
 
 #include "engine/Log.h"
 #include "platform/providers/RemoteConfigService.h"
@@ -39,6 +44,42 @@ std::optional<double> LocalDouble(const std::string& key) {
 
 RemoteConfigService* Remote() {
     return RemoteConfig::IsLoaded() ? Service().get() : nullptr;
+}
+
+std::optional<int64_t> ReadLong(const std::string& key) {
+    if (RemoteConfig::IsLoaded()) {
+        auto* service = Remote();
+        return service ? service->GetLong(key) : std::nullopt;
+    }
+    return LocalLong(key);
+}
+
+std::optional<double> ReadDouble(const std::string& key) {
+    if (RemoteConfig::IsLoaded()) {
+        auto* service = Remote();
+        return service ? service->GetDouble(key) : std::nullopt;
+    }
+    return LocalDouble(key);
+}
+
+std::string Number(double v) {
+    std::ostringstream s;
+    s << v;
+    return s.str();
+}
+
+// Says once per key and value that a value was out of its range, so a bad answer read every
+// frame does not flood the log.
+void LogOutOfRange(const std::string& key, const std::string& value, const std::string& min,
+                   const std::string& max, const std::string& used) {
+    static std::mutex mutex;
+    static std::set<std::string> said;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (said.size() > 1000 || !said.insert(key + "=" + value).second) return;
+    }
+    engine::Log::Warning("REMOTE: [" + key + "] value " + value + " is outside " + min + ".." + max +
+                         ", using " + used);
 }
 
 }  // namespace
@@ -84,6 +125,30 @@ double RemoteConfig::Parameters::GetDouble(const std::string& key, double defaul
         v = LocalDouble(key);
     }
     return v.value_or(defaultValue);
+}
+
+int32_t RemoteConfig::Parameters::GetInt(const std::string& key, int32_t defaultValue, int32_t min,
+                                         int32_t max) {
+    std::optional<int64_t> v = ReadLong(key);
+    if (!v) {
+        // A whole number too large for 64 bits still has a side of the range it lies on.
+        std::optional<double> d = ReadDouble(key);
+        if (!d || std::fabs(*d) < 9.0e18 || *d != std::trunc(*d)) return defaultValue;
+        v = *d > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+    }
+    if (*v >= min && *v <= max) return static_cast<int32_t>(*v);
+    const int32_t used = *v < min ? min : max;
+    LogOutOfRange(key, std::to_string(*v), std::to_string(min), std::to_string(max), std::to_string(used));
+    return used;
+}
+
+float RemoteConfig::Parameters::GetFloat(const std::string& key, float defaultValue, float min, float max) {
+    std::optional<double> v = ReadDouble(key);
+    if (!v || !std::isfinite(*v)) return defaultValue;
+    if (*v >= min && *v <= max) return static_cast<float>(*v);
+    const float used = *v < min ? min : max;
+    LogOutOfRange(key, Number(*v), Number(min), Number(max), Number(used));
+    return used;
 }
 
 float RemoteConfig::Parameters::GetFloat(const std::string& key, float defaultValue) {

@@ -40,6 +40,11 @@ public:
         static int32_t GetInt(const std::string& key, int32_t defaultValue);
         static float GetFloat(const std::string& key, float defaultValue);
         static double GetDouble(const std::string& key, double defaultValue);
+        // Range-checked reads, for every value whose meaning has bounds: a number outside
+        // [min, max] is clamped into it, with one log line per key and value; an absent value or
+        // one that does not parse gives defaultValue (which should lie in the range).
+        static int32_t GetInt(const std::string& key, int32_t defaultValue, int32_t min, int32_t max);
+        static float GetFloat(const std::string& key, float defaultValue, float min, float max);
 
         static void Default();  // empties the local defaults
         // Adds one local default; a key that is already registered keeps its first value.

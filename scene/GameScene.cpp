@@ -51,7 +51,7 @@ bool CheckCatalogue(const std::string& name, std::string& error) {
         return false;
     }
     try {
-        auto j = nlohmann::json::parse(*text);
+        auto j = Json::ParseText(*text, "Json/" + name + ".json");
         if (!j.is_object()) {
             error = "SCENE: [Json/" + name + ".json] is not a JSON object";
             return false;

@@ -144,7 +144,8 @@ Finish::OfferInputs Finish::GatherOfferInputs() const {
         in.levelProgress = c->counter->GetLevelProgress();
     }
     in.showNextLevel = RemoteConfig::Parameters::GetInt(std::string(kShowNextLevelKey), 0);
-    in.progressLevel = RemoteConfig::Parameters::GetInt(std::string(kProgressLevelKey), 50);
+    in.progressLevel =
+        RemoteConfig::Parameters::GetInt(std::string(kProgressLevelKey), 50, 0, 100);  // percent
     in.counterVideoButton = counterVideoButton;
     in.counterVideoButtonElapsed = counterVideoButtonElapsed;
     // Offers that lead to a popup or screen this scene lacks are not made.

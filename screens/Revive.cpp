@@ -100,8 +100,12 @@ bool Revive::CustomShow() {
     waitingVideo_ = false;
     Sound::Play(audio.revive);
 
-    const float P = RemoteConfig::Parameters::GetFloat(std::string(kProgressKey), kDefaultProgress);
-    const float D = RemoteConfig::Parameters::GetFloat(std::string(kCloseDelayKey), kDefaultCloseDelay);
+    // The count-down is the only way out when no button is used: a remote value must not make
+    // it endless (or instant).
+    const float P = RemoteConfig::Parameters::GetFloat(std::string(kProgressKey), kDefaultProgress,
+                                                       kMinProgress, kMaxProgress);
+    const float D =
+        RemoteConfig::Parameters::GetFloat(std::string(kCloseDelayKey), kDefaultCloseDelay, 0, kMaxProgress);
     Counter* counter = c ? c->counter : nullptr;
 
     if (Text* t = texts.score) {

@@ -31,6 +31,8 @@ public:
     static constexpr std::string_view kCloseDelayKey = "revive_btn_close_delay";
     static constexpr float kDefaultProgress = 10;
     static constexpr float kDefaultCloseDelay = 3;
+    static constexpr float kMinProgress = 1;  // seconds; the close delay is 0..kMaxProgress
+    static constexpr float kMaxProgress = 60;
 
     Buttons buttons;
     Texts texts;

@@ -11,6 +11,7 @@
 #include "engine/Clock.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
+#include "framework/Json.h"
 #include "framework/Math.h"
 #include "framework/Storage.h"
 #include "platform/Internet.h"
@@ -94,7 +95,7 @@ HouseAdProvider::Config HouseAdProvider::Config::Load() {
     if (!in) return Config{};
     std::stringstream text;
     text << in.rdbuf();
-    nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
+    nlohmann::json j = Json::ParseBounded(text.str());
     if (!j.is_object()) return Config{};
     auto it = j.find("houseAds");
     return it == j.end() ? Config{} : FromJson(*it);

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "PlatformFixture.h"
+#include "framework/Json.h"
 #include "tests/support/Loopback.h"
 
 namespace {
@@ -161,4 +162,44 @@ TEST_F(PlatformTest, PackagedRemoteConfigParsesAndCarriesTheCodeDefaults) {
     EXPECT_EQ(Params::GetInt("progress_level", -1), 50);
     EXPECT_FLOAT_EQ(Params::GetFloat("revive_btn_close_delay", -1), 3.0f);
     EXPECT_EQ(Params::GetString("privacy_policy", "dflt"), "dflt");
+}
+
+// Values with a meaning have a range: past it they are clamped with one log line per key and
+// value, and what does not parse falls back to the default.
+TEST_F(PlatformTest, RangedReadsClampOutsideValuesAndSayItOnce) {
+    RegisterLocals();
+    ASSERT_TRUE(FetchJson(R"({"low": -5, "high": 1e30, "huge_int": 99999999999999999999, "in": 30,
+      "text_high": "4000", "nan_text": "nan", "inf_text": "inf", "frac": 2.5, "list": [1]})"));
+    struct RangedCase {
+        const char* key;
+        int32_t integer;  // GetInt(key, 10, 0, 60)
+        float number;     // GetFloat(key, 10, 1, 60)
+        bool logged;
+    };
+    const RangedCase cases[] = {
+        {"low", 0, 1, true},         {"high", 60, 60, true},      {"huge_int", 60, 60, true},
+        {"in", 30, 30, false},       {"text_high", 60, 60, true}, {"nan_text", 10, 10, false},
+        {"inf_text", 10, 10, false}, {"frac", 10, 2.5f, false},   {"list", 10, 10, false},
+        {"absent", 10, 10, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(Params::GetInt(c.key, 10, 0, 60), c.integer);
+        EXPECT_FLOAT_EQ(Params::GetFloat(c.key, 10, 1, 60), c.number);
+        EXPECT_EQ(engine::Log::Contains(std::string("REMOTE: [") + c.key + "] value"), c.logged);
+    }
+    size_t before = Lines().size();
+    for (int i = 0; i < 100; ++i) Params::GetInt("high", 10, 0, 60);
+    EXPECT_EQ(Lines().size(), before);  // said once, not once per read
+}
+
+// A deeply nested answer is refused as a whole before anything walks it.
+TEST_F(PlatformTest, DeeplyNestedAnswerIsRefused) {
+    RegisterLocals();
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    ASSERT_TRUE(FetchJson("{\"local_int\": 9, \"config_songs\": " + deep + "}"));
+    EXPECT_EQ(Params::GetString("config_songs", "none"), "none");
+    EXPECT_EQ(Params::GetInt("local_int", -1), 7);
+    EXPECT_TRUE(engine::Log::Contains("answer is not a JSON object"));
+    EXPECT_EQ(Json::NestingDepth(R"({"a": "[[[[", "b": [{"c": "\"]]"}]})"), 3);
 }
