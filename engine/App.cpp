@@ -28,6 +28,7 @@ bool gRendering = false;
 int gTargetFps = 60;
 float gFixedAccumulator = 0;
 std::function<void()> gFrameHook;
+std::function<float()> gFrameTime;
 Scene* gScene = nullptr;
 bool gOwnWallClock = false;
 
@@ -56,6 +57,7 @@ bool App::Init(const AppOptions& options) {
                         ? options.seed
                         : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     Random::InitState(seed);
+    gOptions.seed = seed;  // the seed in use, for whoever records the run
     Resources::Init(options.dataDir, options.profileDir);
     Log::SetFile(Resources::LogPath() + "/tappori.log");
 
@@ -115,6 +117,9 @@ bool App::Rendering() {
 void App::SetFrameHook(std::function<void()> hook) {
     gFrameHook = std::move(hook);
 }
+void App::SetFrameTime(std::function<float()> source) {
+    gFrameTime = std::move(source);
+}
 
 void App::Frame(Scene& scene, float dt) {
     gScene = &scene;
@@ -158,7 +163,7 @@ int App::Run(Scene& scene) {
         if (gRendering && !gOptions.headless && !Window::PollEvents()) break;
         float dt;
         if (gOptions.fixedStep) {
-            dt = fixedDt;
+            dt = gFrameTime ? gFrameTime() : fixedDt;
         } else {
             dt = std::chrono::duration<float>(frameStart - last).count();
             if (dt > 0.1f) dt = 0.1f;  // a stall (debugger, window drag) is not game time

@@ -14,7 +14,7 @@ struct AppOptions {
     bool fixedStep = false;
     double seconds = -1;  // stop after this much game time (-1: no limit)
     int64_t frames = -1;  // stop after this many frames
-    uint32_t seed = 0;    // 0: from the clock
+    uint32_t seed = 0;    // with seedGiven; after Init, the seed in use
     bool seedGiven = false;
     std::string dataDir;        // packaged data
     std::string profileDir;     // saves, cache, logs; empty: XDG
@@ -44,6 +44,9 @@ public:
     static bool Rendering();  // a GL context exists
     // Called once per frame after LateUpdate (the game hooks its own per-frame services here).
     static void SetFrameHook(std::function<void()> hook);
+    // Fixed-step runs: each frame's length from `source` instead of 1/60 s (a replay of a session
+    // played in real time). Empty: 1/60 s.
+    static void SetFrameTime(std::function<float()> source);
 };
 
 // The engine's global uniform random generator (seeded by App::Init or by tests).

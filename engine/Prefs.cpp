@@ -312,4 +312,8 @@ const std::unordered_map<std::string, int32_t>& Prefs::All() {
     return P().ints;
 }
 
+const std::unordered_map<std::string, std::string>& Prefs::AllTexts() {
+    return P().texts;
+}
+
 }  // namespace engine

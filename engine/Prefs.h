@@ -29,6 +29,7 @@ public:
     static bool Save();  // false when the write failed (logged)
     static size_t DirtyCount();
     static const std::unordered_map<std::string, int32_t>& All();
+    static const std::unordered_map<std::string, std::string>& AllTexts();
 };
 
 }  // namespace engine

@@ -66,6 +66,7 @@ Autoplay* Autoplay::Create(engine::Scene& scene, const Options& options) {
         made = go->AddComponent<Autoplay>();
         made->options = options;
         made->options.skill = std::clamp(options.skill, 0.0f, 1.0f);
+        made->random_.seed(options.seed ^ 0x9E3779B9u);
         made->controller = s.FindObjectOfType<Controller>();
         return go;
     });
@@ -116,7 +117,7 @@ void Autoplay::Update() {
                 phase_ = Phase::START;
                 timer_ = 0.4f + (1 - options.skill) * 0.6f;
             }
-            if (timer_ <= 0 && !held_) StartRun();
+            if (timer_ <= 0 && !held_ && options.drive) StartRun();
             break;
         case State::GAME:
             if (phase_ != Phase::PLAY) {
@@ -153,17 +154,18 @@ void Autoplay::EnterState(int32_t state) {
     answerWait_ = -1;
     if (state == static_cast<int32_t>(State::REVIVE)) {
         reviveOffered_ = true;
-        // Drawn from the game's generator, so a seeded run replays its answers.
-        if (engine::Random::Range(0, 100) < options.watchRevive)
+        // Drawn from the driver's seed, so a seeded run replays its answers.
+        if (Draw(0, 100) < options.watchRevive)
             reviveAnswer_ = ReviveAnswer::WATCH;
         else
-            reviveAnswer_ = engine::Random::Range(0, 4) == 0 ? ReviveAnswer::WAIT_OUT : ReviveAnswer::CLOSE;
+            reviveAnswer_ = Draw(0, 4) == 0 ? ReviveAnswer::WAIT_OUT : ReviveAnswer::CLOSE;
     } else if (state == static_cast<int32_t>(State::FINISH)) {
         offerDecided_ = false;
     }
 }
 
 void Autoplay::Press(engine::Vec2 pixels) {
+    if (!options.drive) return;
     engine::Input::InjectPointerDown(pixels);
     held_ = true;
     heldX_ = pixels.x;
@@ -182,8 +184,7 @@ void Autoplay::StartRun() {
     reaction_ = 0;
     landingsAtStart_ = c->character->landings;
     pauseAt_ = -1;
-    if (options.pauses > 0 && engine::Random::Range(0, 100) < options.pauses)
-        pauseAt_ = landingsAtStart_ + engine::Random::Range(4, 16);
+    if (options.pauses > 0 && Draw(0, 100) < options.pauses) pauseAt_ = landingsAtStart_ + Draw(4, 16);
     gemsAtStart_ = c->counter ? c->counter->values.currency : 0;
     // A touch on the play area (below the menu's title, above its buttons) starts the run.
     if (!held_) Press({Width() * 0.5f, TouchY()});
@@ -229,6 +230,7 @@ float Autoplay::AimX() {
 }
 
 void Autoplay::Steer() {
+    if (!options.drive) return;
     Controller* c = controller;
     Control* control = c->control;
     Character* ball = c->character;
@@ -238,7 +240,7 @@ void Autoplay::Steer() {
         // A new target: the eye needs a moment, and the hand is not exact.
         lastPlateIndex_ = next;
         reaction_ = 0.05f + (1 - options.skill) * 0.3f;
-        noise_ = engine::Random::Range(-1.0f, 1.0f) * (1 - options.skill) * 1.6f;
+        noise_ = Draw(-1.0f, 1.0f) * (1 - options.skill) * 1.6f;
         if (Plate* p = PlateWithIndex(c, next)) lastPlateX_ = p->gameObject->transform.Position().x;
     }
     reaction_ -= engine::Clock::deltaTime;
@@ -292,6 +294,7 @@ void Autoplay::Report() {
 }
 
 bool Autoplay::Tap(Button* button) {
+    if (!options.drive) return false;
     if (!button || !button->gameObject->activeInHierarchy() || !button->interactable) return false;
     auto* rect = button->gameObject->GetComponent<engine::RectTransform>();
     if (!rect) return false;
@@ -302,8 +305,17 @@ bool Autoplay::Tap(Button* button) {
     return true;
 }
 
+int Autoplay::Draw(int min, int maxExclusive) {
+    if (maxExclusive <= min) return min;
+    return std::uniform_int_distribution<int>(min, maxExclusive - 1)(random_);
+}
+
+float Autoplay::Draw(float min, float max) {
+    return std::uniform_real_distribution<float>(min, max)(random_);
+}
+
 float Autoplay::HumanDelay() {
-    return engine::Random::Range(0.4f, 1.5f);
+    return Draw(0.4f, 1.5f);
 }
 
 bool Autoplay::Tappable(const Button* button) {
@@ -320,6 +332,7 @@ bool Autoplay::Tappable(const Button* button) {
 }
 
 bool Autoplay::AnswerAdCard(float dt) {
+    if (!options.drive) return false;
     auto* house = dynamic_cast<HouseAdProvider*>(Ad::GetProvider());
     auto* card = house ? dynamic_cast<AdCard*>(house->GetView()) : nullptr;
     if (!card || !card->IsCardShown()) {
@@ -342,6 +355,7 @@ bool Autoplay::AnswerAdCard(float dt) {
 }
 
 bool Autoplay::AnswerPause(float dt) {
+    if (!options.drive) return false;
     Controller* c = Controller::Instance;
     Popups::Pause* popup = c->popups.pause;
     if (c->IsPause()) {
@@ -352,8 +366,7 @@ bool Autoplay::AnswerPause(float dt) {
             pauseWait_ = -1;
             return true;
         }
-        if (pauseWait_ < 0)
-            pauseWait_ = options.pauseSeconds > 0 ? options.pauseSeconds : engine::Random::Range(2.0f, 4.0f);
+        if (pauseWait_ < 0) pauseWait_ = options.pauseSeconds > 0 ? options.pauseSeconds : Draw(2.0f, 4.0f);
         pauseWait_ -= dt;
         if (pauseWait_ <= 0 && Tap(popup->buttons.resume)) pauseWait_ = 2.0f;  // still open then: again
         return true;
@@ -378,6 +391,7 @@ bool Autoplay::AnswerPause(float dt) {
 }
 
 void Autoplay::AnswerRevive(float dt) {
+    if (!options.drive) return;
     Controller* c = controller;
     Screens::Revive* revive = c->screens.revive;
     if (!revive) {
@@ -397,6 +411,7 @@ void Autoplay::AnswerRevive(float dt) {
 }
 
 void Autoplay::AnswerFinish(float dt) {
+    if (!options.drive) return;
     Controller* c = controller;
     Screens::Finish* finish = c->screens.finish;
     if (!finish) {
@@ -426,7 +441,7 @@ void Autoplay::AnswerFinish(float dt) {
         // The video offers; the others lead to screens and popups a run does not need.
         for (Button* offer : {finish->buttons.nextlevel, finish->buttons.video}) {
             if (!Tappable(offer)) continue;
-            if (engine::Random::Range(0, 100) < options.takeOffer && Tap(offer)) {
+            if (Draw(0, 100) < options.takeOffer && Tap(offer)) {
                 ++offersTaken;
                 engine::Log::Info(std::string("AUTOPLAY: taking the finish screen's ") +
                                   (offer == finish->buttons.nextlevel ? "next-level" : "gems") + " video");

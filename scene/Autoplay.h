@@ -4,6 +4,7 @@
 // the finish screen and the ad cards by tapping their buttons, and counts the runs. Skill 0..1:
 // lower skill reacts later and aims worse, so it misses plates sometimes.
 #include <cstdint>
+#include <random>
 #include <string>
 
 #include "engine/GameObject.h"
@@ -22,6 +23,10 @@ public:
         int takeOffer = 30;      // percent of finish screens where a shown video offer is taken
         int pauses = 30;         // percent of runs paused once from the pause control
         float pauseSeconds = 0;  // time on the pause popup before "RESUME" (<= 0: 2 to 4 s)
+        // The driver's own draws (aim noise, pauses, answers) come from this seed, apart from the
+        // game's generator, so a recorded run replays without the driver.
+        uint32_t seed = 0;
+        bool drive = true;  // false: only watch and report the runs (a replay plays them)
     };
     struct RunStats {
         int32_t level = 0;
@@ -68,6 +73,9 @@ private:
     void ReleasePointer();
     float AimX();        // world x to aim for
     float HumanDelay();  // a person's pause before a tap
+    int Draw(int min, int maxExclusive);
+    float Draw(float min, float max);
+    std::mt19937 random_;
     Phase phase_ = Phase::WAIT;
     float timer_ = 0;
     float reaction_ = 0;

@@ -36,7 +36,9 @@ const char* CommandLineHelp() {
            "  --remote-config URL where remote settings are fetched from\n"
            "  --size WxH          window size (default 540x960)\n"
            "  --render            render every frame even when headless (offscreen)\n"
-           "  --demo              the engine demo scene instead of the game\n";
+           "  --demo              the engine demo scene instead of the game\n"
+           "  --record FILE       write the session as a replay to FILE when it ends\n"
+           "  --replay FILE       play a replay back in fixed step (its seed, store and input)\n";
 }
 
 GameOptions ParseCommandLine(int argc, char** argv) {
@@ -117,6 +119,10 @@ GameOptions ParseCommandLine(int argc, char** argv) {
                 else
                     o.app.screenshotDir = v;
             }
+        } else if (a == "--record") {
+            if (const char* v = need(i, "--record")) o.record = v;
+        } else if (a == "--replay") {
+            if (const char* v = need(i, "--replay")) o.replay = v;
         } else if (a == "--remote-config") {
             if (const char* v = need(i, "--remote-config")) o.remoteConfig = v;
         } else if (a == "--size") {
@@ -134,5 +140,7 @@ GameOptions ParseCommandLine(int argc, char** argv) {
             o.error = "unknown option " + a;
         }
     }
+    if (o.error.empty() && !o.replay.empty() && (o.autoplay || !o.record.empty()))
+        o.error = "--replay plays the recorded input; it takes neither --autoplay nor --record";
     return o;
 }

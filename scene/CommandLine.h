@@ -11,6 +11,8 @@ struct GameOptions {
     float skill = 0.85f;       // autoplay skill 0..1
     int runs = -1;             // stop after this many runs (-1: no limit)
     std::string remoteConfig;  // remote settings address override
+    std::string record;        // write the session's replay here at the end
+    std::string replay;        // play this replay back
     bool sizeGiven = false;    // --size overrides the remembered window size
     bool help = false;
     std::string error;  // set when the line does not parse

@@ -18,6 +18,7 @@
 #include "scene/CommandLine.h"
 #include "scene/DemoScene.h"
 #include "scene/GameScene.h"
+#include "scene/Replay.h"
 #include "scene/Screenshots.h"
 
 namespace {
@@ -67,6 +68,21 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options.app.trace) engine::Log::SetQuiet(false);
+    const bool replaying = !options.replay.empty();
+    if (replaying) {
+        // A replay is its own session: its seed, its start time, its store, in fixed step.
+        Replay::Data data;
+        std::string why;
+        if (!Replay::Load(options.replay, data, why)) {
+            std::fprintf(stderr, "tappori: replay [%s] refused: %s\n", options.replay.c_str(), why.c_str());
+            return 2;
+        }
+        options.app.fixedStep = true;
+        options.app.seed = data.seed;
+        options.app.seedGiven = true;
+        options.app.frames = data.end;
+        Replay::BeginPlayback(std::move(data));
+    }
     std::signal(SIGTERM, OnTerminate);
     std::signal(SIGINT, OnTerminate);
     engine::App::Init(options.app);
@@ -78,10 +94,16 @@ int main(int argc, char** argv) {
         BuildDemoScene(scene);
         rc = engine::App::Run(scene);
     } else {
-        engine::Prefs::Open(engine::Resources::PersistentDataPath() + "/prefs.db");
-        if (!options.app.headless && !options.sizeGiven) RestoreWindowPlacement();
+        // A replay's store lives in memory: playing it back changes nothing of the player's.
+        engine::Prefs::Open(replaying ? std::string()
+                                      : engine::Resources::PersistentDataPath() + "/prefs.db");
+        if (!options.app.headless && !options.sizeGiven && !replaying) RestoreWindowPlacement();
         if (!options.remoteConfig.empty()) Settings::SetRemoteConfigUrl(options.remoteConfig);
         if (options.app.offline) Internet::ForceOffline(true);
+        if (replaying)
+            Replay::InstallPlayback();
+        else if (!options.record.empty() || !options.app.headless)
+            Replay::StartRecording();  // a player's session, so a best score keeps its run
         engine::Scene scene;
         std::string error;
         if (!BuildGameScene(scene, error)) {
@@ -90,10 +112,12 @@ int main(int argc, char** argv) {
             engine::App::Shutdown();
             return 1;
         }
-        if (options.autoplay) {
+        if (options.autoplay || replaying) {
             Autoplay::Options autoplay;
             autoplay.skill = options.skill;
             autoplay.runs = options.runs;
+            autoplay.seed = engine::App::Options().seed;
+            autoplay.drive = !replaying;  // a replay's input plays; the driver only reports the runs
             Autoplay::Create(scene, autoplay);
         }
         if (!options.app.screenshotDir.empty())
@@ -103,10 +127,22 @@ int main(int argc, char** argv) {
         engine::App::SetFrameHook([&scene, fixedStep] {
             if (fixedStep) WaitForPendingRequests();
             Screenshots::Step(scene);
+            Replay::OnFrame();
+            Replay::OnPlaybackFrame();
         });
         rc = engine::App::Run(scene);
         engine::App::SetFrameHook(nullptr);
         Screenshots::Stop();
+        if (!options.record.empty()) {
+            std::string why;
+            if (Replay::Save(options.record, why))
+                engine::Log::Info("REPLAY: session written to " + options.record);
+            else
+                std::fprintf(stderr, "tappori: replay [%s] not written: %s\n", options.record.c_str(),
+                             why.c_str());
+        }
+        Replay::StopRecording();
+        if (replaying && !Replay::Desync().empty()) rc = 3;
         // Quitting mid-run or before the finish screen must not lose the gems and best score won.
         if (Controller::Instance && Controller::Instance->counter) Controller::Instance->counter->Save();
         if (!options.app.headless) StoreWindowPlacement();
