@@ -109,6 +109,10 @@ public:
     int sortingOrder = 0;
 };
 
+// Clips the drawing and the hit testing of its subtree to its own rectangle (scrolling lists).
+// The clip is the rectangle's axis-aligned bounds; nested masks intersect.
+class RectMask : public Component {};
+
 // Group alpha (and hit-test switch) for a whole UI subtree.
 class CanvasGroup : public Component {
 public:

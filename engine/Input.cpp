@@ -38,6 +38,7 @@ struct State {
     int stickNav = 0;  // -1, 0, +1: which side the stick is pushed past kStickNav
     bool padLost = false;
     bool focusLost = false;
+    float scroll = 0;  // wheel notches of this frame
     bool navigation = true;
     bool confirmUsed = false;
     GameObject* focused = nullptr;
@@ -138,6 +139,7 @@ bool Visit(GameObject& go, const RectFrame& parent, float parentAlpha, Vec2 p, H
     Selectable* sel = nullptr;
     Image* image = nullptr;
     bool isCanvas = false;
+    bool masks = false;
     for (auto& c : go.Components()) {
         Component* comp = c.get();
         // Exact types: the UI parts are leaf classes, and a type compare costs a fraction of
@@ -157,9 +159,13 @@ bool Visit(GameObject& go, const RectFrame& parent, float parentAlpha, Vec2 p, H
             image = static_cast<Image*>(comp);
         } else if (type == typeid(Canvas)) {
             isCanvas = true;
+        } else if (type == typeid(RectMask)) {
+            masks = comp->enabled;
         }
     }
     RectFrame frame = isCanvas ? RectFrame::Canvas() : rt ? parent.Child(*rt) : parent;
+    // What a mask clips away cannot be pressed either.
+    if (masks && !frame.World().Contains(p)) return false;
     auto& children = go.transform.children;
     for (size_t i = children.size(); i-- > 0;)
         if (Visit(*children[i]->gameObject, frame, alpha, p, hit)) return true;
@@ -395,6 +401,9 @@ void ProcessKey(const Queued& q) {
         case EventType::FOCUS_LOST:
             s.focusLost = true;
             break;
+        case EventType::SCROLL:
+            if (std::isfinite(q.value)) s.scroll = std::clamp(s.scroll + q.value, -100.0f, 100.0f);
+            break;
         case EventType::RESIZE:
             Input::SetScreenSize(static_cast<int>(q.pixels.x), static_cast<int>(q.pixels.y));
             break;
@@ -538,6 +547,27 @@ void Input::Press(GameObject* go) {
     SendTo(go, [&](Behaviour& b) { b.OnPointerUp(e); });
     SendTo(go, [&](Behaviour& b) { b.OnPointerClick(e); });
 }
+float Input::ScrollDelta() {
+    return S().scroll;
+}
+GameObject* Input::PressedObject() {
+    return S().pressed;
+}
+void Input::CancelPress() {
+    State& s = S();
+    GameObject* pressed = s.pressed;
+    s.pressed = nullptr;
+    if (!pressed) return;
+    PointerEvent e = MakeEvent(s.position, pressed);
+    SendTo(pressed, [&](Behaviour& b) { b.OnPointerUp(e); });
+}
+void Input::InjectScroll(float notches) {
+    Queued e;
+    e.type = EventType::SCROLL;
+    e.value = notches;
+    Enqueue(e);
+}
+
 void Input::SetListener(std::function<void(const InputEvent&)> listener) {
     S().listener = std::move(listener);
 }
@@ -556,6 +586,7 @@ void Input::BeginFrame(Scene& scene) {
     s.keyUp.fill(false);
     s.padLost = s.focusLost = false;
     s.confirmUsed = false;
+    s.scroll = 0;
     s.overflowLogged = false;
     if (s.focused && !s.focused->activeInHierarchy()) s.focused = nullptr;
     if (s.listener && (s.width != s.sentWidth || s.height != s.sentHeight)) {
@@ -586,6 +617,7 @@ void Input::Reset() {
     s.axis = 0;
     s.stickNav = 0;
     s.padLost = s.focusLost = s.confirmUsed = false;
+    s.scroll = 0;
     s.navigation = true;
     s.focused = nullptr;
     s.sentWidth = s.sentHeight = 0;

@@ -32,7 +32,8 @@ struct InputEvent {
         AXIS,
         PAD_LOST,
         RESIZE,
-        FOCUS_LOST
+        FOCUS_LOST,
+        SCROLL  // value: mouse-wheel notches, positive away from the player
     };
     Type type = Type::POINTER_MOVE;
     Vec2 pixels{0, 0};  // pointer position; RESIZE: the new size
@@ -53,6 +54,13 @@ public:
     static void SetScreenSize(int width, int height);
     // Whether the press of this frame landed on a UI element that takes pointer events.
     static bool PointerOverUI();
+    // Mouse-wheel notches of this frame (positive: away from the player, i.e. scroll up).
+    static float ScrollDelta();
+    // The object the held press went down on (null when none, or once cancelled).
+    static GameObject* PressedObject();
+    // A press that became a drag is not a tap: the pressed object hears its pointer-up now and
+    // no click when the pointer is released.
+    static void CancelPress();
 
     // Event injection (window events, tests, autoplay). Positions in pixels.
     static void InjectPointerDown(Vec2 pixels);
@@ -63,6 +71,7 @@ public:
     static void InjectAxis(float value);  // the stick's sideways axis, -1..1 (dead zone applied)
     static void InjectPadLost();          // a game controller went away
     static void InjectFocusLost();        // the window lost the keyboard focus
+    static void InjectScroll(float notches);
     static void Inject(const InputEvent& event);
 
     // Keys as of this frame.

@@ -79,9 +79,16 @@ struct Rect {
     float x, y, w, h;
 };
 
+// A clip rectangle in view pixels (origin bottom-left of the view).
+struct Clip {
+    float x0, y0, x1, y1;
+    bool operator==(const Clip& o) const { return x0 == o.x0 && y0 == o.y0 && x1 == o.x1 && y1 == o.y1; }
+};
+
 struct UIBatch {
     GLuint tex;
     uint32_t firstQuad, quads;
+    Clip clip;
 };
 
 struct Lists {
@@ -94,6 +101,7 @@ std::vector<UIVertex> gVerts;
 std::vector<UIBatch> gBatches;
 std::vector<Canvas*> gSorted;
 float gPixelsPerUnit = 1;
+Clip gClip{0, 0, 0, 0};  // the clip of the quads pushed now
 
 void RefreshLists(Scene& scene) {
     if (gLists.serial == scene.Serial() && gLists.version == scene.ComponentsVersion()) return;
@@ -114,13 +122,23 @@ void RefreshLists(Scene& scene) {
 void PushQuad(const Affine& m, Rect r, GLuint tex, Color color, float u0, float v0, float u1, float v1,
               float l0x, float l0y, float l1x, float l1y, float fillMethod, float fillAmount, float radiusPx,
               float sizePxW, float sizePxH, bool snap) {
-    if (!gBatches.empty() && gBatches.back().tex == tex) {
-        ++gBatches.back().quads;
-    } else {
-        gBatches.push_back({tex, uint32_t(gVerts.size() / 4), 1});
-    }
     const float xs[4] = {r.x, r.x + r.w, r.x + r.w, r.x};
     const float ys[4] = {r.y, r.y, r.y + r.h, r.y + r.h};
+    // Quads wholly outside the clip (rows scrolled out of a list) cost nothing.
+    float bx0 = 1e30f, by0 = 1e30f, bx1 = -1e30f, by1 = -1e30f;
+    for (int k = 0; k < 4; ++k) {
+        Vec2 p = m.Apply(xs[k], ys[k]);
+        bx0 = std::min(bx0, p.x * gPixelsPerUnit);
+        bx1 = std::max(bx1, p.x * gPixelsPerUnit);
+        by0 = std::min(by0, p.y * gPixelsPerUnit);
+        by1 = std::max(by1, p.y * gPixelsPerUnit);
+    }
+    if (bx1 <= gClip.x0 || bx0 >= gClip.x1 || by1 <= gClip.y0 || by0 >= gClip.y1) return;
+    if (!gBatches.empty() && gBatches.back().tex == tex && gBatches.back().clip == gClip) {
+        ++gBatches.back().quads;
+    } else {
+        gBatches.push_back({tex, uint32_t(gVerts.size() / 4), 1, gClip});
+    }
     const float us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
     const float lx[4] = {l0x, l1x, l1x, l0x}, ly[4] = {l0y, l0y, l1y, l1y};
     for (int k = 0; k < 4; ++k) {
@@ -243,6 +261,26 @@ void Visit(GameObject* go, const Rect& parentRect, const Affine& parentM, float 
         }
     }
 
+    const Clip outer = gClip;
+    if (auto* mask = go->GetComponent<RectMask>(); mask && mask->enabled) {
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+        const float xs[4] = {rect.x, rect.x + rect.w, rect.x + rect.w, rect.x};
+        const float ys[4] = {rect.y, rect.y, rect.y + rect.h, rect.y + rect.h};
+        for (int k = 0; k < 4; ++k) {
+            Vec2 p = m.Apply(xs[k], ys[k]);
+            x0 = std::min(x0, p.x * gPixelsPerUnit);
+            x1 = std::max(x1, p.x * gPixelsPerUnit);
+            y0 = std::min(y0, p.y * gPixelsPerUnit);
+            y1 = std::max(y1, p.y * gPixelsPerUnit);
+        }
+        gClip = {std::max(outer.x0, std::floor(x0)), std::max(outer.y0, std::floor(y0)),
+                 std::min(outer.x1, std::ceil(x1)), std::min(outer.y1, std::ceil(y1))};
+        if (gClip.x1 <= gClip.x0 || gClip.y1 <= gClip.y0) {
+            gClip = outer;
+            return;  // nothing of it can show
+        }
+    }
+
     for (const auto& comp : go->Components()) {
         Component* c = comp.get();
         if (!c->enabled) continue;
@@ -256,6 +294,7 @@ void Visit(GameObject* go, const Rect& parentRect, const Affine& parentM, float 
     }
     for (Transform* child : go->transform.children) Visit(child->gameObject, rect, m, alpha);
     if (go == Input::Focused()) DrawFocusRing(m, rect, alpha);
+    gClip = outer;
 }
 
 }  // namespace
@@ -325,6 +364,7 @@ void RenderUI(Scene& scene, const Renderer::Viewport& vp) {
         Affine root;
         root.tx = offX;
         root.ty = offY;
+        gClip = {0, 0, float(vp.w), float(vp.h)};
         Visit(canvas->gameObject, {0, 0, ref.x, ref.y}, root, 1);
     }
     if (gVerts.empty()) return;
@@ -351,6 +391,8 @@ void RenderUI(Scene& scene, const Renderer::Viewport& vp) {
         if (b.firstQuad >= quads) break;
         uint32_t n = std::min<uint32_t>(b.quads, uint32_t(quads - b.firstQuad));
         glBindTexture(GL_TEXTURE_2D, b.tex);
+        const int cx = int(b.clip.x0), cy = int(b.clip.y0);
+        glScissor(vp.x + cx, vp.y + cy, std::max(0, int(b.clip.x1) - cx), std::max(0, int(b.clip.y1) - cy));
         glDrawElements(GL_TRIANGLES, GLsizei(n * 6), GL_UNSIGNED_SHORT,
                        (void*)(size_t(b.firstQuad) * 6 * sizeof(uint16_t)));
         ++st.stats.drawCalls;

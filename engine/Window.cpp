@@ -256,6 +256,11 @@ bool Window::PollEvents() {
                 if (e.motion.which != SDL_TOUCH_MOUSEID)
                     Input::InjectPointerMove(ToDrawable(e.motion.x, e.motion.y));
                 break;
+            case SDL_MOUSEWHEEL:
+                if (e.wheel.which != SDL_TOUCH_MOUSEID)
+                    Input::InjectScroll(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.preciseY
+                                                                                    : e.wheel.preciseY);
+                break;
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {
