@@ -130,7 +130,8 @@ public:
     FillMethod fillMethod = FillMethod::HORIZONTAL;
     float fillAmount = 1;
     bool raycastTarget = true;
-    bool rounded = false;  // draw with rounded corners (buttons, panels)
+    bool rounded = false;     // draw with rounded corners (buttons, panels)
+    float roundness = 0.25f;  // corner radius as a share of the shorter side; 0.5 draws a disc
 };
 
 enum class TextAlign : int32_t { LEFT, CENTER, RIGHT };

@@ -187,7 +187,9 @@ void DrawImage(const Image& img, const Affine& m, const Rect& r, float alpha) {
     // Pixel size of the drawn rectangle, for the corner radius (scale folded in).
     float sx = std::sqrt(m.a * m.a + m.b * m.b), sy = std::sqrt(m.c * m.c + m.d * m.d);
     float wPx = q.w * sx * gPixelsPerUnit, hPx = q.h * sy * gPixelsPerUnit;
-    float radius = img.rounded ? 0.25f * std::min(r.w * sx, r.h * sy) * gPixelsPerUnit : 0;
+    float radius = img.rounded
+                       ? std::clamp(img.roundness, 0.0f, 0.5f) * std::min(r.w * sx, r.h * sy) * gPixelsPerUnit
+                       : 0;
     radius = std::min(radius, 0.5f * std::min(wPx, hPx));
     PushQuad(m, q, tex, c, 0, 0, u1, v1, 0, 0, l1x, l1y, method, fill, radius, wPx, hPx, false);
 }
