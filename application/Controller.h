@@ -38,6 +38,9 @@ namespace Popups {
 class Popup;
 class Process;
 class Pause;
+class UnlockIndex;
+class UnlockRandom;
+class UnlockSkin;
 }  // namespace Popups
 
 class Controller : public Controllers::Controller {
@@ -94,9 +97,9 @@ public:
             ::Popups::Popup* promotion = nullptr;
         };
         struct Unlock {
-            ::Popups::Popup* index = nullptr;
-            ::Popups::Popup* random = nullptr;
-            ::Popups::Popup* skin = nullptr;
+            ::Popups::UnlockIndex* index = nullptr;
+            ::Popups::UnlockRandom* random = nullptr;
+            ::Popups::UnlockSkin* skin = nullptr;
         };
         ::Popups::Process* process = nullptr;
         ::Popups::Pause* pause = nullptr;

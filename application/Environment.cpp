@@ -7,6 +7,7 @@
 #include "application/SceneData.h"
 #include "economy/ControllerMissions.h"
 #include "economy/ControllerStore.h"
+#include "economy/UnlockSkin.h"
 #include "engine/App.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
@@ -486,9 +487,13 @@ void Environment::OnComplete() {
             OnCompleteProcess();
             return;
         }
-        // The unlock-skin popup, which a full stage count would show, is not part of this build;
-        // with it, the flow would continue on its close.
-        if (c->counter) c->counter->OnStageCounter();
+        // A full stage count unlocks the skin's next plate texture: say so, then carry on.
+        if (c->counter && c->counter->OnStageCounter() == 0) {
+            if (auto* skin = c->popups.unlock.skin) {
+                skin->Show([this] { OnCompleteProcess(); }, Popups::UnlockSkin::UnlockType::NONE);
+                return;
+            }
+        }
         OnCompleteProcess();
     };
     if (c->screens.game) {

@@ -98,6 +98,7 @@ void Autoplay::Update() {
         return;
     }
     if (AnswerAdCard(dt)) return;
+    if (AnswerUnlockPopup(dt)) return;
 
     // The run line waits for the revive's answer: it says whether the video was watched.
     if (reportPending_ && s != State::LOSE && s != State::REVIVE && s != State::COMPLETE) {

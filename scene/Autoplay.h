@@ -100,4 +100,7 @@ private:
     int32_t pauseAt_ = -1;     // landing count at which this run is paused (-1: not this run)
     float pauseWait_ = -1;     // seconds left on the pause popup
     double songAtPause_ = -1;  // the song's position as the pause began
+    // Unlock popups and store visits (AutoplayStore.cpp).
+    bool AnswerUnlockPopup(float dt);  // true while one covers the game
+    float popupWait_ = -1;
 };

@@ -10,6 +10,9 @@
 #include "application/SceneData.h"
 #include "economy/ControllerMissions.h"
 #include "economy/ControllerStore.h"
+#include "economy/UnlockIndex.h"
+#include "economy/UnlockRandom.h"
+#include "economy/UnlockSkin.h"
 #include "engine/App.h"
 #include "engine/Components.h"
 #include "engine/Log.h"
@@ -39,6 +42,7 @@
 #include "screens/Pause.h"
 #include "screens/Prepare.h"
 #include "screens/Process.h"
+#include "screens/Rent.h"
 #include "screens/Revive.h"
 
 namespace {
@@ -149,6 +153,11 @@ bool BuildGameScene(engine::Scene& scene, std::string& error) {
         controller->screens.finish = Screens::Finish::Build(scene, canvas);
         controller->screens.revive = Screens::Revive::Build(scene, canvas);
         controller->popups.pause = Popups::Pause::Build(scene, canvas);
+        controller->screens.rent = Screens::Rent::Build(scene, canvas);
+        // The unlock popups cover every screen and the popups that may open them.
+        controller->popups.unlock.index = Popups::UnlockIndex::Build(scene, canvas);
+        controller->popups.unlock.random = Popups::UnlockRandom::Build(scene, canvas);
+        controller->popups.unlock.skin = Popups::UnlockSkin::Build(scene, canvas);
         controller->popups.process = Popups::Process::Build(scene, canvas);
 
         // The house ads draw over everything. Without a picture nobody could close a card, so

@@ -6,6 +6,8 @@
 #include "application/Counter.h"
 #include "application/Environment.h"
 #include "application/SceneData.h"
+#include "economy/UnlockRandom.h"
+#include "economy/UnlockSkin.h"
 #include "engine/Components.h"
 #include "engine/Log.h"
 #include "framework/Button.h"
@@ -356,7 +358,7 @@ void Finish::OnNextLevel() {
         if (controller->counter->OnStageCounter() != 0) {
             GotoPrePare();
         } else if (auto* skin = controller->popups.unlock.skin) {
-            skin->Show([this] { GotoPrePare(); });
+            skin->Show([this] { GotoPrePare(); }, Popups::UnlockSkin::UnlockType::NONE);
         } else {
             GotoPrePare();
         }
@@ -410,13 +412,25 @@ void Finish::OnSmallShare() {
 }
 
 void Finish::OnUnlock1() {
-    if (!controller || !controller->popups.unlock.random)
-        engine::Log::Info("SCREENS: [finish] no unlock popup in this build");
+    Popups::UnlockRandom* random = controller ? controller->popups.unlock.random : nullptr;
+    if (!random) return;
+    // One grant per offer: a second tap while the video loads does nothing.
+    if (buttons.unlock1) buttons.unlock1->DisableInteractions();
+    random->ShowVideo(
+        Item::Type::SONG, [this] { OnSong(); },
+        [this, random] {
+            random->Hide();
+            if (buttons.unlock1 && buttons.unlock1->IsCreated()) buttons.unlock1->EnableInteractions();
+        });
 }
 
 void Finish::OnUnlock2() {
-    if (!controller || !controller->popups.unlock.random)
-        engine::Log::Info("SCREENS: [finish] no unlock popup in this build");
+    Popups::UnlockRandom* random = controller ? controller->popups.unlock.random : nullptr;
+    if (random) {
+        if (buttons.unlock2) buttons.unlock2->DisableInteractions();
+        random->Show(
+            Item::Type::SONG, [this] { OnSong(); }, true, true);
+    }
     ScreenServices::HideSquare();
 }
 

@@ -1,0 +1,13 @@
+#include "screens/Rent.h"
+
+#include "screens/UiKit.h"
+
+namespace Screens {
+
+Rent* Rent::Build(engine::Scene& scene, engine::GameObject* parent) {
+    engine::GameObject* root = UiKit::MakeRect(scene, parent, "Rent", {0, 0}, {1080, 1920});
+    UiKit::Stretch(root);
+    return root->AddComponent<Rent>();
+}
+
+}  // namespace Screens
