@@ -9,6 +9,7 @@
 #include "engine/Log.h"
 #include "engine/Physics.h"
 #include "engine/Prefs.h"
+#include "engine/Renderer.h"
 #include "engine/Tween.h"
 #include "platform/Ad.h"
 #include "platform/Internet.h"
@@ -69,8 +70,9 @@ bool GameHarness::Boot(const Options& options) {
     app.profileDir = profile_;
     app.trace = true;
     app.offline = false;  // the network status is forced through Internet instead
-    app.width = kWidth;
-    app.height = kHeight;
+    app.width = options.width > 0 ? options.width : kWidth;
+    app.height = options.height > 0 ? options.height : kHeight;
+    app.renderHeadless = options.render;
 
     wall_ = options.wallClock;
     engine::Clock::SetWallClock([this] { return wall_; });
@@ -158,6 +160,15 @@ engine::Vec2 GameHarness::CanvasToPixels(float canvasX, float canvasY) {
     }
     const float ox = (w - vw) * 0.5f, oy = (h - vh) * 0.5f;
     return {ox + canvasX / 1080.0f * vw, oy + (1920.0f - canvasY) / 1920.0f * vh};
+}
+
+bool GameHarness::Screenshot(const std::string& path) {
+    if (!scene_ || !engine::App::Rendering()) return false;
+    const int w = engine::Window::Width(), h = engine::Window::Height();
+    engine::Renderer::Render(*scene_, w, h);
+    engine::Renderer::Finish();
+    std::vector<uint8_t> rgba;
+    return engine::Renderer::ReadPixels(w, h, rgba) && engine::Renderer::SavePNG(path, w, h, rgba);
 }
 
 void GameHarness::Tap(float canvasX, float canvasY) {

@@ -28,6 +28,9 @@ public:
         AdProvider* adProvider = nullptr;
         // Runs after the profile is open and before the scene is built (seed stored keys here).
         std::function<void()> beforeBuild;
+        // An offscreen GL context, so Screenshot() can show what a screen looks like.
+        bool render = false;
+        int width = 540, height = 960;
     };
 
     GameHarness();
@@ -67,6 +70,8 @@ public:
     void ClearEvents();
 
     static engine::Vec2 CanvasToPixels(float canvasX, float canvasY);
+    // Draws the current frame into a PNG (needs Options::render); false when it could not.
+    bool Screenshot(const std::string& path);
 
 private:
     void Shutdown();

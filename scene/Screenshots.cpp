@@ -23,6 +23,7 @@ constexpr size_t kMaxQueued = 8;     // frames waiting for the encoder; beyond i
 struct Due {
     double at;
     std::string name;
+    Popup* popup = nullptr;  // a popup's shot is taken only while it is still up
 };
 struct Shot {
     std::string path;
@@ -37,7 +38,6 @@ struct Recorder {
     Controller* controller = nullptr;
     Controller::State seen = Controller::State::NONE;
     std::vector<Due> due;
-    std::vector<std::string> popupsShown;  // reported during the frame, shot at its end
     int written = 0;
 
     std::mutex mutex;
@@ -85,7 +85,9 @@ void WriterLoop() {
 
 void OnPopupShown(Popup& popup) {
     if (!R().active) return;
-    R().popupsShown.push_back(popup.gameObject ? popup.gameObject->name : std::string("Popup"));
+    // Popups report when their entrance starts or ends; a second later they stand still either way.
+    R().due.push_back({engine::Clock::unscaledTime + kStateDelay,
+                       popup.gameObject ? popup.gameObject->name : std::string("Popup"), &popup});
 }
 
 void Take(engine::Scene& scene, const std::string& name) {
@@ -133,7 +135,6 @@ bool Screenshots::Start(const std::string& dir, Controller* controller, bool wri
     r.controller = controller;
     r.seen = Controller::State::NONE;
     r.due.clear();
-    r.popupsShown.clear();
     r.written = 0;
     r.inPlace = writeInPlace;
     r.stop = false;
@@ -174,13 +175,9 @@ void Screenshots::Step(engine::Scene& scene) {
         r.seen = r.controller->state;
         r.due.push_back({now + kStateDelay, Controller::StateName(r.seen)});
     }
-    // Popups first: they were shown in this very frame.
-    std::vector<std::string> shown;
-    shown.swap(r.popupsShown);
-    for (const std::string& name : shown) Take(scene, name);
     for (size_t i = 0; i < r.due.size();) {
         if (r.due[i].at <= now + 1e-9) {
-            Take(scene, r.due[i].name);
+            if (!r.due[i].popup || r.due[i].popup->IsCreated()) Take(scene, r.due[i].name);
             r.due.erase(r.due.begin() + static_cast<std::ptrdiff_t>(i));
         } else {
             ++i;

@@ -1,6 +1,6 @@
 #pragma once
-// --screenshots DIR: a PNG of the frame one second after each state change and of the frame in
-// which each popup finished showing, named <frame>-<STATE or popup>.png. It is how a whole
+// --screenshots DIR: a PNG of the frame one second after each state change and one second after
+// each popup reported itself shown (if it is still up), named <frame>-<STATE or popup>.png. It is how a whole
 // session's screens are looked at in one run. PNGs are encoded on a writer thread so a windowed
 // session does not stall; fixed-step runs write them in place, in order.
 #include <string>
