@@ -136,7 +136,7 @@ TEST(PauseRevive, TheVideoAndTheReviveHoldTheSongAndTheBeatStaysOnItsGrid) {
     GameHarness game;
     GameHarness::Options o;
     o.online = true;
-    o.seed = 4;
+    o.seed = 5;
     ASSERT_TRUE(game.Boot(o)) << game.Error();
     ASSERT_TRUE(game.RunUntilState(State::MENU, 15));
     Autoplay::Options options;
