@@ -3,8 +3,12 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <limits>
+#include <optional>
 
 #include "engine/Log.h"
 
@@ -26,6 +30,10 @@ struct PrefsState {
     std::unordered_map<std::string, std::string> texts;
     std::unordered_set<std::string> dirty;  // set, changed or deleted since the last save
     bool clearPending = false;              // DeleteAll not yet written
+    // Stored values a 32-bit read cannot carry (wider integers, fractions), by key, as stored.
+    std::unordered_map<std::string, std::string> lossy;
+    bool keptCopy = false;     // the store as it was has been copied aside this session
+    bool saidUnsaved = false;  // "not saved" said once
 };
 
 PrefsState& P() {
@@ -59,6 +67,62 @@ bool IsDamage(int rc) {
     return rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB;
 }
 
+// True when the path exists as something other than a regular file (or a link to one).
+bool InTheWay(const std::string& path, bool allowLink) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return false;
+    if (S_ISLNK(st.st_mode)) {
+        if (!allowLink) return true;
+        return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+    }
+    return !S_ISREG(st.st_mode);
+}
+
+std::string Stamp() {
+    return std::to_string(static_cast<long long>(std::time(nullptr)));
+}
+
+// A name beside path that nothing holds yet.
+std::string FreeName(const std::string& base) {
+    std::string target = base;
+    for (int n = 1; FileExists(target) || FileExists(target + "-wal"); ++n)
+        target = base + "-" + std::to_string(n);
+    return target;
+}
+
+int32_t Saturate(int64_t v) {
+    if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+    if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(v);
+}
+
+// A whole-text integer ("77", "-3"), as stored by hand or by another tool.
+std::optional<int64_t> WholeNumber(const std::string& text) {
+    int64_t v = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, v);
+    if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
+    return v;
+}
+
+// Before a value the game cannot read exactly is replaced, the store as it was is copied aside
+// once, so nothing stored is ever lost to a blind write.
+void KeepCopy(const std::string& key, const std::string& stored, const std::string& reading) {
+    auto& p = P();
+    if (p.keptCopy) return;
+    p.keptCopy = true;
+    std::string copy;
+    if (p.db) {
+        copy = FreeName(p.path + ".unreadable-" + Stamp());
+        char* sql = sqlite3_mprintf("VACUUM INTO %Q", copy.c_str());
+        if (sqlite3_exec(p.db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) copy.clear();
+        sqlite3_free(sql);
+    }
+    Log::Warning("PREFS: [" + p.path + "] key [" + key + "] holds " + stored + ", which reads as " + reading +
+                 (copy.empty() ? std::string("; no copy of the store could be kept")
+                               : "; the store as it was is kept as " + copy));
+}
+
 // Outcome of trying to open one file.
 enum class OpenResult { OK, DAMAGED, FAILED };
 
@@ -79,7 +143,18 @@ OpenResult TryOpen(const std::string& path, std::string& error) {
         "PRAGMA journal_size_limit=1048576;"
         "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value);";
     rc = sqlite3_exec(p.db, setup, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return fail(rc);
+    // A file that opens but holds another layout (a view named prefs, other columns) is not ours
+    // to write into: it is set aside like a damaged one. Locks and I/O errors are not damage.
+    auto layout = [&](int code) {
+        if (code == SQLITE_ERROR || code == SQLITE_MISMATCH || code == SQLITE_CONSTRAINT) {
+            error = std::string("not a preference store: ") +
+                    (p.db ? sqlite3_errmsg(p.db) : sqlite3_errstr(code));
+            CloseDb();
+            return OpenResult::DAMAGED;
+        }
+        return fail(code);
+    };
+    if (rc != SQLITE_OK) return layout(rc);
 
     sqlite3_stmt* check = nullptr;
     rc = sqlite3_prepare_v2(p.db, "PRAGMA quick_check", -1, &check, nullptr);
@@ -95,29 +170,69 @@ OpenResult TryOpen(const std::string& path, std::string& error) {
         return OpenResult::DAMAGED;
     }
 
+    // Exactly (key TEXT PRIMARY KEY, value): the upsert relies on the key being unique.
+    sqlite3_stmt* info = nullptr;
+    rc = sqlite3_prepare_v2(p.db, "SELECT name, pk FROM pragma_table_info('prefs') ORDER BY cid", -1, &info,
+                            nullptr);
+    if (rc != SQLITE_OK) return layout(rc);
+    std::string columns;
+    while ((rc = sqlite3_step(info)) == SQLITE_ROW) {
+        const unsigned char* name = sqlite3_column_text(info, 0);
+        columns += std::string(name ? reinterpret_cast<const char*>(name) : "") + ":" +
+                   std::to_string(sqlite3_column_int(info, 1)) + " ";
+    }
+    sqlite3_finalize(info);
+    if (rc != SQLITE_DONE) return fail(rc);
+    if (columns != "key:1 value:0 ") {
+        error = "not a preference store: table prefs has the columns " + columns;
+        CloseDb();
+        return OpenResult::DAMAGED;
+    }
+
     sqlite3_stmt* read = nullptr;
     rc = sqlite3_prepare_v2(p.db, "SELECT key, value FROM prefs", -1, &read, nullptr);
-    if (rc != SQLITE_OK) return fail(rc);
+    if (rc != SQLITE_OK) return layout(rc);
     while ((rc = sqlite3_step(read)) == SQLITE_ROW) {
         const unsigned char* key = sqlite3_column_text(read, 0);
         if (!key) continue;
         std::string k(reinterpret_cast<const char*>(key));
         switch (sqlite3_column_type(read, 1)) {
-            case SQLITE_INTEGER:
-            case SQLITE_FLOAT:
-                p.ints[k] = static_cast<int32_t>(sqlite3_column_int64(read, 1));
+            case SQLITE_INTEGER: {
+                const int64_t v = sqlite3_column_int64(read, 1);
+                p.ints[k] = Saturate(v);
+                if (v != p.ints[k]) p.lossy[k] = std::to_string(v);
                 break;
+            }
+            case SQLITE_FLOAT: {
+                const double v = sqlite3_column_double(read, 1);
+                const double r = std::isfinite(v) ? std::round(v) : 0;
+                p.ints[k] = r >= 2147483647.0    ? std::numeric_limits<int32_t>::max()
+                            : r <= -2147483648.0 ? std::numeric_limits<int32_t>::min()
+                                                 : static_cast<int32_t>(r);
+                if (static_cast<double>(p.ints[k]) != v) {
+                    char text[64];
+                    std::snprintf(text, sizeof text, "%.17g", v);
+                    p.lossy[k] = text;
+                }
+                break;
+            }
             case SQLITE_TEXT:
-                p.texts[k] = reinterpret_cast<const char*>(sqlite3_column_text(read, 1));
+            case SQLITE_BLOB: {
+                const void* bytes = sqlite3_column_blob(read, 1);
+                const int n = sqlite3_column_bytes(read, 1);
+                p.texts[k] =
+                    bytes ? std::string(static_cast<const char*>(bytes), static_cast<size_t>(n)) : "";
                 break;
+            }
             default:
-                break;  // neither kind we write; leave it alone
+                break;  // NULL: no value to keep
         }
     }
     sqlite3_finalize(read);
     if (rc != SQLITE_DONE) {
         p.ints.clear();
         p.texts.clear();
+        p.lossy.clear();
         return fail(rc);
     }
 
@@ -136,17 +251,14 @@ OpenResult TryOpen(const std::string& path, std::string& error) {
     };
     for (auto& s : statements) {
         rc = sqlite3_prepare_v3(p.db, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.stmt, nullptr);
-        if (rc != SQLITE_OK) return fail(rc);
+        if (rc != SQLITE_OK) return layout(rc);
     }
     return OpenResult::OK;
 }
 
 // Moves a damaged file (and its WAL, which must not be replayed into a fresh file) out of the way.
 std::string SetAside(const std::string& path) {
-    std::string base = path + ".damaged-" + std::to_string(static_cast<long long>(std::time(nullptr)));
-    std::string target = base;
-    for (int n = 1; FileExists(target) || FileExists(target + "-wal"); ++n)
-        target = base + "-" + std::to_string(n);
+    const std::string target = FreeName(path + ".damaged-" + Stamp());
     if (std::rename(path.c_str(), target.c_str()) != 0) return {};
     for (const char* suffix : {"-wal", "-shm"}) {
         std::string from = path + suffix;
@@ -170,8 +282,24 @@ bool Prefs::Open(const std::string& path) {
     p.open = true;
     if (path.empty()) return true;
 
+    // The journal files must be plain files: a folder there stops every open, and a link would
+    // have the store write wherever it points. They are moved aside with their own line.
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        const std::string companion = path + suffix;
+        if (!InTheWay(companion, false)) continue;
+        const std::string aside = FreeName(companion + ".damaged-" + Stamp());
+        if (std::rename(companion.c_str(), aside.c_str()) == 0)
+            Log::Warning("PREFS: [" + companion + "] is not a regular file, set aside as " + aside);
+        else
+            Log::Error("PREFS: [" + companion + "] is not a regular file and cannot be moved aside");
+    }
     std::string error;
-    OpenResult r = TryOpen(path, error);
+    // Something other than a file in the store's place (a folder, a FIFO, a device) is damage too.
+    OpenResult r = OpenResult::DAMAGED;
+    if (InTheWay(path, true))
+        error = "it is not a regular file";
+    else
+        r = TryOpen(path, error);
     if (r == OpenResult::DAMAGED) {
         std::string aside = SetAside(path);
         if (aside.empty()) {
@@ -199,7 +327,10 @@ void Prefs::Close() {
     p.ints.clear();
     p.texts.clear();
     p.dirty.clear();
+    p.lossy.clear();
     p.clearPending = false;
+    p.keptCopy = false;
+    p.saidUnsaved = false;
 }
 
 bool Prefs::IsOpen() {
@@ -214,20 +345,38 @@ bool Prefs::HasKey(const std::string& key) {
 }
 
 int32_t Prefs::GetInt(const std::string& key, int32_t fallback) {
-    auto it = P().ints.find(key);
-    return it == P().ints.end() ? fallback : it->second;
+    auto& p = P();
+    auto it = p.ints.find(key);
+    if (it != p.ints.end()) {
+        if (auto lossy = p.lossy.find(key); lossy != p.lossy.end())
+            KeepCopy(key, lossy->second, std::to_string(it->second));
+        return it->second;
+    }
+    // A number stored as text (by hand, another tool or an older build) still reads as itself.
+    auto text = p.texts.find(key);
+    if (text == p.texts.end()) return fallback;
+    if (auto v = WholeNumber(text->second)) {
+        const int32_t read = Saturate(*v);
+        if (read != *v) KeepCopy(key, text->second, std::to_string(read));
+        return read;
+    }
+    KeepCopy(key, "the text \"" + text->second.substr(0, 64) + "\"", std::to_string(fallback));
+    return fallback;
 }
 
 void Prefs::SetInt(const std::string& key, int32_t value) {
     auto& p = P();
+    if (auto lossy = p.lossy.find(key); lossy != p.lossy.end())
+        KeepCopy(key, lossy->second, std::to_string(value));
     auto it = p.ints.find(key);
     if (it != p.ints.end()) {
-        if (it->second == value) return;
+        if (it->second == value && !p.lossy.count(key)) return;
         it->second = value;
     } else {
         p.texts.erase(key);
         p.ints.emplace(key, value);
     }
+    p.lossy.erase(key);
     p.dirty.insert(key);
 }
 
@@ -246,11 +395,13 @@ void Prefs::SetString(const std::string& key, const std::string& value) {
         p.ints.erase(key);
         p.texts.emplace(key, value);
     }
+    p.lossy.erase(key);
     p.dirty.insert(key);
 }
 
 void Prefs::DeleteKey(const std::string& key) {
     auto& p = P();
+    p.lossy.erase(key);
     if (p.ints.erase(key) + p.texts.erase(key) > 0) p.dirty.insert(key);
 }
 
@@ -259,6 +410,7 @@ void Prefs::DeleteAll() {
     p.ints.clear();
     p.texts.clear();
     p.dirty.clear();
+    p.lossy.clear();
     p.clearPending = true;
 }
 
@@ -266,9 +418,16 @@ bool Prefs::Save() {
     auto& p = P();
     if (p.dirty.empty() && !p.clearPending) return true;
     if (!p.db) {
-        p.dirty.clear();
-        p.clearPending = false;
-        return true;
+        if (p.path.empty()) {  // the in-memory store asked for
+            p.dirty.clear();
+            p.clearPending = false;
+            return true;
+        }
+        // The file could not be opened: the changes stay dirty and the failure is not hidden.
+        if (!p.saidUnsaved)
+            Log::Error("PREFS: [" + p.path + "] is not open; progress of this session is not being saved");
+        p.saidUnsaved = true;
+        return false;
     }
     bool ok = Step(p.begin);
     if (ok && p.clearPending) ok = Step(p.removeAll);

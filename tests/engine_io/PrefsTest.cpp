@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -193,4 +196,147 @@ TEST_F(PrefsTest, KilledDuringSavesTheFileAlwaysHoldsOneWholeSave) {
         Prefs::Close();
     }
     EXPECT_GT(lastSeen, 50);  // the saves really ran
+}
+
+namespace {
+// Runs SQL on a store file as another tool would.
+void Sql(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+std::vector<std::string> FilesWith(const TempDir& dir, const std::string& tag) {
+    std::vector<std::string> out;
+    for (auto& e : fs::directory_iterator(dir.path))
+        if (e.path().filename().string().find(tag) != std::string::npos) out.push_back(e.path().string());
+    return out;
+}
+
+// The stored value of key in a store file, as text.
+std::string Stored(const std::string& path, const std::string& key) {
+    sqlite3* db = nullptr;
+    std::string out = "<none>";
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1", -1, &s, nullptr);
+        sqlite3_bind_text(s, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+        if (s && sqlite3_step(s) == SQLITE_ROW)
+            out = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    return out;
+}
+}  // namespace
+
+// Values of another kind than the game reads are read as what they mean, and before one that a
+// 32-bit read cannot carry is written over, the store as it was is copied aside.
+TEST_F(PrefsTest, ValuesOfAnotherKindAreReadOrKeptNeverZeroedBlindly) {
+    struct Case {
+        const char* stored;  // SQL literal
+        int32_t reads;
+        bool copied;
+    } cases[] = {
+        {"'77'", 77, false},
+        {"' 77'", 0, true},
+        {"'abc'", 0, true},
+        {"12.0", 12, false},
+        {"12.5", 13, true},
+        {"5000000000", INT32_MAX, true},
+        {"-5000000000", INT32_MIN, true},
+        {"'99999999999'", INT32_MAX, true},
+        {"2147483647", INT32_MAX, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        TempDir d;
+        const std::string db = d / "prefs.db";
+        Sql(db, std::string("CREATE TABLE prefs(key TEXT PRIMARY KEY, value); INSERT INTO prefs "
+                            "VALUES('values.currency', ") +
+                    c.stored + ");");
+        ASSERT_TRUE(Prefs::Open(db));
+        EXPECT_TRUE(Prefs::HasKey("values.currency"));
+        EXPECT_EQ(Prefs::GetInt("values.currency", 0), c.reads);
+        Prefs::SetInt("values.currency", c.reads + (c.reads < INT32_MAX ? 1 : -1));
+        ASSERT_TRUE(Prefs::Save());
+        Prefs::Close();
+        const auto copies = FilesWith(d, ".unreadable-");
+        ASSERT_EQ(copies.size(), c.copied ? 1u : 0u);
+        if (c.copied) {
+            std::string original = c.stored;
+            if (original[0] == '\'') original = original.substr(1, original.size() - 2);
+            EXPECT_EQ(Stored(copies[0], "values.currency"), original);
+        }
+    }
+}
+
+// A file that is not laid out as our store, or companions that are not plain files, are set aside
+// with a line; the store then opens and saves on disk, not in memory.
+TEST_F(PrefsTest, ForeignLayoutsAndOddCompanionsAreSetAsideNotRunInMemory) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        const char* logged;
+        bool keepsValue;  // the saved value of the file is still read
+    };
+    const std::vector<Case> cases = {
+        {"other columns", [](const std::string& db) { Sql(db, "CREATE TABLE prefs(k TEXT, v INTEGER);"); },
+         "is damaged, set aside as", false},
+        {"no primary key", [](const std::string& db) { Sql(db, "CREATE TABLE prefs(key TEXT, value);"); },
+         "is damaged, set aside as", false},
+        {"a view",
+         [](const std::string& db) { Sql(db, "CREATE VIEW prefs AS SELECT 1 AS key, 2 AS value;"); },
+         "is damaged, set aside as", false},
+        {"a folder", [](const std::string& db) { fs::create_directories(db + "/inside"); },
+         "is damaged, set aside as", false},
+        {"a FIFO", [](const std::string& db) { ::mkfifo(db.c_str(), 0600); }, "is damaged, set aside as",
+         false},
+        {"-wal a folder",
+         [](const std::string& db) {
+             Sql(db, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value); INSERT INTO prefs VALUES('k', 5);");
+             fs::create_directories(db + "-wal/x");
+         },
+         "-wal] is not a regular file, set aside as", true},
+        {"-wal a link",
+         [](const std::string& db) {
+             Sql(db, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value); INSERT INTO prefs VALUES('k', 5);");
+             std::ofstream(db + ".victim") << "keep me";
+             fs::create_symlink(db + ".victim", db + "-wal");
+         },
+         "-wal] is not a regular file, set aside as", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir d;
+        const std::string db = d / "prefs.db";
+        c.make(db);
+        engine::Log::ClearRecent();
+        ASSERT_TRUE(Prefs::Open(db));
+        EXPECT_TRUE(engine::Log::Contains(c.logged));
+        EXPECT_EQ(Prefs::GetInt("k", -1), c.keepsValue ? 5 : -1);
+        Prefs::SetInt("after", 1);
+        ASSERT_TRUE(Prefs::Save());
+        Prefs::Close();
+        ASSERT_TRUE(Prefs::Open(db));
+        EXPECT_EQ(Prefs::GetInt("after", 0), 1);
+        Prefs::Close();
+        EXPECT_FALSE(FilesWith(d, ".damaged-").empty());
+        if (fs::exists(db + ".victim")) {
+            std::ifstream in(db + ".victim");
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep me");
+        }
+    }
+}
+
+TEST_F(PrefsTest, AStoreThatCouldNotOpenSaysItsSavesFail) {
+    fs::create_directories(dir / "locked");
+    const std::string db = dir / "locked/sub/prefs.db";  // its folder does not exist
+    EXPECT_FALSE(Prefs::Open(db));
+    Prefs::SetInt("values.level", 3);
+    EXPECT_FALSE(Prefs::Save());
+    EXPECT_FALSE(Prefs::Save());
+    EXPECT_EQ(Prefs::DirtyCount(), 1u);
+    EXPECT_TRUE(engine::Log::Contains("progress of this session is not being saved"));
 }
