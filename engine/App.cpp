@@ -186,18 +186,26 @@ int App::Run(Scene& scene) {
             std::this_thread::sleep_until(target);
         }
     }
-    if (!gOptions.screenshot.empty() && gRendering) {
+    int rc = 0;
+    if (!gOptions.screenshot.empty()) {
         int w = Window::Width(), h = Window::Height();
-        Renderer::Render(scene, w, h);
-        Renderer::Finish();
         std::vector<uint8_t> rgba;
-        if (Renderer::ReadPixels(w, h, rgba) && Renderer::SavePNG(gOptions.screenshot, w, h, rgba))
+        bool written = false;
+        if (gRendering) {
+            Renderer::Render(scene, w, h);
+            Renderer::Finish();
+            written = Renderer::ReadPixels(w, h, rgba) && Renderer::SavePNG(gOptions.screenshot, w, h, rgba);
+        }
+        if (written) {
             Log::Info("APP: screenshot written to " + gOptions.screenshot);
-        else
+        } else {
+            // The caller asked for a file: not getting it is a failed run, not a quiet one.
             Log::Error("APP: [" + gOptions.screenshot + "] screenshot could not be written");
+            rc = 3;
+        }
     }
     Trace::Event("exit", {{"frames", Clock::frameCount}, {"seconds", Clock::time}});
-    return 0;
+    return rc;
 }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -496,7 +497,23 @@ bool Renderer::SavePNG(const std::string& path, int width, int height, const std
         Log::Error("RENDER: [" + path + "] nothing to save: the pixel buffer is smaller than the image");
         return false;
     }
-    if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
+    // Encoded in memory first: the file writer of stb does not report a short write.
+    std::vector<uint8_t> png;
+    auto append = [](void* context, void* data, int size) {
+        auto* out = static_cast<std::vector<uint8_t>*>(context);
+        out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+    };
+    bool ok = stbi_write_png_to_func(append, &png, width, height, 4, rgba.data(), width * 4) != 0;
+    if (ok) {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ok = f != nullptr;
+        if (f) {
+            ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+            ok = std::fflush(f) == 0 && ok;
+            ok = std::fclose(f) == 0 && ok;
+        }
+    }
+    if (!ok) {
         Log::Error("RENDER: [" + path + "] could not write the PNG");
         return false;
     }

@@ -1,20 +1,41 @@
 #include "scene/CommandLine.h"
 
+#include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 namespace {
+// Whole text, finite: "nan", "inf" and "1e999" are no numbers a flag can use.
 bool ParseDouble(const char* s, double& out) {
     char* end = nullptr;
+    errno = 0;
     out = std::strtod(s, &end);
-    return end && *end == '\0' && end != s;
+    return end && *end == '\0' && end != s && errno == 0 && std::isfinite(out);
 }
+// Whole text, no overflow (strtoll saturates silently and sets errno).
 bool ParseLong(const char* s, long long& out) {
     char* end = nullptr;
+    errno = 0;
     out = std::strtoll(s, &end, 10);
-    return end && *end == '\0' && end != s;
+    return end && *end == '\0' && end != s && errno == 0;
 }
+// "WxH" with both sides kSizeMin..kSizeMax: the largest window or offscreen target we make.
+constexpr long long kSizeMin = 64, kSizeMax = 8192;
+bool ParseSize(const char* s, int& w, int& h) {
+    const char* x = std::strchr(s, 'x');
+    if (!x) return false;
+    long long a = 0, b = 0;
+    const std::string left(s, x);
+    if (!ParseLong(left.c_str(), a) || !ParseLong(x + 1, b)) return false;
+    if (a < kSizeMin || a > kSizeMax || b < kSizeMin || b > kSizeMax) return false;
+    w = static_cast<int>(a);
+    h = static_cast<int>(b);
+    return true;
+}
+constexpr double kMaxSeconds = 1e9;         // about 30 years of frame time
+constexpr long long kMaxRuns = 1000000000;  // fits an int
 }  // namespace
 
 const char* CommandLineHelp() {
@@ -78,7 +99,7 @@ GameOptions ParseCommandLine(int argc, char** argv) {
                 o.skill = static_cast<float>(d);
         } else if (a == "--seconds") {
             if (const char* v = need(i, "--seconds")) {
-                if (!ParseDouble(v, d) || d < 0)
+                if (!ParseDouble(v, d) || d < 0 || d > kMaxSeconds)
                     o.error = "--seconds takes a positive number";
                 else
                     o.app.seconds = d;
@@ -92,7 +113,7 @@ GameOptions ParseCommandLine(int argc, char** argv) {
             }
         } else if (a == "--runs") {
             if (const char* v = need(i, "--runs")) {
-                if (!ParseLong(v, n) || n < 1)
+                if (!ParseLong(v, n) || n < 1 || n > kMaxRuns)
                     o.error = "--runs takes a whole number from 1";
                 else
                     o.runs = static_cast<int>(n);
@@ -107,11 +128,27 @@ GameOptions ParseCommandLine(int argc, char** argv) {
                 }
             }
         } else if (a == "--data") {
-            if (const char* v = need(i, "--data")) o.app.dataDir = v;
+            // An empty value would quietly mean the default folder: refused, never guessed.
+            if (const char* v = need(i, "--data")) {
+                if (!*v)
+                    o.error = "--data takes a folder";
+                else
+                    o.app.dataDir = v;
+            }
         } else if (a == "--profile") {
-            if (const char* v = need(i, "--profile")) o.app.profileDir = v;
+            if (const char* v = need(i, "--profile")) {
+                if (!*v)
+                    o.error = "--profile takes a folder";
+                else
+                    o.app.profileDir = v;
+            }
         } else if (a == "--screenshot") {
-            if (const char* v = need(i, "--screenshot")) o.app.screenshot = v;
+            if (const char* v = need(i, "--screenshot")) {
+                if (!*v)
+                    o.error = "--screenshot takes a file name";
+                else
+                    o.app.screenshot = v;
+            }
         } else if (a == "--screenshots") {
             if (const char* v = need(i, "--screenshots")) {
                 if (!*v)
@@ -124,12 +161,17 @@ GameOptions ParseCommandLine(int argc, char** argv) {
         } else if (a == "--replay") {
             if (const char* v = need(i, "--replay")) o.replay = v;
         } else if (a == "--remote-config") {
-            if (const char* v = need(i, "--remote-config")) o.remoteConfig = v;
+            if (const char* v = need(i, "--remote-config")) {
+                if (!*v)
+                    o.error = "--remote-config takes an address";
+                else
+                    o.remoteConfig = v;
+            }
         } else if (a == "--size") {
             if (const char* v = need(i, "--size")) {
                 int w = 0, h = 0;
-                if (std::sscanf(v, "%dx%d", &w, &h) != 2 || w < 64 || h < 64)
-                    o.error = "--size takes WxH";
+                if (!ParseSize(v, w, h))
+                    o.error = "--size takes WxH, each from 64 to 8192";
                 else {
                     o.app.width = w;
                     o.app.height = h;
