@@ -8,6 +8,7 @@
 #include "engine/App.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "engine/ProfileLock.h"
 #include "engine/Renderer.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
@@ -94,7 +95,14 @@ int main(int argc, char** argv) {
         BuildDemoScene(scene);
         rc = engine::App::Run(scene);
     } else {
-        // A replay's store lives in memory: playing it back changes nothing of the player's.
+        // A replay's store lives in memory: playing it back changes nothing of the player's, so
+        // only a real session takes the profile's lock.
+        std::string lockError;
+        if (!replaying && !engine::ProfileLock::Acquire(engine::Resources::PersistentDataPath(), lockError)) {
+            std::fprintf(stderr, "tappori: %s\n", lockError.c_str());
+            engine::App::Shutdown();
+            return 1;
+        }
         engine::Prefs::Open(replaying ? std::string()
                                       : engine::Resources::PersistentDataPath() + "/prefs.db");
         if (!options.app.headless && !options.sizeGiven && !replaying) RestoreWindowPlacement();
@@ -151,5 +159,6 @@ int main(int argc, char** argv) {
     }
     engine::App::Shutdown();
     engine::Prefs::Close();
+    engine::ProfileLock::Release();
     return rc;
 }
