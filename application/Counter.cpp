@@ -12,6 +12,7 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Resources.h"
+#include "framework/Math.h"
 #include "framework/NodeAccess.h"
 #include "framework/Storage.h"
 #include "framework/Text.h"
@@ -108,8 +109,18 @@ void Counter::MigrateLegacyValues() {
         return;
     }
     if (!EncryptedPrefs::HasKey(PrefKey::level)) return;
-    for (const char* k : kKeys)
-        if (EncryptedPrefs::HasKey(k)) Storage::SetInt(k, EncryptedPrefs::GetInt(k));
+    // Each legacy value fills its plain key only where it is more: a plain value can be newer
+    // (a start that moved it before and was undone, a copy brought back), and moving never lowers
+    // what the player has.
+    for (const char* k : kKeys) {
+        if (!EncryptedPrefs::HasKey(k)) continue;
+        const int32_t legacy = EncryptedPrefs::GetInt(k);
+        if (!Storage::HasKey(k) || legacy > Storage::GetInt(k))
+            Storage::SetInt(k, legacy);
+        else if (legacy != Storage::GetInt(k))
+            engine::Log::Info(std::string("COUNTER: legacy ") + k + " " + std::to_string(legacy) +
+                              " left behind, the higher " + std::to_string(Storage::GetInt(k)) + " is kept");
+    }
     // The move and its marker land in one save, the removal in a second one.
     Storage::SetInt(PrefKey::legacyMoved, 1);
     Storage::Save();
@@ -188,7 +199,7 @@ void Counter::Reset() {
 void Counter::OnMenu() {
     Reset();
     if (!controller || controller->p != Controller::State::GAME) Save();
-    values.games += 1;
+    values.games = Math::AddSaturated(values.games, 1);
     values.beginCurrency = values.currency;
     values.levelProgress.complete = false;
     if (currency) {
@@ -255,7 +266,7 @@ float Counter::GetLevelProgress() const {
 void Counter::OnScore(int32_t value) {
     if (!controller || controller->state != Controller::State::GAME) return;
     auto& s = values.score;
-    s.current += value;
+    s.current = Math::AddSaturated(s.current, value);
     if (!s.update && s.best < s.current) OnBest();
     s.best = std::max(s.current, s.best);
     UpdateData();
@@ -268,7 +279,7 @@ void Counter::OnBest() {
 }
 
 void Counter::OnCurrency(int32_t value) {
-    values.currency += value;
+    values.currency = Math::AddSaturated(values.currency, value);
     if (currency) {
         currency->StopTween("counter.pulse");
         Scale(currency, 0.1f, 1.1f).SetEase(Ease::OutSine);
@@ -281,8 +292,8 @@ void Counter::OnCurrency(int32_t value) {
 
 void Counter::OnLevel() {
     nextLevel = true;
-    values.level += 1;
-    values.games += 1;
+    values.level = Math::AddSaturated(values.level, 1);
+    values.games = Math::AddSaturated(values.games, 1);
     Storage::SetInt(PrefKey::level, values.level);
     TrackCounter::OnCounter(TrackCounter::CountType::lvl);
     Tracker::LevelEvents::Send(values.level);
@@ -290,7 +301,7 @@ void Counter::OnLevel() {
 }
 
 int32_t Counter::OnStageCounter() {
-    values.stageCounter += 1;
+    values.stageCounter = Math::AddSaturated(values.stageCounter, 1);
     if (values.stageCounter >= StageMax) {
         values.stageCounter = 0;
         OnPlateUnlock();
@@ -301,7 +312,8 @@ int32_t Counter::OnStageCounter() {
 
 void Counter::OnPlateUnlock() {
     const int32_t skin = SkinIndex();
-    values.plateUnlockIndex = (values.plateUnlockIndex + 1) % SkinPlates(skin);
+    const int32_t plates = SkinPlates(skin);
+    values.plateUnlockIndex = ((Math::AddSaturated(values.plateUnlockIndex, 1) % plates) + plates) % plates;
     values.plateIndex = values.plateUnlockIndex;
     Storage::SetInt(PlateUnlockKey(skin), values.plateUnlockIndex);
     Storage::SetInt(PlateKey(skin, values.plateUnlockIndex), values.plateUnlockIndex);
@@ -314,7 +326,7 @@ void Counter::OnColorCounter() {
     if (controller && controller->environment && controller->environment->settings.skins.size() > 1)
         schemes = std::max<int32_t>(
             1, static_cast<int32_t>(controller->environment->settings.skins[1].colorSchemes.size()));
-    values.colorCounter = (values.colorCounter + 1) % schemes;
+    values.colorCounter = ((Math::AddSaturated(values.colorCounter, 1) % schemes) + schemes) % schemes;
     Storage::SetInt(PrefKey::colorCounter, values.colorCounter);
 }
 

@@ -2,6 +2,7 @@
 
 #include "application/Controller.h"
 #include "application/Counter.h"
+#include "framework/Math.h"
 #include "framework/Storage.h"
 #include "platform/Tracker.h"
 
@@ -21,7 +22,9 @@ bool ControllerMissions::InGame() const {
 
 void ControllerMissions::OnStart() {
     skipped = Storage::GetInt(kSkippedKey);
-    mission = std::make_shared<Mission>(GetController(), Storage::GetInt(kIndexKey) + 1);
+    // The stored index counts passed missions: never below 0, never past the last int.
+    mission = std::make_shared<Mission>(GetController(),
+                                        Math::AddSaturated(Math::Max(0, Storage::GetInt(kIndexKey)), 1));
 }
 
 void ControllerMissions::OnMenu() {
@@ -87,12 +90,12 @@ void ControllerMissions::OnBoost(int32_t value) {
 }
 
 void ControllerMissions::NextMission() {
-    mission = std::make_shared<Mission>(GetController(), GetCurrentMissionIndex() + 1);
+    mission = std::make_shared<Mission>(GetController(), Math::AddSaturated(GetCurrentMissionIndex(), 1));
     Save();
 }
 
 void ControllerMissions::SkipMission() {
-    skipped += 1;
+    skipped = Math::AddSaturated(skipped, 1);
     NextMission();
 }
 

@@ -136,12 +136,12 @@ void Mission::OnComplete() {
 
 void Mission::Update(int32_t value) {
     if (state != State::NORMAL) return;
-    values.current += value;
-    if (values.start + values.current >= values.complete) ChangeState(State::COMPLETE);
+    values.current = Math::AddSaturated(values.current, value);
+    if (Math::AddSaturated(values.start, values.current) >= values.complete) ChangeState(State::COMPLETE);
 }
 
 void Mission::Fix() {
-    values.start += values.current;
+    values.start = Math::AddSaturated(values.start, values.current);
     values.current = 0;
     Save();
 }
@@ -153,7 +153,7 @@ void Mission::Reset() {
 }
 
 void Mission::OnGame() {
-    values.start += values.current;
+    values.start = Math::AddSaturated(values.start, values.current);
     values.current = 0;
     if (type == Type::GAMES) Update(1);
 }
@@ -192,8 +192,8 @@ void Mission::OnFinish() {
     if (state == State::COMPLETE) {
         Later([](Mission& m) { m.Fix(); });
     } else if (state == State::NORMAL) {
-        values.plays += 1;
-        values.attempts += 1;
+        values.plays = Math::AddSaturated(values.plays, 1);
+        values.attempts = Math::AddSaturated(values.attempts, 1);
         Later([](Mission& m) {
             if (m.reset)
                 m.Reset();

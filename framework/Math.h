@@ -20,6 +20,12 @@ public:
     static int Min(int a, int b) { return a < b ? a : b; }
     static float Min(float a, float b) { return a < b ? a : b; }
     static double Min(double a, double b) { return a < b ? a : b; }
+    // Stored counters stop at the ends of int32 instead of wrapping into nonsense.
+    static int32_t AddSaturated(int32_t a, int32_t b) {
+        int32_t sum = 0;
+        if (!__builtin_add_overflow(a, b, &sum)) return sum;
+        return b > 0 ? INT32_MAX : INT32_MIN;
+    }
     static int Range(int num, int min, int max) { return num < min ? min : (num > max ? max : num); }
     static float Range(float num, float min, float max) { return num < min ? min : (num > max ? max : num); }
     static double Range(double num, double min, double max) {

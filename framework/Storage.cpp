@@ -1,6 +1,7 @@
 #include "framework/Storage.h"
 
 #include "engine/Prefs.h"
+#include "framework/Math.h"
 
 namespace {
 constexpr const char* kRate = "rate";
@@ -23,10 +24,11 @@ void Storage::SetBool(const std::string& index, bool value) {
     SetInt(index, value ? 1 : 0);
 }
 void Storage::IncreaseInt(const std::string& index, int32_t value) {
-    SetInt(index, GetInt(index) + value);
+    SetInt(index, Math::AddSaturated(GetInt(index), value));
 }
 void Storage::DecreaseInt(const std::string& index, int32_t value) {
-    SetInt(index, GetInt(index) - value);
+    SetInt(index, value == INT32_MIN ? Math::AddSaturated(Math::AddSaturated(GetInt(index), INT32_MAX), 1)
+                                     : Math::AddSaturated(GetInt(index), -value));
 }
 void Storage::Save() {
     engine::Prefs::Save();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -305,4 +306,45 @@ TEST_F(LegacyFixture, WithoutTheLevelKeyNothingIsRead) {
     Make();
     EXPECT_EQ(counter->values.currency, 3);
     EXPECT_TRUE(EncryptedPrefs::HasKey("values.currency"));
+}
+
+// Plain progress that is ahead of the legacy copy is never lowered by the move.
+TEST_F(LegacyFixture, NewerPlainProgressIsNotOverwrittenByTheLegacyCopy) {
+    Storage::SetInt("values.level", 58);
+    Storage::SetInt("values.score.best", 9000);
+    Storage::SetInt("values.currency", 500);
+    Storage::Save();
+    Make();
+    Restart();
+    EXPECT_EQ(Storage::GetInt("values.level"), 58);
+    EXPECT_EQ(Storage::GetInt("values.score.best"), 9000);
+    EXPECT_EQ(Storage::GetInt("values.currency"), 500);
+    EXPECT_EQ(Storage::GetInt("values.games"), 41);  // absent in plain: the legacy value
+    EXPECT_FALSE(EncryptedPrefs::HasKey("values.level"));
+}
+
+// Counters stored at the top of their range stay there instead of wrapping negative.
+TEST_F(CounterFixture, CountersSaturateAtTheIntegerLimit) {
+    for (const char* k : {Counter::PrefKey::currency, Counter::PrefKey::games, Counter::PrefKey::level,
+                          Counter::PrefKey::stageCounter, Counter::PrefKey::colorCounter})
+        Storage::SetInt(k, INT32_MAX);
+    Storage::SetInt(Counter::PrefKey::plateIndex, INT32_MAX);
+    Make();
+    counter->OnCurrency(5);
+    counter->OnLevel();
+    counter->OnStageCounter();
+    counter->OnColorCounter();
+    EXPECT_EQ(counter->values.currency, INT32_MAX);
+    EXPECT_EQ(counter->values.level, INT32_MAX);
+    EXPECT_EQ(counter->values.games, INT32_MAX);
+    EXPECT_GE(counter->values.stageCounter, 0);
+    EXPECT_GE(counter->values.colorCounter, 0);
+    counter->OnCurrency(-10);
+    EXPECT_EQ(counter->values.currency, INT32_MAX - 10);
+    Storage::SetInt("x", INT32_MIN + 1);
+    Storage::DecreaseInt("x", 5);
+    EXPECT_EQ(Storage::GetInt("x"), INT32_MIN);
+    Storage::IncreaseInt("x", INT32_MAX);
+    Storage::DecreaseInt("x", INT32_MIN);
+    EXPECT_EQ(Storage::GetInt("x"), INT32_MAX);
 }
