@@ -100,6 +100,11 @@ void Resources::Init(const std::string& dataDir, const std::string& profileDir) 
     }
     for (const auto* dir : {&r.persistent, &r.cache, &r.logs})
         if (!MakeDirs(*dir)) Log::Warning("RESOURCES: [" + *dir + "] cannot be created");
+    // Writes cut short by a killed process leave their temporary files behind.
+    for (const auto* dir : {&r.persistent, &r.cache})
+        if (int n = RemoveTemporaryFiles(*dir); n > 0)
+            Log::Info("RESOURCES: [" + *dir + "] " + std::to_string(n) +
+                      " unfinished file(s) of an earlier run removed");
 }
 
 const std::string& Resources::DataPath() {
@@ -209,11 +214,17 @@ void Resources::UnloadAll() {
     r.fallback = r.white = nullptr;
 }
 
-bool WriteFileAtomic(const std::string& path, const void* data, size_t size) {
+bool WriteFileAtomic(const std::string& path, const void* data, size_t size, std::string* error) {
+    auto report = [&](int err) {
+        if (error)
+            *error = std::strerror(err);
+        else
+            Log::Error("RESOURCES: [" + path + "] cannot be written: " + std::strerror(err));
+    };
     std::string tmp = path + ".tmp-" + std::to_string(static_cast<long>(getpid()));
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
-        Log::Error("RESOURCES: [" + path + "] cannot be written: " + std::strerror(errno));
+        report(errno);
         return false;
     }
     const auto* p = static_cast<const uint8_t*>(data);
@@ -224,6 +235,7 @@ bool WriteFileAtomic(const std::string& path, const void* data, size_t size) {
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             ok = false;
+            if (n == 0) errno = ENOSPC;
             break;
         }
         p += n;
@@ -244,7 +256,7 @@ bool WriteFileAtomic(const std::string& path, const void* data, size_t size) {
     }
     if (!ok) {
         ::unlink(tmp.c_str());
-        Log::Error("RESOURCES: [" + path + "] cannot be written: " + std::strerror(err));
+        report(err);
         return false;
     }
     // Make the rename itself durable.

@@ -34,7 +34,8 @@ public:
 
 // Writes the whole file next to the target and renames it over, so a reader never sees half.
 // The temporary file is "<path>.tmp-<pid>"; RemoveTemporaryFiles clears those a killed write left.
-bool WriteFileAtomic(const std::string& path, const void* data, size_t size);
+// With `error` given, a failure is described there instead of logged.
+bool WriteFileAtomic(const std::string& path, const void* data, size_t size, std::string* error = nullptr);
 // Removes the "*.tmp-<pid>" files of processes that are gone from folder; returns how many.
 int RemoveTemporaryFiles(const std::string& folder);
 

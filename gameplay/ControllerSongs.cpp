@@ -252,10 +252,17 @@ void ControllerSongs::Begin() {
 }
 
 void ControllerSongs::OnLocation(bool present, const std::string& path) {
-    if (loadSource_ == kPackaged)
+    if (loadSource_ == kPackaged) {
         LoadAudio(path);
-    else
-        LoadAudio(present ? FileUrl(path) : FileUrl(""));
+        return;
+    }
+    // A download the cache could not keep plays from its bytes: the player still gets the song.
+    if (auto* cache = ResouceDownloadWithCache::Instance(); cache && present)
+        if (auto unsaved = cache->TakeUnsaved(path)) {
+            request_ = std::move(unsaved);
+            return;
+        }
+    LoadAudio(present ? FileUrl(path) : FileUrl(""));
 }
 
 void ControllerSongs::LoadAudio(const std::string& location) {

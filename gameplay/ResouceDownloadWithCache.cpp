@@ -54,6 +54,12 @@ int32_t ResouceDownloadWithCache::CoroutineLoadFromCacheOrDownload(const std::st
     return routines_.back().id;
 }
 
+std::shared_ptr<engine::WebRequest> ResouceDownloadWithCache::TakeUnsaved(const std::string& cachePath) {
+    if (!unsaved_ || cachePath != unsavedPath_) return nullptr;
+    unsavedPath_.clear();
+    return std::move(unsaved_);
+}
+
 bool ResouceDownloadWithCache::IsRunning(int32_t id) const {
     for (const auto& r : routines_)
         if (r.id == id) return !r.done;
@@ -109,8 +115,17 @@ void ResouceDownloadWithCache::Step(Routine& r) {
             // Text and bytes are the same on this system: the body is written as it came.
             const auto& bytes = r.request->Bytes();
             engine::MakeDirs(engine::Resources::TemporaryCachePath());
-            if (!engine::WriteFileAtomic(r.cachePath, bytes.data(), bytes.size()))
-                engine::Log::Warning("CACHE: [" + r.cachePath + "] could not be written");
+            std::string error;
+            if (!engine::WriteFileAtomic(r.cachePath, bytes.data(), bytes.size(), &error)) {
+                // The download is still good: it is used from memory, and fetched again next time.
+                if (!saidUnwritable_)
+                    engine::Log::Warning("CACHE: [" + engine::Resources::TemporaryCachePath() +
+                                         "] is not writable (" + error +
+                                         "); downloads play from memory and are fetched again next time");
+                saidUnwritable_ = true;
+                unsavedPath_ = r.cachePath;
+                unsaved_ = r.request;
+            }
         } else {
             engine::Log::Warning("CACHE: [" + r.url + "] " + std::string(kUnknownType));
             Finish(r, nullptr, "");

@@ -37,6 +37,9 @@ public:
     int32_t CoroutineLoadFromCacheOrDownload(const std::string& url, int32_t version, CachingType cachingType,
                                              Progress progress, CallBack callBack);
     bool IsRunning(int32_t id) const;
+    // The download whose copy at cachePath could not be written (a full or read-only cache): the
+    // song plays from these bytes. Handed out once.
+    std::shared_ptr<engine::WebRequest> TakeUnsaved(const std::string& cachePath);
     int32_t Running() const;  // routines not finished yet
 
     void Update() override;  // advances every routine by one step
@@ -58,4 +61,7 @@ private:
     void Finish(Routine& r, std::shared_ptr<engine::WebRequest> request, const std::string& path);
     std::vector<Routine> routines_;
     int32_t nextId_ = 1;
+    std::string unsavedPath_;
+    std::shared_ptr<engine::WebRequest> unsaved_;
+    bool saidUnwritable_ = false;
 };

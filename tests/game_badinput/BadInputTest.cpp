@@ -3,9 +3,11 @@
 // command line. Each must end in a clear log line and a working fallback, and lose nothing stored.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -58,15 +60,6 @@ void ExpectProgressKept() {
     for (const auto& [k, v] : kProgress) EXPECT_EQ(Storage::GetInt(k), v) << k;
 }
 
-std::string Rows(int n, const char* path) {
-    std::string s = "[";
-    for (int i = 0; i < n; ++i) {
-        if (i) s += ",";
-        s += R"({"ID":)" + std::to_string(i) + R"(,"Name":"R","Path":")" + path + R"(","BMP":100})";
-    }
-    return s + "]";
-}
-
 }  // namespace
 
 // The remote answer is fetched from a file: each bad body must leave the game on its defaults and
@@ -106,12 +99,16 @@ TEST(BadInput, RemoteSettingsAnswer) {
         // The answer is read off the main thread; give it the wall-clock time it needs.
         for (int i = 0; i < 500 && *c.logged && !engine::Log::Contains(c.logged); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (*c.logged) EXPECT_TRUE(engine::Log::Contains(c.logged));
+        if (*c.logged) {
+            EXPECT_TRUE(engine::Log::Contains(c.logged));
+        }
         game.RunSeconds(1);
         auto* songs = game.GetController()->controllers.songs;
         ASSERT_NE(songs, nullptr);
         ASSERT_FALSE(songs->leves.empty());
-        if (c.packagedSongs) EXPECT_EQ(songs->songList.data.front().Path, "song1.ogg");
+        if (c.packagedSongs) {
+            EXPECT_EQ(songs->songList.data.front().Path, "song1.ogg");
+        }
         ExpectProgressKept();
         fs::remove_all(dir);
     }
@@ -131,7 +128,8 @@ TEST(BadInput, PreferenceFile) {
     const std::vector<Case> cases = {
         {"garbage", std::string(8192, '\x5a'), "is damaged, set aside as", true},
         {"truncated header", std::string(kHeader, sizeof kHeader - 1), "is damaged, set aside as", true},
-        {"directory in the way", "<dir>", "cannot be opened", false},
+        // Set aside too: a session in memory only would lose everything the player does.
+        {"directory in the way", "<dir>", "is damaged, set aside as", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -247,7 +245,20 @@ TEST(BadInput, CommandLine) {
         {{"--seed", "-1"}, "--seed takes a whole number"},
         {{"--seed", "99999999999"}, "--seed takes a whole number"},
         {{"--frames", "1e9x"}, "--frames takes a whole number"},
-        {{"--size", "10x10"}, "--size takes WxH"},
+        {{"--size", "10x10"}, "--size takes WxH, each from 64 to 8192"},
+        {{"--size", "4294967360x640"}, "--size takes WxH, each from 64 to 8192"},  // wraps to 64 as an int
+        {{"--size", "100000x100000"}, "--size takes WxH, each from 64 to 8192"},
+        {{"--size", "640x480junk"}, "--size takes WxH, each from 64 to 8192"},
+        {{"--seconds", "nan"}, "--seconds takes a positive number"},
+        {{"--seconds", "inf"}, "--seconds takes a positive number"},
+        {{"--seconds", "1e999"}, "--seconds takes a positive number"},
+        {{"--autoplay=nan"}, "--autoplay takes a skill from 0 to 1"},
+        {{"--runs", "4294967297"}, "--runs takes a whole number from 1"},  // wraps to 1 as an int
+        {{"--frames", "99999999999999999999"}, "--frames takes a whole number"},
+        {{"--profile", ""}, "--profile takes a folder"},
+        {{"--data", ""}, "--data takes a folder"},
+        {{"--screenshot", ""}, "--screenshot takes a file name"},
+        {{"--remote-config", ""}, "--remote-config takes an address"},
         {{"--autoplay=2"}, "--autoplay takes a skill from 0 to 1"},
         {{"--runs", "0"}, "--runs takes a whole number from 1"},
         {{"--profile"}, "--profile needs a value"},
@@ -273,4 +284,77 @@ TEST(BadInput, RandomDrawAtTheIntegerLimit) {
     }
     EXPECT_GT(distinct, 90);
     for (int i = 0; i < 100; ++i) EXPECT_EQ(Math::Random(INT_MAX, INT_MAX), INT_MAX);
+}
+
+namespace {
+// Starts the game in the background on a profile; returns its process id.
+pid_t StartGame(const std::string& profile, const std::string& extra, const std::string& log) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const std::string cmd = std::string("exec ") + TAPPORI_EXE + " --headless --profile " + profile +
+                                " " + extra + " >/dev/null 2>" + log;
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ::execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    return pid;
+}
+
+int ExitCode(pid_t pid) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+int RunGame(const std::string& profile, const std::string& extra, const std::string& log) {
+    return ExitCode(StartGame(profile, extra, log));
+}
+}  // namespace
+
+// Two copies on one profile would each save over the other's progress: the second is refused
+// while the first lives, and the lock goes with the first however it ends.
+TEST(BadInput, SecondCopyOnOneProfile) {
+    const std::string dir = TempDir("lock");
+    const std::string profile = dir + "/profile";
+    const std::string lock = profile + "/data/tappori.lock";
+    for (int signal : {SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(signal);
+        const pid_t first = StartGame(profile, "--seconds 30", dir + "/first.txt");
+        for (int i = 0; i < 1000 && ReadFile(lock).find(std::to_string(first)) == std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_NE(ReadFile(lock).find(std::to_string(first)), std::string::npos)
+            << ReadFile(dir + "/first.txt");
+        EXPECT_EQ(RunGame(profile, "--fixed-step --seconds 1", dir + "/second.txt"), 1);
+        EXPECT_NE(
+            ReadFile(dir + "/second.txt").find("another copy of the game is already running on this profile"),
+            std::string::npos)
+            << ReadFile(dir + "/second.txt");
+        ::kill(first, signal);
+        ExitCode(first);
+        EXPECT_EQ(RunGame(profile, "--fixed-step --seconds 1", dir + "/third.txt"), 0)
+            << ReadFile(dir + "/third.txt");
+    }
+    fs::remove_all(dir);
+}
+
+// A screenshot that was asked for and could not be written fails the run.
+TEST(BadInput, ScreenshotThatCannotBeWritten) {
+    const std::string dir = TempDir("shot");
+    struct Case {
+        std::string file;
+        int exitCode;
+    } cases[] = {{dir + "/missing/folder/shot.png", 3}, {"/dev/full", 3}, {dir + "/shot.png", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(
+            RunGame(dir + "/profile", "--fixed-step --seconds 0.5 --size 270x480 --screenshot " + c.file,
+                    dir + "/err.txt"),
+            c.exitCode)
+            << ReadFile(dir + "/err.txt");
+        if (c.exitCode != 0) {
+            EXPECT_NE(ReadFile(dir + "/err.txt").find("screenshot could not be written"), std::string::npos);
+        }
+    }
+    EXPECT_GT(fs::file_size(dir + "/shot.png"), 0u);
+    fs::remove_all(dir);
 }

@@ -1,5 +1,11 @@
 // Loading the current song's audio: packaged, downloaded, from the cache, failures, a damaged
 // cached copy; then the music's position rules and fades.
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <set>
 
 #include "SongsFixture.h"
@@ -214,4 +220,90 @@ TEST_F(SongsTest, FadesDoNotUndoEachOther) {
     songs_->Play();
     Frames(130);
     EXPECT_FALSE(source->IsPlaying());
+}
+
+namespace {
+// Makes the cache folder refuse writes the way a player's disk can: a tiny tmpfs that is full,
+// or mounted read-only, where mounting is allowed; otherwise a file-size limit (full) or the
+// folder replaced by a plain file (read-only, which holds even for root).
+class RefusingFolder {
+public:
+    RefusingFolder(const std::string& dir, bool full) : dir_(dir) {
+        std::filesystem::create_directories(dir);
+        mounted_ = ::mount("tmpfs", dir.c_str(), "tmpfs", full ? 0 : MS_RDONLY, "size=16k") == 0;
+        if (mounted_) return;
+        if (full) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            ::getrlimit(RLIMIT_FSIZE, &saved_);
+            rlimit small = saved_;
+            small.rlim_cur = 4096;
+            limited_ = ::setrlimit(RLIMIT_FSIZE, &small) == 0;
+        } else {
+            std::filesystem::remove_all(dir);
+            std::ofstream(dir) << "not a folder";
+        }
+    }
+    ~RefusingFolder() {
+        if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
+        if (limited_) ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(dir_, ec)) std::filesystem::remove(dir_, ec);
+    }
+
+private:
+    std::string dir_;
+    bool mounted_ = false, limited_ = false;
+    rlimit saved_{};
+};
+}  // namespace
+
+// A cache that cannot be written costs the player nothing but the copy: the song plays from the
+// download, the log says so once, and the next load downloads again.
+TEST_F(SongsTest, AFullOrReadOnlyCachePlaysFromTheDownload) {
+    for (bool full : {true, false}) {
+        SCOPED_TRACE(full ? "full" : "read-only");
+        engine::Log::ClearRecent();
+        const int before = server_.Requests("/Songs/second.ogg");
+        {
+            RefusingFolder refusing(engine::Resources::TemporaryCachePath(), full);
+            BuildScene();
+            songs_->LoadListSong();
+            for (int i = 0; i < 2; ++i) {
+                ASSERT_TRUE(LoadAndWait(1));
+                EXPECT_NE(songs_->source->clip, nullptr) << "the song plays";
+                EXPECT_FALSE(std::filesystem::is_regular_file(CacheFile("second.ogg", 2)));
+            }
+        }
+        EXPECT_EQ(server_.Requests("/Songs/second.ogg"), before + 2);
+        int said = 0;
+        for (const auto& line : engine::Log::Recent())
+            said += line.find("is not writable") != std::string::npos;
+        EXPECT_EQ(said, 1);
+        engine::Tweens::KillAll();
+        std::filesystem::create_directories(engine::Resources::TemporaryCachePath());
+    }
+}
+
+// Temporary files of a write that a killed process left behind go at the next start; those of a
+// live process stay.
+TEST(SongsCacheStart, LeftoverTemporaryFilesAreRemovedAtStart) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("tappori_tmpfiles_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    const std::string cache = (dir / "profile" / "cache").string();
+    std::filesystem::create_directories(cache);
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string dead = cache + "/123.mp3.tmp-" + std::to_string(gone);
+    const std::string live = cache + "/456.mp3.tmp-1";  // init never goes away
+    const std::string song = cache + "/789.mp3";
+    for (const auto& f : {dead, live, song}) std::ofstream(f) << "x";
+    engine::Log::SetQuiet(true);
+    engine::Resources::Init((dir / "data").string(), (dir / "profile").string());
+    EXPECT_FALSE(std::filesystem::exists(dead));
+    EXPECT_TRUE(std::filesystem::exists(live));
+    EXPECT_TRUE(std::filesystem::exists(song));
+    EXPECT_TRUE(engine::Log::Contains("1 unfinished file(s) of an earlier run removed"));
+    std::filesystem::remove_all(dir);
 }
