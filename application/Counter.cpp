@@ -14,6 +14,7 @@
 #include "engine/Resources.h"
 #include "framework/Math.h"
 #include "framework/NodeAccess.h"
+#include "framework/SoundEffects.h"
 #include "framework/Storage.h"
 #include "framework/Text.h"
 #include "framework/Times.h"
@@ -311,6 +312,7 @@ int32_t Counter::OnStageCounter() {
 }
 
 void Counter::OnPlateUnlock() {
+    SoundEffects::Play(SoundEffects::Effect::UNLOCK);
     const int32_t skin = SkinIndex();
     const int32_t plates = SkinPlates(skin);
     values.plateUnlockIndex = ((Math::AddSaturated(values.plateUnlockIndex, 1) % plates) + plates) % plates;

@@ -3,6 +3,7 @@
 #include "application/Controller.h"
 #include "application/Counter.h"
 #include "framework/Math.h"
+#include "framework/SoundEffects.h"
 #include "framework/Storage.h"
 #include "platform/Tracker.h"
 
@@ -72,6 +73,7 @@ void ControllerMissions::PayReward() {
     const int32_t reward = mission->values.currency;
     if (reward <= 0) return;
     c->counter->OnCurrency(reward);
+    SoundEffects::Play(SoundEffects::Effect::REWARD);
     Tracker::CurrencyIncome::Send(Tracker::CurrencyIncomeType::mission, reward);
     c->counter->Save();
 }

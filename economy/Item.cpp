@@ -2,6 +2,7 @@
 
 #include "application/Controller.h"
 #include "economy/ControllerStore.h"
+#include "framework/SoundEffects.h"
 #include "framework/Storage.h"
 
 std::string Item::Key(Type type, int32_t index, const char* member) {
@@ -25,6 +26,8 @@ const char* Item::TypeName(Type type) {
 }
 
 void Item::ChangeState(Controller* controller, State newState, bool recursive) {
+    if (state == State::LOCKED && (newState == State::NORMAL || newState == State::SELECTED))
+        SoundEffects::Play(SoundEffects::Effect::UNLOCK);
     state = newState;
     if (newState == State::SELECTED) {
         if (ControllerStore* store = controller ? controller->controllers.store : nullptr) {

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <nlohmann/json.hpp>
+#include <type_traits>
 
 #include "engine/AudioProbe.h"
 #include "engine/Log.h"
@@ -22,13 +24,7 @@ struct AudioClipData {
     Mix_Chunk* chunk = nullptr;
     bool musicFailed = false, chunkFailed = false;
 
-    void FreeMixer() {
-        if (music) Mix_FreeMusic(music);
-        if (chunk) Mix_FreeChunk(chunk);
-        music = nullptr;
-        chunk = nullptr;
-        musicFailed = chunkFailed = false;
-    }
+    void FreeMixer();  // also silences the cues that play from the chunk
     static std::shared_ptr<AudioClip> Make(std::vector<uint8_t> bytes, const std::string& name,
                                            double length);
 };
@@ -80,6 +76,22 @@ void UnlockMixer() {
     if (gDevice) SDL_UnlockAudioDevice(gDevice);
 }
 
+// Short sounds mixed by the post-mix step into the device's stream, so each can start at the
+// exact sample the music reaches its position. Touched under the device lock only.
+struct CueVoice {
+    Mix_Chunk* chunk = nullptr;  // null: free
+    float volume = 1;
+    double musicAt = -1;  // song position to start at (< 0: with the next buffer)
+    uint32_t played = 0;  // bytes of the chunk already mixed
+    uint64_t order = 0;
+};
+constexpr int kCueVoices = 24;
+CueVoice gCues[kCueVoices];
+uint64_t gCueOrder = 0;
+bool gCuesHeld = false;  // every source is paused: the cues wait too
+Uint16 gFormat = AUDIO_S16SYS;
+constexpr double kCueTooLate = 0.25;  // a cue this far behind the music is dropped, not played late
+
 // Never destroyed: clips and sources owned by other statics may outlive any exit order.
 AudioState& A() {
     static AudioState* state = new AudioState();
@@ -110,8 +122,65 @@ bool Running(const AudioSource* s) {
 
 // Audio thread: counts the music's samples buffer by buffer. Mixing order puts this after the
 // music, so a buffer in which the music played carries its position.
-void NoteBuffer(void*, Uint8*, int len) {
+template <class T>
+void MixInto(T* out, const T* in, size_t count, float volume) {
+    for (size_t i = 0; i < count; ++i) {
+        if constexpr (std::is_same_v<T, float>) {
+            out[i] = std::clamp(out[i] + in[i] * volume, -1.0f, 1.0f);
+        } else {
+            const int v = out[i] + static_cast<int>(std::lround(in[i] * volume));
+            out[i] = static_cast<T>(std::clamp(v, -32768, 32767));
+        }
+    }
+}
+
+// Audio thread, under the device lock: adds the cues that sound in this buffer.
+void MixCues(Uint8* stream, int len) {
+    if (gCuesHeld) return;
     MixerNotes& n = gNotes;
+    const bool music = Mix_PlayingMusic() && !Mix_PausedMusic();
+    double bufferAt = 0;
+    {
+        std::lock_guard<std::mutex> lock(gNotesLock);
+        bufferAt = n.next;
+    }
+    const int frameBytes = n.frameBytes;
+    const int frames = len / frameBytes;
+    const int sampleBytes = static_cast<int>(SDL_AUDIO_BITSIZE(gFormat) / 8);
+    for (CueVoice& v : gCues) {
+        if (!v.chunk) continue;
+        int offset = 0;  // frames into this buffer where the cue starts
+        if (v.played == 0 && v.musicAt >= 0 && music) {
+            const double ahead = v.musicAt - bufferAt;
+            if (ahead < -kCueTooLate) {
+                v.chunk = nullptr;
+                continue;
+            }
+            if (ahead > 0) {
+                const double f = ahead * n.rate;
+                if (f >= frames) continue;  // a later buffer
+                offset = static_cast<int>(f);
+            }
+        }
+        const uint32_t left = v.chunk->alen - v.played;
+        const uint32_t room = static_cast<uint32_t>((frames - offset) * frameBytes);
+        const uint32_t take =
+            std::min(left, room) / static_cast<uint32_t>(sampleBytes) * static_cast<uint32_t>(sampleBytes);
+        Uint8* out = stream + offset * frameBytes;
+        const Uint8* in = v.chunk->abuf + v.played;
+        const size_t count = take / static_cast<uint32_t>(sampleBytes);
+        if (gFormat == AUDIO_F32SYS)
+            MixInto(reinterpret_cast<float*>(out), reinterpret_cast<const float*>(in), count, v.volume);
+        else
+            MixInto(reinterpret_cast<int16_t*>(out), reinterpret_cast<const int16_t*>(in), count, v.volume);
+        v.played += take;
+        if (v.played + static_cast<uint32_t>(sampleBytes) > v.chunk->alen) v.chunk = nullptr;
+    }
+}
+
+void NoteBuffer(void*, Uint8* stream, int len) {
+    MixerNotes& n = gNotes;
+    MixCues(stream, len);
     if (!Mix_PlayingMusic() || Mix_PausedMusic()) return;
     std::lock_guard<std::mutex> lock(gNotesLock);
     const double length = static_cast<double>(len / n.frameBytes) / n.rate;
@@ -299,6 +368,20 @@ void PlaySound(AudioSource& s) {
 
 }  // namespace
 
+void AudioClipData::FreeMixer() {
+    if (chunk) {
+        LockMixer();
+        for (CueVoice& v : gCues)
+            if (v.chunk == chunk) v.chunk = nullptr;
+        UnlockMixer();
+        Mix_FreeChunk(chunk);
+    }
+    if (music) Mix_FreeMusic(music);
+    music = nullptr;
+    chunk = nullptr;
+    musicFailed = chunkFailed = false;
+}
+
 std::shared_ptr<AudioClip> AudioClipData::Make(std::vector<uint8_t> bytes, const std::string& name,
                                                double length) {
     auto clip = std::make_shared<AudioClip>();
@@ -466,6 +549,10 @@ bool Audio::Init(bool virtualClock) {
     int freq = 0, channels = 0;
     Uint16 format = 0;
     if (Mix_QuerySpec(&freq, &format, &channels) && freq > 0 && channels > 0) {
+        gFormat = format == AUDIO_F32SYS ? AUDIO_F32SYS : AUDIO_S16SYS;
+        if (format != AUDIO_F32SYS && format != AUDIO_S16SYS)
+            Log::Warning(
+                "AUDIO: the device's sample format is neither 16-bit nor float; sound effects are off");
         gNotes.rate = freq;
         gNotes.frameBytes = channels * static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8);
     }
@@ -491,6 +578,7 @@ void Audio::Shutdown() {
     a.music = nullptr;
     if (a.deviceOpen) {
         Mix_SetPostMix(nullptr, nullptr);
+        for (CueVoice& v : gCues) v = CueVoice{};
         gDevice = 0;
         Mix_HaltMusic();
         Mix_HaltChannel(-1);
@@ -563,6 +651,9 @@ void Audio::PauseAll() {
     if (a.deviceOpen) {
         Mix_PauseMusic();
         Mix_Pause(-1);
+        LockMixer();
+        gCuesHeld = true;
+        UnlockMixer();
     }
 }
 
@@ -571,6 +662,7 @@ void Audio::ResumeAll() {
     if (!a.allPaused) return;
     a.allPaused = false;
     LockMixer();
+    gCuesHeld = false;
     if (a.deviceOpen) {
         if (a.music && a.music->playing && !a.music->paused) Mix_ResumeMusic();
         for (size_t ch = 0; ch < a.channelOwner.size(); ++ch)
@@ -589,6 +681,35 @@ double Audio::MusicTime() {
 
 AudioSource* Audio::CurrentMusic() {
     return A().music;
+}
+
+double Audio::CueLead() {
+    auto& a = A();
+    if (!a.deviceOpen) return 0;
+    return a.clock.Latency() + 1024.0 / gNotes.rate;
+}
+
+void Audio::PlayCue(AudioClip* clip, float volume, double musicAt) {
+    if (!clip || !clip->data || volume <= 0) return;
+    auto& a = A();
+    if (Trace::Enabled()) {
+        nlohmann::json fields{{"name", clip->Name()}, {"volume", volume}};
+        fields["music"] = musicAt >= 0 ? musicAt : MusicTime();
+        Trace::Event("sound", std::move(fields));
+    }
+    if (!a.deviceOpen || a.allPaused || !LoadChunk(*clip)) return;
+    if (gFormat != AUDIO_S16SYS && gFormat != AUDIO_F32SYS) return;
+    LockMixer();
+    CueVoice* slot = &gCues[0];
+    for (CueVoice& v : gCues) {
+        if (!v.chunk) {
+            slot = &v;
+            break;
+        }
+        if (v.order < slot->order) slot = &v;  // all busy: the oldest gives way
+    }
+    *slot = CueVoice{clip->data->chunk, std::clamp(volume, 0.0f, 1.0f), musicAt, 0, ++gCueOrder};
+    UnlockMixer();
 }
 
 }  // namespace engine

@@ -75,6 +75,13 @@ public:
     // The music stream's position smoothed with a steady clock (the beat clock of the run).
     static double MusicTime();
     static AudioSource* CurrentMusic();
+    // A short sound mixed into the device's stream beside the music, on the mixer's own clock:
+    // it starts at the sample where the music reaches song position `musicAt`, or with the next
+    // buffer when no music plays, the position has passed (by less than a quarter second; later
+    // it is dropped) or musicAt < 0. Traced as a "sound" event; silent without a device.
+    static void PlayCue(AudioClip* clip, float volume, double musicAt = -1);
+    // How far ahead of the heard music the mixer works: the device's latency and one buffer.
+    static double CueLead();
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "framework/Button.h"
 
 #include "framework/Sound.h"
+#include "framework/SoundEffects.h"
 #include "framework/Tweens.h"
 
 // Pointer-system handlers: the held flag follows the pointer whatever the interaction state.
@@ -75,7 +76,10 @@ void Button::OnPointerUpAudio() {
     PlayAudio(buttonAudio.onPointerUp);
 }
 void Button::OnPointerClickAudio() {
-    PlayAudio(buttonAudio.onPointerClick);
+    if (buttonAudio.onPointerClick)
+        PlayAudio(buttonAudio.onPointerClick);
+    else
+        SoundEffects::Play(SoundEffects::Effect::TAP);
 }
 void Button::OnSelectAudio() {
     PlayAudio(buttonAudio.onSelect);

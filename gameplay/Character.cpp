@@ -15,9 +15,11 @@
 #include "engine/Tween.h"
 #include "framework/NodeAccess.h"
 #include "framework/Pool.h"
+#include "framework/SoundEffects.h"
 #include "framework/Text.h"
 #include "framework/Tweens.h"
 #include "framework/Vibration.h"
+#include "gameplay/BallShadow.h"
 #include "gameplay/Challenges/ChallengeStageData.h"
 #include "gameplay/CharacterDecoration1.h"
 #include "gameplay/CharacterDecoration2.h"
@@ -72,6 +74,8 @@ Node* Take(Pool* pool) {
     return pool ? pool->Create() : nullptr;
 }
 
+constexpr float kPlateHalf = 1.25f;  // half the width of an ordinary plate
+
 void Pickup(const char* kind) {
     if (engine::Trace::Enabled()) engine::Trace::Event("pickup", {{"kind", kind}});
 }
@@ -96,7 +100,10 @@ Character* Character::Build(engine::Scene& scene, engine::GameObject* parent) {
     auto* node = go->AddComponent<Character>();
     node->collider = sphere;
 
-    engine::GameObject* look = scene.CreateObject("Sphere", go);
+    // The squash on landing scales "Body" in world y; the roll turns "Sphere" inside it.
+    engine::GameObject* squash = scene.CreateObject("Body", go);
+    node->squash = &squash->transform;
+    engine::GameObject* look = scene.CreateObject("Sphere", squash);
     auto* mr = look->AddComponent<engine::MeshRenderer>();
     mr->mesh = engine::MeshKind::SPHERE;
     mr->material.mainTexture = engine::Resources::LoadTexture("Balls/2002");
@@ -106,6 +113,7 @@ Character* Character::Build(engine::Scene& scene, engine::GameObject* parent) {
     // The rain falls over the track ahead of the ball, in front of the camera.
     node->confettiRain = Effects::Confetti::BuildRain(scene, go);
     node->confettiRain->gameObject->transform.localPosition = {0, 8, 6};
+    node->shadow = BallShadow::Build(scene, parent, node);
     return node;
 }
 
@@ -137,6 +145,7 @@ void Character::LateUpdate() {
     if (gameObject->transform.Position().y < kFallHeight && !gameOver && !levelComplete) {
         gameOver = true;
         result = "fall";
+        SoundEffects::Play(SoundEffects::Effect::FALL);
         StopTweens(false);
         KillPlacementTweens();
         // The frame is over for the ball; the state switch closes it.
@@ -186,6 +195,8 @@ void Character::OnCollisionPlate(Plate* plate) {
     if (auto* builder = Builder(controller)) builder->currentPosition = plate->platePosition;
     pos = gameObject->transform.Position();
     ++landings;
+    const bool ticked = tickCued_;
+    tickCued_ = false;
 
     if (controller && controller->counter) controller->counter->OnProgress(1);
     rotation = 5;
@@ -210,6 +221,8 @@ void Character::OnCollisionPlate(Plate* plate) {
         }
     }
     beatLock.arc.ended = false;
+    // Sent ahead by the arc as it came down when it could be; else now, as late as the landing.
+    if (!ticked) SoundEffects::Play(SoundEffects::Effect::TICK, music ? contact : -1);
     if (engine::Trace::Enabled()) {
         nlohmann::json fields{{"plate", plate->index}, {"beat", beatTime}};
         if (music) {
@@ -238,6 +251,7 @@ void Character::OnCollisionPlate(Plate* plate) {
             engine::Tweens::Jump(&gameObject->transform, 0, GetLocal, SetLocal, pos, 2 * j, 1, 2 * beatTime)
                 .SetTarget(&gameObject->transform);
             rotation = 0;
+            SoundEffects::Play(SoundEffects::Effect::COMPLETE, music ? contact : -1);
             Controller* c = controller;
             c->ChangeState(State::COMPLETE);
             engine::ParticleSystem* rain = confettiRain;
@@ -262,7 +276,23 @@ void Character::OnCollisionPlate(Plate* plate) {
         if (!isTriggerEnter) OnSplash(plate);
         isTriggerEnter = false;
     }
+    Squash();
     OnPlate(plate);
+}
+
+void Character::Squash() {
+    engine::Transform* t = squash;
+    if (!t) return;
+    const float r = collider ? collider->radius : 0.5f;
+    // Flattened at once, then back round with the ball's bottom kept on the plate.
+    engine::Tweens::Virtual(kSquashTime,
+                            [t, r](float u) {
+                                const float a = kSquash * (1 - u) * (1 - u);
+                                t->localScale = {1 + 0.5f * a, 1 - a, 1 + 0.5f * a};
+                                t->localPosition = {0, -a * r, 0};
+                            })
+        .SetEase(engine::Ease::Linear)
+        .SetTarget(&gameObject->transform);
 }
 
 void Character::StartHop(Plate* plate, const PlatePosition& next, double contact, bool music) {
@@ -273,9 +303,13 @@ void Character::StartHop(Plate* plate, const PlatePosition& next, double contact
     engine::Transform& t = gameObject->transform;
     const float z = t.Position().z;
     // The record's z is local to the track root; the ball's is world.
-    float rootZ = 0;
-    if (controller && controller->environment && controller->environment->parent)
+    float rootZ = 0, rootX = 0;
+    if (controller && controller->environment && controller->environment->parent) {
         rootZ = controller->environment->parent->gameObject->transform.Position().z;
+        rootX = controller->environment->parent->gameObject->transform.Position().x;
+    }
+    nextX_ = next.position.x + rootX;
+    tickCued_ = false;
     velocityZ = (next.position.z + rootZ - z) / hop;
     if (auto* body = components.rigidBody) body->velocity = {body->velocity.x, 0, velocityZ};
 
@@ -300,6 +334,15 @@ void Character::StepArc(float progress) {
     engine::Transform& t = gameObject->transform;
     auto* body = components.rigidBody;
     engine::Vec3 p = t.Position();
+    // The landing's sound goes to the mixer ahead of the beat, once the ball is over its plate so
+    // late that it can only land there.
+    const BeatLock::Arc& arc = beatLock.arc;
+    if (!tickCued_ && music && arc.music &&
+        std::fabs(p.x - nextX_) < kPlateHalf + (collider ? collider->radius : 0.5f) &&
+        arc.target - now <= SoundEffects::Lead() + engine::Clock::unscaledDeltaTime + 1e-4) {
+        tickCued_ = true;
+        SoundEffects::Play(SoundEffects::Effect::TICK, arc.target);
+    }
     p.y = step.height;
     t.SetPosition(p);
     if (step.ended) {
@@ -348,6 +391,7 @@ void Character::OnPoint(Node* point) {
     if (!point) return;
     Pickup("point");
     perfectCount += 1;
+    SoundEffects::Play(SoundEffects::Effect::POINT, -1, perfectCount - 1);
     const int32_t s = perfectCount * (Level(controller) + 1);
     if (controller && controller->counter) controller->counter->OnScore(s);
     Plate* plate = FindUp<Plate>(point->gameObject->Parent());
@@ -397,6 +441,7 @@ void Character::OnColor(Node* changer) {
 void Character::OnCoin(Node* coin) {
     if (!coin) return;
     Pickup("coin");
+    SoundEffects::Play(SoundEffects::Effect::GEM);
     if (controller && controller->counter) controller->counter->OnCurrency(1);
 #ifdef TAPPORI_BALL_MISSIONS
     if (controller && controller->controllers.mission) controller->controllers.mission->OnCurrency(1);
@@ -456,6 +501,7 @@ std::string Character::GetPerfectMessage() {
 void Character::OnSpike(Node* spike) {
     if (gameOver || !spike || !spike->IsCreated()) return;
     Pickup("spike");
+    SoundEffects::Play(SoundEffects::Effect::SPIKE);
     gameOver = true;
     result = "spike";
     Vibration::Vibrate(Vibration::Style::MEDIUM);
@@ -550,6 +596,11 @@ void Character::Reset() {
             p->Clear();
         }
     beatLock = BeatLock{};
+    tickCued_ = false;
+    if (squash) {
+        squash->localScale = {1, 1, 1};
+        squash->localPosition = {0, 0, 0};
+    }
 }
 
 void Character::UpdateTexture() {

@@ -21,6 +21,7 @@
 #include "framework/Json.h"
 #include "framework/PopupsPopup.h"
 #include "framework/ScreensScreen.h"
+#include "framework/SoundEffects.h"
 #include "framework/Wiring.h"
 #include "gameplay/Character.h"
 #include "gameplay/Control.h"
@@ -90,6 +91,7 @@ void WaitForPendingRequests(double maxSeconds) {
 
 bool LoadGameData(std::string& error) {
     if (!SceneData::Load(error)) return false;
+    SoundEffects::Load(SceneData::Section("sounds"));
     if (!CheckCatalogue("structure.songs", error) || !CheckCatalogue("structure.store", error) ||
         !CheckCatalogue("structure.applications", error))
         return false;

@@ -14,6 +14,7 @@
 #include "framework/Math.h"
 #include "framework/NodeAccess.h"
 #include "framework/PopupsPopup.h"
+#include "framework/SoundEffects.h"
 #include "framework/Storage.h"
 #include "framework/Text.h"
 #include "framework/Times.h"
@@ -61,6 +62,7 @@ void Credit(Controller* c, int32_t amount) {
     if (!c || !c->counter) return;
     c->counter->OnCurrency(amount);
     c->counter->Save();
+    SoundEffects::Play(SoundEffects::Effect::REWARD);
 }
 }  // namespace
 

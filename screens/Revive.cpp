@@ -10,6 +10,7 @@
 #include "framework/NodeAccess.h"
 #include "framework/PopupsPopup.h"
 #include "framework/Sound.h"
+#include "framework/SoundEffects.h"
 #include "framework/Text.h"
 #include "framework/Tweens.h"
 #include "platform/RemoteConfig.h"
@@ -170,6 +171,12 @@ bool Revive::CustomShow() {
         Fade(ring, 0.6f, 1).SetEase(Ease::OutElastic, 0, UiKit::kElasticPeriod);
         Progress(ring, P, 0).SetEase(Ease::Linear);
         ::Finish(ring, [this] { OnClose(); });
+        Sequence(ring);
+        // A tick for each second the ring has left.
+        for (int k = 0; k < static_cast<int>(P); ++k) {
+            Delay(ring, k == 0 ? 0.0f : 1.0f);
+            ::Finish(ring, [] { SoundEffects::Play(SoundEffects::Effect::COUNTDOWN); });
+        }
         Sequence(ring);
     } else {
         Delay(this, 0.6f + P);

@@ -3,8 +3,10 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include "engine/Audio.h"
@@ -17,7 +19,7 @@ using engine::AudioSource;
 namespace {
 
 // A short mono OGG Vorbis sine, made here so the test needs no asset.
-std::vector<uint8_t> EncodeOgg(double seconds) {
+std::vector<uint8_t> EncodeOgg(double seconds, float amplitude = 0.3f) {
     constexpr int kRate = 44100;
     vorbis_info vi;
     vorbis_info_init(&vi);
@@ -49,7 +51,8 @@ std::vector<uint8_t> EncodeOgg(double seconds) {
         int n = std::min(1024, total - done);
         if (n > 0) {
             float** buf = vorbis_analysis_buffer(&vd, n);
-            for (int i = 0; i < n; ++i) buf[0][i] = 0.3f * std::sin(2 * 3.14159f * 440 * (done + i) / kRate);
+            for (int i = 0; i < n; ++i)
+                buf[0][i] = amplitude * std::sin(2 * 3.14159f * 440 * (done + i) / kRate);
         }
         vorbis_analysis_wrote(&vd, n);  // 0 ends the stream
         done += n > 0 ? n : 1;
@@ -220,4 +223,52 @@ TEST_F(AudioTest, DummyDevicePlaysMusicAndItsClockAdvancesSmoothly) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     Audio::Step(0.2f);
     EXPECT_FALSE(click.IsPlaying());
+}
+
+// Two cues asked for at once, half a second of music apart, start exactly half a second apart in
+// the device's output: each starts on its own sample of the music, not on a buffer boundary.
+TEST_F(AudioTest, CuesStartOnTheSampleOfTheMusicPositionTheyAskFor) {
+    const std::string out = ::testing::TempDir() + "/cues.raw";
+    std::remove(out.c_str());
+    const char* before = std::getenv("SDL_AUDIODRIVER");
+    const std::string driver = before ? before : "";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+    const bool opened = Audio::Init(false) && std::string(Audio::DriverName()) == "disk";
+    if (!driver.empty()) setenv("SDL_AUDIODRIVER", driver.c_str(), 1);
+    if (!opened) GTEST_SKIP() << "no disk audio driver";
+
+    AudioSource music;
+    music.music = true;
+    music.clip = AudioClip::FromBytes(EncodeOgg(2.0, 0), "silence.ogg");
+    ASSERT_TRUE(music.clip);
+    music.Play();
+    auto tone = AudioClip::Tone(1000, 0.05f, 0.8f, "tone");
+    Audio::PlayCue(tone.get(), 1, 0.2037);
+    Audio::PlayCue(tone.get(), 1, 0.7037);
+    Audio::PlayCue(tone.get(), 1, 9.0);  // past the song: never starts
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    Audio::Step(1);
+    Audio::Shutdown();
+
+    FILE* f = std::fopen(out.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::vector<int16_t> pcm(44100 * 4);
+    pcm.resize(std::fread(pcm.data(), sizeof(int16_t), pcm.size(), f));
+    std::fclose(f);
+    // Onsets: the first loud frame after a stretch of silence.
+    std::vector<size_t> onsets;
+    size_t quiet = 1000;
+    for (size_t i = 0; i + 1 < pcm.size(); i += 2) {
+        if (std::abs(pcm[i]) > 200) {
+            if (quiet > 2000) onsets.push_back(i / 2);
+            quiet = 0;
+        } else {
+            ++quiet;
+        }
+    }
+    ASSERT_EQ(onsets.size(), 2u) << "two cues sound, the third waits for a position never reached";
+    const long apart = static_cast<long>(onsets[1] - onsets[0]);
+    EXPECT_NEAR(apart, 22050, 2) << "half a second of music apart, to the sample";
+    std::remove(out.c_str());
 }
