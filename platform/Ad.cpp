@@ -255,20 +255,25 @@ void Ad::Show(Type type, Callback action, Callback proccess) {
     }
     switch (type) {
         case Type::PROMOTION:
+            if (::Settings::GetPromotionDisplay() == DisplaySettings::NONE) break;
             actions.promotion = std::move(action);
             return;
         case Type::BANNER:
+            if (!Iron()) break;
             counters.banner += 1;
             actions.banner = std::move(action);
-            if (Iron()) gProvider->LoadBanner();
+            gProvider->LoadBanner();
             return;
         case Type::INTERSTITIAL:
         case Type::INCENTIVIZED:
             ShowFullScreen(type, std::move(action), std::move(proccess));
             return;
         default:
-            return;
+            break;
     }
+    // Nothing here can show it: the caller hears so at once instead of never.
+    Trace(type, "failed");
+    if (action) action(false);
 }
 
 namespace {
@@ -280,8 +285,7 @@ struct FullScreenKind {
     void (*send)(AdsEvent);
     AdsEvent enter, retry;
     AdSettingsTypes::FetchSettings (*fetch)();
-    bool failWithoutProvider;  // an interstitial answers at once; a video request just lapses
-    bool loadOnRetry;          // only interstitials are loaded on request
+    bool loadOnRetry;  // only interstitials are loaded on request
     const char* retryCountKey;
     const char* giveUpKey;
     std::string_view retryTimer, giveUpTimer;
@@ -298,7 +302,6 @@ const FullScreenKind& KindOf(Ad::Type type) {
                                               AdsEvent::fullads_retry,
                                               ::Settings::GetInterstitialFetch,
                                               true,
-                                              true,
                                               "fs_retry_count",
                                               "fs_time_delay",
                                               Ad::kTimerInterstitial,
@@ -312,7 +315,6 @@ const FullScreenKind& KindOf(Ad::Type type) {
                                               AdsEvent::videoads_enter,
                                               AdsEvent::videoads_retry,
                                               ::Settings::GetIncentivizedFetch,
-                                              false,
                                               false,
                                               "rw_retry_count",
                                               "rw_time_delay",
@@ -333,8 +335,11 @@ void Ad::ShowFullScreen(Type type, Callback action, Callback progress) {
     kind.send(kind.enter);
     const FetchSettings fetch = kind.fetch();
     if (Iron() && fetch == FetchSettings::FETCH_DYNAMIC) BeginWait(pendingProgress);
+    // Every request is answered, whatever the vendor and fetch settings: a caller that waits
+    // (the revive screen stops its count-down) must never wait for an answer that cannot come.
     if (!Iron()) {
-        if (kind.failWithoutProvider) kind.error();
+        Trace(kind.type, "failed");
+        kind.error();
         return;
     }
     auto show = [&kind] {
@@ -350,8 +355,8 @@ void Ad::ShowFullScreen(Type type, Callback action, Callback progress) {
         } else {
             kind.send(kind.retry);
             if (kind.loadOnRetry) Fetch(kind.type);
-            Pause::Repeat(RemoteConfig::Parameters::GetInt(kind.retryCountKey, 9), kind.retryTimer,
-                          [show, &kind] {
+            Pause::Repeat(RemoteConfig::Parameters::GetInt(kind.retryCountKey, 9, 0, kMaxRetries),
+                          kind.retryTimer, [show, &kind] {
                               // A tick after the ad went up (or after the request ended) must not
                               // show a second one.
                               if (AdLayer::showing == Type::NONE &&
@@ -359,12 +364,18 @@ void Ad::ShowFullScreen(Type type, Callback action, Callback progress) {
                                   show();
                           });
         }
-        Pause::Delay(RemoteConfig::Parameters::GetFloat(kind.giveUpKey, 10), kind.giveUpTimer, [&kind] {
-            Trace(kind.type, "failed");
-            kind.error();
-        });
-    } else if (fetch == FetchSettings::FETCH_STATIC) {
-        if (Available(kind.type)) show();
+        // The give-up bounds the wait: a remote delay past kMaxGiveUpSeconds is clamped.
+        Pause::Delay(RemoteConfig::Parameters::GetFloat(kind.giveUpKey, 10, 0, kMaxGiveUpSeconds),
+                     kind.giveUpTimer, [&kind] {
+                         Trace(kind.type, "failed");
+                         kind.error();
+                     });
+    } else if (fetch == FetchSettings::FETCH_STATIC && Available(kind.type)) {
+        show();
+    } else {
+        // Nothing to show now and nothing fetched on request: the answer is no, at once.
+        Trace(kind.type, "failed");
+        kind.error();
     }
 }
 

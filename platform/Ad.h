@@ -60,6 +60,10 @@ public:
     static constexpr std::string_view kTimerInterstitialGiveUp = "quorix.ad.interstitial2";
     static constexpr std::string_view kTimerIncentivized = "quorix.ad.incentivized";
     static constexpr std::string_view kTimerIncentivizedGiveUp = "quorix.ad.incentivized2";
+    // Ranges of the remote retry counts ("fs_retry_count", "rw_retry_count") and give-up delays
+    // ("fs_time_delay", "rw_time_delay", seconds): the give-up bounds every wait for an ad.
+    static constexpr int32_t kMaxRetries = 100;
+    static constexpr float kMaxGiveUpSeconds = 60;
 
     static Counters counters;
     static Actions actions;

@@ -5,9 +5,11 @@
 #include "application/Controller.h"
 #include "application/Counter.h"
 #include "application/Environment.h"
+#include "engine/Log.h"
 #include "engine/Resources.h"
 #include "framework/Button.h"
 #include "framework/NodeAccess.h"
+#include "framework/Pause.h"
 #include "framework/PopupsPopup.h"
 #include "framework/Sound.h"
 #include "framework/SoundEffects.h"
@@ -220,9 +222,22 @@ void Revive::OnAction() {
     waitingVideo_ = true;
     if (decoration2) decoration2->StopTweens(false);
     StopTweens(false);
+    // The count-down is stopped while the answer is awaited: the screen must not wait for ever.
+    const int32_t request = ++request_;
+    ::Pause::Stop(kAnswerTimer);
+    ::Pause::Delay(kAnswerTimeout, kAnswerTimer, [this, request] {
+        if (request != request_ || !waitingVideo_ || !IsCreated()) return;
+        engine::Log::Warning("REVIVE: no answer to the video request in " +
+                             std::to_string(static_cast<int>(kAnswerTimeout)) + " s, closing the offer");
+        ++request_;
+        OnClose();
+    });
     ScreenServices::ShowRewarded(
         controller, ScreenServices::Reward::REVIVE,
-        [this](bool completed) {
+        [this, request](bool completed) {
+            if (request != request_) return;  // timed out already
+            ++request_;
+            ::Pause::Stop(kAnswerTimer);
             if (completed) {
                 OnRevived();
             } else {

@@ -33,6 +33,10 @@ public:
     static constexpr float kDefaultCloseDelay = 3;
     static constexpr float kMinProgress = 1;  // seconds; the close delay is 0..kMaxProgress
     static constexpr float kMaxProgress = 60;
+    // Game seconds the screen waits for the ad layer's answer to a video request (an ad on screen
+    // stops game time, so this counts only the waiting): past it the offer counts as refused.
+    static constexpr float kAnswerTimeout = 75;
+    static constexpr std::string_view kAnswerTimer = "revive.answer";
 
     Buttons buttons;
     Texts texts;
@@ -56,6 +60,7 @@ private:
     void OnRevived();
     Text* bestText_ = nullptr;
     bool waitingVideo_ = false;
+    int32_t request_ = 0;  // answers to an older request are ignored
 };
 
 }  // namespace Screens

@@ -38,7 +38,7 @@ void ShowProcess(Controller* controller, bool on) {
 
 void ShowRewarded(Controller* controller, Reward reward, Result done, Result progress) {
     if (Scripted().video >= 0) {
-        if (done) done(Scripted().video == 1);
+        if (done && Scripted().video != 2) done(Scripted().video == 1);
         return;
     }
     Ad::rewardType = static_cast<RewardType>(static_cast<int32_t>(reward));

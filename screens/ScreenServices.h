@@ -57,7 +57,7 @@ void RestartToPrepare(Controller* controller, RestartParts parts);
 // Tests script the answers of the parts a headless build lacks. Unset: the real part decides
 // (or, without it, "not available").
 struct Script {
-    int video = -1;   // -1: ask the ad policy; 0: not completed; 1: completed
+    int video = -1;   // -1: ask the ad policy; 0: not completed; 1: completed; 2: never answered
     int online = -1;  // -1: ask the network status; 0/1: forced
     int share = -1;
 };

@@ -2,6 +2,7 @@
 // revive itself, and the progress shown in whole percent.
 #include "ScreensFixture.h"
 #include "economy/ControllerMissions.h"
+#include "engine/Log.h"
 #include "economy/Mission.h"
 
 class ReviveScreen : public ScreensFixture {
@@ -112,4 +113,27 @@ TEST_F(ReviveScreen, OfferedAgainAfterARevivedRunIsLost) {
         EXPECT_EQ(c->state, State::PREPARE);
         c->Resume();
     }
+}
+
+// The count-down stops while a video is asked for: a vendor that never answers must not keep the
+// player on the offer for ever, and an answer after the timeout changes nothing.
+TEST_F(ReviveScreen, AVideoRequestWithoutAnAnswerTimesOut) {
+    ScreenServices::Scripted().video = 2;
+    Open();
+    Seconds(1);
+    revive->OnAction();
+    Seconds(Screens::Revive::kAnswerTimeout - 2);
+    EXPECT_EQ(c->state, State::REVIVE);
+    Seconds(3);
+    EXPECT_EQ(c->state, State::FINISH);
+    EXPECT_TRUE(engine::Log::Contains("REVIVE: no answer to the video request"));
+}
+
+// A remote count-down of a day is held to its range: the offer still closes by itself.
+TEST_F(ReviveScreen, ARemoteCountDownPastItsRangeIsClamped) {
+    RemoteConfig::Parameters::Default("revive_progress", std::string("86400"));
+    RemoteConfig::Parameters::Default("revive_btn_close_delay", std::string("-5"));
+    Open();
+    Seconds(Screens::Revive::kMaxProgress + 1.5f);
+    EXPECT_EQ(c->state, State::FINISH);
 }

@@ -263,22 +263,45 @@ TEST_F(AdTest, DynamicWaitShowsTheAdOnceItLoadsAndCompletesOnce) {
                                                   "incentivized/reward", "incentivized/close"}));
 }
 
-TEST_F(AdTest, RewardedRequestsThatCannotBeServedStayOpen) {
-    // No video with static fetch, fetch NONE, or display not DISPLAY: no completion, no wait.
-    for (const auto& [fetch, display] : {std::pair{"FETCH_STATIC", "DISPLAY"}, std::pair{"NONE", "DISPLAY"},
-                                         std::pair{"FETCH_STATIC", "CUSTOM"}}) {
-        SCOPED_TRACE(std::string(fetch) + " " + display);
-        Set("ad_incentivized_fetch", fetch);
-        Set("ad_incentivized_display", display);
-        provider.rewardedAvailable = std::string(display) == "CUSTOM";
+TEST_F(AdTest, RewardedRequestsThatCannotBeServedAnswerNoAtOnce) {
+    // No video with static fetch, fetch NONE, display not DISPLAY, or no vendor: the caller (the
+    // revive screen has stopped its count-down) hears "no" at once instead of never.
+    struct Case {
+        const char* fetch;
+        const char* display;
+        const char* vendor;
+    };
+    for (const auto& c : {Case{"FETCH_STATIC", "DISPLAY", "IRON"}, Case{"NONE", "DISPLAY", "IRON"},
+                          Case{"FETCH_STATIC", "CUSTOM", "IRON"}, Case{"FETCH_DYNAMIC", "DISPLAY", "NONE"},
+                          Case{"FETCH_STATIC", "DISPLAY", "NONE"}}) {
+        SCOPED_TRACE(std::string(c.fetch) + " " + c.display + " " + c.vendor);
+        Set("ad_incentivized_fetch", c.fetch);
+        Set("ad_incentivized_display", c.display);
+        Set("vendor", c.vendor);
+        provider.rewardedAvailable = std::string(c.display) == "CUSTOM";
         Connect();
-        Calls c;
-        Ad::Show(Ad::Type::INCENTIVIZED, c.Done(), c.Progress());
+        Calls calls;
+        Ad::Show(Ad::Type::INCENTIVIZED, calls.Done(), calls.Progress());
+        EXPECT_EQ(calls.done, std::vector<bool>{false});
         Run(12.0f);
-        EXPECT_TRUE(c.done.empty());
-        EXPECT_TRUE(c.progress.empty());
+        EXPECT_EQ(calls.done, std::vector<bool>{false});
         EXPECT_EQ(provider.Count("ShowRewardedVideo"), 0);
     }
+}
+
+// Remote retry counts and give-up delays past their ranges cannot stretch a wait for ever.
+TEST_F(AdTest, AGiveUpDelayOfAYearStillEndsTheWaitWithinItsBound) {
+    Set("ad_incentivized_fetch", "FETCH_DYNAMIC");
+    Set("ad_incentivized_display", "DISPLAY");
+    Set("rw_time_delay", "31536000");
+    Set("rw_retry_count", "2147483647");
+    provider.rewardedAvailable = false;
+    Connect();
+    Calls calls;
+    Ad::Show(Ad::Type::INCENTIVIZED, calls.Done(), calls.Progress());
+    Run(Ad::kMaxGiveUpSeconds + 1);
+    EXPECT_EQ(calls.done, std::vector<bool>{false});
+    EXPECT_TRUE(engine::Log::Contains("REMOTE: [rw_time_delay] value 3.1536e+07 is outside 0..60, using 60"));
 }
 
 TEST_F(AdTest, NoNetworkCompletesFalseBeforeAnyEvent) {
@@ -337,6 +360,10 @@ TEST_F(AdTest, KindsWithoutProviderDoNothing) {
     Ad::OnFinish();
     EXPECT_FALSE(Ad::Display(Ad::Type::SQUARE));
 
+    Calls refused;  // no promotion is displayed: answered at once
+    Ad::Show(Ad::Type::PROMOTION, refused.Done());
+    EXPECT_EQ(refused.done, std::vector<bool>{false});
+    Set("ad_promotion_display", "DISPLAY");
     Calls promo;
     Ad::Show(Ad::Type::PROMOTION, promo.Done());
     Ad::OnPromotionSuccess();
