@@ -45,6 +45,7 @@ bool App::Init(const AppOptions& options) {
     gQuit = false;
     gFixedAccumulator = 0;
     Clock::Reset();
+    Clock::SetWallOffset(0);
     // A fixed-step run is a replay of game time: the wall clock moves with it, so timers and
     // durations stamped in local time (run length, ad intervals) mean the same as in real play.
     if (options.fixedStep && !Clock::HasWallClock()) {
@@ -52,6 +53,7 @@ bool App::Init(const AppOptions& options) {
         Clock::SetWallClock([start] { return start + Clock::time; });
         gOwnWallClock = true;
     }
+    Clock::SetWallOffset(options.timeOffset);
     Trace::Enable(options.trace);
     uint32_t seed = options.seedGiven
                         ? options.seed
@@ -60,6 +62,9 @@ bool App::Init(const AppOptions& options) {
     gOptions.seed = seed;  // the seed in use, for whoever records the run
     Resources::Init(options.dataDir, options.profileDir);
     Log::SetFile(Resources::LogPath() + "/tappori.log");
+    if (options.timeOffset != 0)
+        Log::Info("APP: wall clock shifted by " + std::to_string(static_cast<long long>(options.timeOffset)) +
+                  " s (--time-offset)");
 
     bool needWindow = !options.headless || !options.screenshot.empty() || !options.screenshotDir.empty() ||
                       options.renderHeadless;
@@ -90,6 +95,7 @@ void App::Shutdown() {
     }
     Web::Shutdown();
     Tweens::KillAll();
+    Clock::SetWallOffset(0);
     if (gOwnWallClock) {
         Clock::SetWallClock({});
         gOwnWallClock = false;

@@ -25,6 +25,7 @@ struct AppOptions {
     int width = 540, height = 960;
     int targetFps = 60;
     bool renderHeadless = false;  // render offscreen every frame even without a screenshot
+    double timeOffset = 0;        // seconds added to the wall clock the game reads
 };
 
 class App {

@@ -15,7 +15,9 @@ int64_t Clock::frameCount = 0;
 
 namespace {
 std::function<double()> gWall;
-}
+double gWallOffset = 0;
+double SourceSeconds();
+}  // namespace
 
 void Clock::Advance(float unscaledDt) {
     unscaledDeltaTime = unscaledDt;
@@ -33,6 +35,19 @@ void Clock::Reset() {
 }
 
 double Clock::LocalWallSeconds() {
+    return SourceSeconds() + gWallOffset;
+}
+
+void Clock::SetWallOffset(double seconds) {
+    gWallOffset = seconds;
+}
+
+double Clock::WallOffset() {
+    return gWallOffset;
+}
+
+namespace {
+double SourceSeconds() {
     if (gWall) return gWall();
     using namespace std::chrono;
     auto now = system_clock::now();
@@ -42,6 +57,7 @@ double Clock::LocalWallSeconds() {
     localtime_r(&t, &local);
     return utc + static_cast<double>(local.tm_gmtoff);
 }
+}  // namespace
 
 void Clock::SetWallClock(std::function<double()> source) {
     gWall = std::move(source);

@@ -24,6 +24,9 @@ public:
     static double LocalWallSeconds();
     static void SetWallClock(std::function<double()> source);  // empty restores the real clock
     static bool HasWallClock();                                // a replacement is installed
+    // A shift added to every wall-clock read, real or replaced (QA's "come back tomorrow").
+    static void SetWallOffset(double seconds);
+    static double WallOffset();
 };
 
 }  // namespace engine

@@ -462,9 +462,12 @@ std::string Settings::GetApplicationBundle() {
     return instance ? instance->applicationBundle : "";
 }
 std::string Settings::GetStoreLink() {
+    return GetStoreLinkFor(GetApplicationBundle());
+}
+std::string Settings::GetStoreLinkFor(const std::string& id) {
     std::string base = instance ? instance->storeBaseUrl : "";
     while (!base.empty() && base.back() == '/') base.pop_back();
-    return base + "/store/apps/details?id=" + GetApplicationBundle();
+    return base + "/store/apps/details?id=" + id;
 }
 std::string Settings::GetSongConfig() {
     return instance ? instance->configSongKey : "";

@@ -186,6 +186,8 @@ public:
     static std::string GetApplicationID();
     static std::string GetApplicationBundle();
     static std::string GetStoreLink();
+    // The store page of another application of ours, by its store id.
+    static std::string GetStoreLinkFor(const std::string& id);
     static std::string GetSongConfig();
     static std::string GetServicesLeaderboardID(int32_t index);  // empty outside the list
     static Tracker::Settings GetTrackerSettings();

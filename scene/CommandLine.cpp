@@ -56,6 +56,7 @@ const char* CommandLineHelp() {
            "  --offline           behave as if there were no network\n"
            "  --remote-config URL where remote settings are fetched from\n"
            "  --size WxH          window size (default 540x960)\n"
+           "  --time-offset S     shift the wall clock the game reads by S seconds (QA: timed rewards)\n"
            "  --render            render every frame even when headless (offscreen)\n"
            "  --demo              the engine demo scene instead of the game\n"
            "  --record FILE       write the session as a replay to FILE when it ends\n"
@@ -166,6 +167,14 @@ GameOptions ParseCommandLine(int argc, char** argv) {
                     o.error = "--remote-config takes an address";
                 else
                     o.remoteConfig = v;
+            }
+        } else if (a == "--time-offset") {
+            // Ten years either way keeps every stamp inside 32 bits.
+            if (const char* v = need(i, "--time-offset")) {
+                if (!ParseLong(v, n) || n < -315360000ll || n > 315360000ll)
+                    o.error = "--time-offset takes whole seconds within ten years";
+                else
+                    o.app.timeOffset = static_cast<double>(n);
             }
         } else if (a == "--size") {
             if (const char* v = need(i, "--size")) {
