@@ -6,10 +6,7 @@
 #include "engine/Resources.h"
 #include "framework/Math.h"
 #include "platform/Settings.h"
-#if __has_include("platform/UrlOpener.h")  // TEMP until the opener lands
 #include "platform/UrlOpener.h"
-#define HAVE_URL_OPENER 1
-#endif
 
 ControllerApplications* ControllerApplications::Build(engine::Scene& scene, engine::GameObject* parent) {
     engine::GameObject* go = scene.CreateObject("ControllerApplications", parent);
@@ -114,10 +111,5 @@ bool ControllerApplications::OpenApplication(const std::string& id, const std::s
         engine::Log::Warning("APPLICATIONS: refusing to open an application with a malformed id");
         return false;
     }
-#ifdef HAVE_URL_OPENER
     return UrlOpener::OpenURL(StoreLink(id));
-#else
-    engine::Log::Info("APPLICATIONS: would open " + StoreLink(id));
-    return true;
-#endif
 }

@@ -60,21 +60,27 @@ void ControllerMissions::OnFinish() {
     if (!mission) return;
     mission->OnFinish();
     if (mission->state != Mission::State::COMPLETE) return;
-    // The reward popup pays a completed mission; without it the reward would be lost when the
-    // next mission replaces this one, so pay it here.
-    Controller* c = GetController();
-    if (c && !c->popups.currency.mission) PayReward();
+    // The reward popup pays a completed mission; a finish reached without it (or a game killed
+    // before its payment) would lose the reward when the next mission replaces this one.
+    PayReward();
     NextMission();
+}
+
+bool ControllerMissions::IsRewardPaid() const {
+    return mission && Storage::GetInt(kIndexKey) >= mission->GetIndex();
 }
 
 void ControllerMissions::PayReward() {
     Controller* c = GetController();
-    if (!mission || !c || !c->counter) return;
+    if (!mission || !c || !c->counter || IsRewardPaid()) return;
     const int32_t reward = mission->values.currency;
-    if (reward <= 0) return;
-    c->counter->OnCurrency(reward);
-    SoundEffects::Play(SoundEffects::Effect::REWARD);
-    Tracker::CurrencyIncome::Send(Tracker::CurrencyIncomeType::mission, reward);
+    if (reward > 0) {
+        c->counter->OnCurrency(reward);
+        SoundEffects::Play(SoundEffects::Effect::REWARD);
+        Tracker::CurrencyIncome::Send(Tracker::CurrencyIncomeType::mission, reward);
+    }
+    // Passed in the same save as the gems: a kill after it starts on the next mission.
+    Storage::SetInt(kIndexKey, mission->GetIndex());
     c->counter->Save();
 }
 

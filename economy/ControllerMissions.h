@@ -27,8 +27,8 @@ public:
 
     void OnMenu();
     void OnGame();
-    // Then NextMission() when the mission is COMPLETE, paying its reward first when there is no
-    // mission reward popup to pay it.
+    // Then NextMission() when the mission is COMPLETE, paying its reward first unless the
+    // mission reward popup already has.
     void OnFinish();
     void OnRevive();
     void OnStore();
@@ -46,8 +46,10 @@ public:
 
     void NextMission();
     void SkipMission();
-    // Adds the current mission's gem reward to the counter, reports the income and saves.
+    // Adds the current mission's gem reward to the counter, reports the income and marks the
+    // mission as passed, in one save; does nothing once it is paid.
     void PayReward();
+    bool IsRewardPaid() const;
     void Save();
 
     Mission* GetCurrentMission() { return mission.get(); }

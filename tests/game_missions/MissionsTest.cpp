@@ -344,37 +344,45 @@ struct NullMobileSink final : MobileAnalyticsSink {
 
 }  // namespace
 
-TEST_F(MissionsFixture, CompletedMissionPaysItsRewardOnceWhenNoRewardPopupWillPayIt) {
-    for (bool withPopup : {false, true}) {
-        SCOPED_TRACE(withPopup);
+TEST_F(MissionsFixture, CompletedMissionPaysItsRewardExactlyOnce) {
+    // Paid by the reward popup before the finish screen, or by the finish screen itself when no
+    // popup came (or the game was killed before it paid).
+    for (bool popupPaid : {false, true}) {
+        SCOPED_TRACE(popupPaid);
         engine::Prefs::DeleteAll();
         std::vector<std::pair<std::string, AnalyticsParams>> events;
         Tracker::SetSinks(std::make_unique<NullMobileSink>(), std::make_unique<RecordingSink>(&events));
         StoreCurrent(2, MT::CURRENCY, MB::PROGRESSIVE, 10);  // reward 40
         Counter* counter = Counter::Build(*scene, nullptr);
         controller.counter = counter;
-        auto* popup = scene->CreateObject("CurrencyMission")->AddComponent<Popups::Popup>();
-        controller.popups.currency.mission = withPopup ? popup : nullptr;
 
-        Play(10);
+        Enter(State::GAME);
+        missions->OnGame();
+        for (int i = 0; i < 10; ++i) missions->OnCurrency(1);
+        Enter(State::LOSE);
+        if (popupPaid) {  // the revive's close shows the popup, which pays before the finish
+            missions->PayReward();
+            EXPECT_EQ(Storage::GetInt(ControllerMissions::kIndexKey), 2) << "passed in the payment's save";
+            missions->PayReward();
+        }
+        Enter(State::FINISH);
+        missions->OnFinish();
         Wait(0.2f);
         Enter(State::STORE);  // coming back from the store replaces nothing and pays nothing
         Enter(State::FINISH);
         missions->OnFinish();
 
         EXPECT_EQ(missions->GetCurrentMissionIndex(), 3);
-        const int32_t paid = withPopup ? 0 : 40;
-        EXPECT_EQ(counter->values.currency, paid);
-        EXPECT_EQ(Storage::GetInt("values.currency"), paid);
+        EXPECT_EQ(counter->values.currency, 40);
+        EXPECT_EQ(Storage::GetInt("values.currency"), 40);
         int32_t incomes = 0;
         for (const auto& [name, params] : events) {
             if (name != "currency_income") continue;
             ++incomes;
             EXPECT_EQ(params, (AnalyticsParams{{"item_source", "mission"}, {"item_value", "40"}}));
         }
-        EXPECT_EQ(incomes, withPopup ? 0 : 1);
+        EXPECT_EQ(incomes, 1);
         controller.counter = nullptr;
-        controller.popups.currency = {};
         Tracker::ResetSinks();
     }
 }
