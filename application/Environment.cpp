@@ -32,6 +32,7 @@
 #include "screens/Pause.h"
 #include "screens/Prepare.h"
 #include "screens/Process.h"
+#include "screens/Promotion.h"
 #include "screens/Revive.h"
 
 using State = Controller::State;
@@ -78,9 +79,9 @@ bool InternetReachable() {
     return Internet::Status() != Internet::Type::NONE;
 }
 
-bool PromotionCanShow(Controller*) {
-    // The promotion screen is not part of this build.
-    return false;
+// The daily reward board is part of the scene and has a day to offer.
+bool PromotionCanShow(Controller* c) {
+    return c && c->screens.promotion && Screens::Promotion::State();
 }
 }  // namespace
 
@@ -415,10 +416,17 @@ void Environment::OnCapture() {
 void Environment::OnPromotion() {
     if (!controller) return;
     auto passOn = [c = controller] { PassOnState(c, [](auto& part) { part.OnPromotion(); }); };
-    if (auto* promotion = controller->screens.promotion)
-        promotion->Show(passOn);
+    Screens::Screen* promotion = controller->screens.promotion;
+    auto show = [promotion, passOn](bool) {
+        if (promotion)
+            promotion->Show(passOn);
+        else
+            passOn();
+    };
+    if (auto* process = controller->popups.process)
+        process->Show(Popups::Process::Type::PROMOTION, show, 0);
     else
-        passOn();
+        show(false);
 }
 
 void Environment::OnPause(bool /*showPause*/) {
@@ -508,7 +516,7 @@ void Environment::OnComplete() {
 void Environment::OnCompleteProcess() {
     if (!controller) return;
     if (control) Node_Pause::Resume(control);
-    // The rate-us popup and the promotion screen are not part of this build.
+    // The rate-us popup is not part of this build.
     if (PromotionCanShow(controller)) {
         controller->ChangeState(State::PROMOTION);
         return;

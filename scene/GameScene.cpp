@@ -8,6 +8,7 @@
 #include "application/Counter.h"
 #include "application/Environment.h"
 #include "application/SceneData.h"
+#include "economy/ControllerApplications.h"
 #include "economy/ControllerMissions.h"
 #include "economy/ControllerStore.h"
 #include "economy/UnlockIndex.h"
@@ -19,6 +20,7 @@
 #include "engine/Resources.h"
 #include "engine/Web.h"
 #include "framework/Json.h"
+#include "framework/Pool.h"
 #include "framework/PopupsPopup.h"
 #include "framework/ScreensScreen.h"
 #include "framework/SoundEffects.h"
@@ -37,14 +39,21 @@
 #include "platform/Settings.h"
 #include "platform/providers/HouseAdProvider.h"
 #include "screens/AdCard.h"
+#include "screens/CurrencyMission.h"
+#include "screens/CurrencyPresent.h"
+#include "screens/CurrencyPromotion.h"
+#include "screens/DisplayWheel.h"
 #include "screens/Finish.h"
 #include "screens/Game.h"
+#include "screens/GemBurst.h"
 #include "screens/Menu.h"
 #include "screens/Pause.h"
 #include "screens/Prepare.h"
 #include "screens/Process.h"
+#include "screens/Promotion.h"
 #include "screens/Rent.h"
 #include "screens/Revive.h"
+#include "screens/Wheel.h"
 
 namespace {
 
@@ -75,6 +84,27 @@ engine::GameObject* BuildCanvas(engine::Scene& scene) {
     return go;
 }
 
+// The reward popups and the pools of their gems and the wheel's sparkles.
+void BuildRewardPopups(engine::Scene& scene, engine::GameObject* canvas, Controller* controller) {
+    Pool* gems = controller->elements ? controller->elements->currency : nullptr;
+    if (gems && !gems->reference) gems->reference = GemBurst::Prefab;
+    if (Pool* sparkles = controller->elements ? controller->elements->wheelParticle : nullptr) {
+        if (!sparkles->reference) sparkles->reference = WheelParticle::Prefab;
+        if (auto* wheel = dynamic_cast<Screens::Wheel*>(controller->screens.wheel); wheel && wheel->wheel)
+            wheel->wheel->particles = sparkles;
+    }
+    auto* mission = Popups::CurrencyMission::Build(scene, canvas);
+    auto* present = Popups::CurrencyPresent::Build(scene, canvas);
+    auto* promotion = Popups::CurrencyPromotion::Build(scene, canvas);
+    for (Popups::CurrencyPopup* p :
+         {static_cast<Popups::CurrencyPopup*>(mission), static_cast<Popups::CurrencyPopup*>(present),
+          static_cast<Popups::CurrencyPopup*>(promotion)})
+        p->gems = gems;
+    controller->popups.currency.mission = mission;
+    controller->popups.currency.present = present;
+    controller->popups.currency.promotion = promotion;
+}
+
 }  // namespace
 
 void WaitForPendingRequests(double maxSeconds) {
@@ -92,9 +122,8 @@ void WaitForPendingRequests(double maxSeconds) {
 bool LoadGameData(std::string& error) {
     if (!SceneData::Load(error)) return false;
     SoundEffects::Load(SceneData::Section("sounds"));
-    if (!CheckCatalogue("structure.songs", error) || !CheckCatalogue("structure.store", error) ||
-        !CheckCatalogue("structure.applications", error))
-        return false;
+    // The cross-promotion list is not among them: a damaged one only leaves its tile empty.
+    if (!CheckCatalogue("structure.songs", error) || !CheckCatalogue("structure.store", error)) return false;
     // The first song is loaded before anything could report a bad row, and the game cannot start
     // without one: the packaged catalogue must map and hold a playable song.
     return ControllerSongs::CheckPackagedCatalogue(error);
@@ -134,6 +163,7 @@ bool BuildGameScene(engine::Scene& scene, std::string& error) {
         controller->controllers.songs = ControllerSongs::Build(scene, nullptr);
         controller->controllers.store = ControllerStore::Build(scene, nullptr);
         controller->controllers.mission = ControllerMissions::Build(scene, nullptr);
+        controller->controllers.applications = ControllerApplications::Build(scene, nullptr);
 
         // Interface, back to front: play area, shades, counter, notices, screens, popups.
         engine::GameObject* canvas = BuildCanvas(scene);
@@ -154,7 +184,10 @@ bool BuildGameScene(engine::Scene& scene, std::string& error) {
         controller->screens.game = Screens::Game::Build(scene, canvas);
         controller->screens.finish = Screens::Finish::Build(scene, canvas);
         controller->screens.revive = Screens::Revive::Build(scene, canvas);
+        controller->screens.wheel = Screens::Wheel::Build(scene, canvas);
+        controller->screens.promotion = Screens::Promotion::Build(scene, canvas);
         controller->popups.pause = Popups::Pause::Build(scene, canvas);
+        BuildRewardPopups(scene, canvas, controller);
         controller->screens.rent = Screens::Rent::Build(scene, canvas);
         // The unlock popups cover every screen and the popups that may open them.
         controller->popups.unlock.index = Popups::UnlockIndex::Build(scene, canvas);

@@ -20,6 +20,11 @@
 #include "framework/Times.h"
 #include "framework/Tweens.h"
 #include "platform/RemoteConfig.h"
+#include "screens/ButtonsPresent.h"
+#include "screens/ButtonsWheel.h"
+#include "screens/CurrencyPromotion.h"
+#include "screens/DisplayApplication.h"
+#include "screens/DisplayMissions.h"
 #include "screens/DisplayScore.h"
 #include "screens/Menu.h"
 #include "screens/ScreenServices.h"
@@ -56,10 +61,15 @@ Button* Square(engine::Scene& scene, engine::GameObject* root, const char* name,
     return UiKit::MakeButton(scene, root, name, pos, {kSquareSize, kSquareSize}, label, icon, style);
 }
 
-// A rewarded gem payment: the gems are credited and saved at once, so a watched video is never
-// lost for want of the gem popup.
-void Credit(Controller* c, int32_t amount) {
-    if (!c || !c->counter) return;
+// A rewarded gem payment through the gem popup, which credits and saves them; without the popup
+// they are credited and saved at once, so a watched video is never lost.
+void GemPopup(Controller* c, int32_t amount) {
+    if (!c) return;
+    if (auto* gems = dynamic_cast<Popups::CurrencyPromotion*>(c->popups.currency.promotion)) {
+        gems->Show(amount);
+        return;
+    }
+    if (!c->counter) return;
     c->counter->OnCurrency(amount);
     c->counter->Save();
     SoundEffects::Play(SoundEffects::Effect::REWARD);
@@ -78,12 +88,14 @@ Finish* Finish::Build(engine::Scene& scene, engine::GameObject* parent) {
     // Its place is its bottom edge, so the box sits above the score instead of on its digits.
     if (auto* rt = finish->score->gameObject->GetComponent<engine::RectTransform>()) rt->pivot = {0.5f, 0};
 
-    Button*& present = finish->buttons.present;
-    present = UiKit::Anchored(UiKit::MakeButton(scene, root, "present", {120, 180}, {150, 150}, "", "",
-                                                {UiKit::Colors::kPink, kWhite, 60, true, 0}),
-                              UiKit::kTopLeft);
-    UiKit::MakeImage(scene, present->gameObject, "box", {0, 6}, {116, 116}, kWhite, "present.1");
-    present->pointerClick.push_back([finish] { finish->OnPresent(); });
+    finish->buttons.present =
+        UiKit::Anchored(::Buttons::Present::Build(scene, root, {120, 180}), UiKit::kTopLeft);
+    // Below the gem counter, across from the present.
+    finish->application =
+        UiKit::Anchored(DisplayApplication::Build(scene, root, {-130, -330}), UiKit::kTopRight);
+    auto* missions = DisplayMissions::Build(scene, root);
+    missions->finish = finish;
+    finish->missions = missions;
 
     // The buttons sit in one group a little below the centre, clear of the scores above.
     engine::GameObject* group = UiKit::MakeRect(scene, root, "buttons", {0, -180}, {1080, 1920});
@@ -112,8 +124,9 @@ Finish* Finish::Build(engine::Scene& scene, engine::GameObject* parent) {
     b.unlock1->pointerClick.push_back([finish] { finish->OnUnlock1(); });
     b.unlock2 = OfferFace(scene, group, "unlock2", "NEW SONG", "music", UiKit::Colors::kBlue);
     b.unlock2->pointerClick.push_back([finish] { finish->OnUnlock2(); });
-    b.wheel = OfferFace(scene, group, "wheel", "FREE SPIN", "wheel", UiKit::Colors::kPink);
-    b.wheel->pointerClick.push_back([finish] { finish->OnWheel(); });
+    auto* wheel = ::Buttons::Wheel::Build(scene, group, {0, -350}, {kWideWidth, 150}, "FREE SPIN");
+    wheel->open = [finish] { finish->OnWheel(); };
+    b.wheel = wheel;
     b.rate = OfferFace(scene, group, "rate", "RATE US", "star", UiKit::Colors::kPink);
     b.rate->pointerClick.push_back([finish] { finish->OnRate(); });
     b.share = OfferFace(scene, group, "share", "SHARE", "", UiKit::Colors::kBlue);
@@ -206,8 +219,9 @@ bool Finish::CustomShow() {
     if (displaySong) displaySong->Create(true);
 
     if (missions) {
-        missions->Create(true);
+        // Stopped first: the panel's creation starts its own skip offer.
         missions->StopTweens(false);
+        missions->Create(true);
         Node_Position::SetPosition(missions, 0, -550);
         Delay(missions, 0.5f);
         Move(missions, 0.6f, 0, -60, 0).SetEase(Ease::OutElastic, 0, UiKit::kElasticPeriod);
@@ -238,6 +252,12 @@ bool Finish::CustomShow() {
         }
     }
 
+    if (auto* gift = dynamic_cast<::Buttons::Present*>(buttons.present)) gift->controller = c;
+    if (auto* wheel = dynamic_cast<::Buttons::Wheel*>(buttons.wheel)) wheel->controller = c;
+    if (auto* app = dynamic_cast<DisplayApplication*>(application)) {
+        app->controller = c;
+        if (app->Pick()) UiKit::Entrance(app, {-130, -230}, 0.5f, {0, -100});
+    }
     if (Button* present = buttons.present) {
         present->Create(true);
         present->StopTweens(false);
@@ -388,7 +408,7 @@ void Finish::OnVideo() {
             UiKit::Refuse(buttons.video);
             return;
         }
-        Credit(controller, kVideoReward);
+        GemPopup(controller, kVideoReward);
         ReplaceWithRate(buttons.video, buttons.video ? Node_Position::GetPositionY(buttons.video) : 0);
     });
     ScreenServices::HideSquare();
@@ -400,7 +420,7 @@ void Finish::OnShare() {
             UiKit::Refuse(buttons.share);
             return;
         }
-        Credit(controller, kShareReward);
+        GemPopup(controller, kShareReward);
         ScreenServices::ReportShareIncome(kShareReward);
         ReplaceWithRate(buttons.share, buttons.share ? Node_Position::GetPositionY(buttons.share) : 0);
     });
@@ -488,10 +508,7 @@ void Finish::OnInstagram() {
 }
 
 void Finish::OnPresent() {
-    if (controller && controller->popups.currency.present)
-        controller->popups.currency.present->Show();
-    else
-        engine::Log::Info("SCREENS: [finish] no present popup in this build");
+    if (auto* gift = dynamic_cast<::Buttons::Present*>(buttons.present)) gift->OnTap();
 }
 
 void Finish::OnUpdateData() {

@@ -67,8 +67,8 @@ public:
     Node* displaySong = nullptr;     // current-song display; absent until the store lands
     DisplayScore* score = nullptr;   // best score
     Node* update = nullptr;          // store badge
-    Node* missions = nullptr;        // missions panel; absent until the missions land
-    Node* application = nullptr;     // cross-promotion element; absent until it lands
+    Node* missions = nullptr;        // missions panel (DisplayMissions)
+    Node* application = nullptr;     // cross-promotion tile (DisplayApplication)
     int32_t counterVideoButton = 3;  // scene data "finish"/"counterVideoButton"
     int32_t counterVideoButtonElapsed = 0;
     int32_t counterShareButton = 0;

@@ -11,6 +11,7 @@
 #include "framework/Storage.h"
 #include "framework/Text.h"
 #include "framework/Tweens.h"
+#include "screens/ButtonsWheel.h"
 #include "screens/ScreenServices.h"
 #include "screens/UiKit.h"
 
@@ -102,6 +103,12 @@ Menu* Menu::Build(engine::Scene& scene, engine::GameObject* parent) {
     menu->instagramButton =
         SocialButton(scene, root, "instagram", {200, -730}, "ig", UiKit::Colors::kInstagram);
     menu->instagramButton->pointerClick.push_back([menu] { menu->OnInstagram(); });
+
+    // The wheel's entry in the top left corner, across from the gems.
+    auto* wheel = UiKit::Anchored(::Buttons::Wheel::Build(scene, root, {120, -120}, {160, 160}, "SPIN"),
+                                  UiKit::kTopLeft);
+    wheel->open = [menu] { menu->OnWheel(); };
+    menu->wheelButton = wheel;
     return menu;
 }
 
@@ -114,6 +121,11 @@ bool Menu::CustomShow() {
         bestText->SetData(controller && controller->counter ? controller->counter->values.score.best : 0);
     UiKit::Entrance(name, {0, 0}, 0.1f, {0, -300});
     UiKit::Entrance(score, {50, 0}, 0, {0, -100});
+    if (auto* wheel = dynamic_cast<::Buttons::Wheel*>(wheelButton);
+        wheel && controller && controller->screens.wheel) {
+        wheel->controller = controller;
+        UiKit::Entrance(wheel, {120, 0}, 0.1f, {0, -120});
+    }
     if (song) song->Create(true);
     return true;
 }
@@ -156,6 +168,7 @@ void Menu::OnHide() {
     if (score) score->Destroy(true);
     if (song) song->Destroy(true);
     if (update) update->Destroy(true);
+    if (wheelButton) wheelButton->Destroy(true);
 }
 
 void Menu::OnStartButton() {
@@ -188,6 +201,11 @@ void Menu::OnMore() {
         return;
     }
     Hide([this] { controller->ChangeState(State::MORE); });
+}
+
+void Menu::OnWheel() {
+    if (!controller || !controller->screens.wheel) return;
+    Hide([this] { controller->ChangeState(State::WHEEL); });
 }
 
 void Menu::OnRate() {

@@ -38,6 +38,7 @@ public:
     Button* facebookButton = nullptr;
     Button* twitterButton = nullptr;
     Button* instagramButton = nullptr;
+    Button* wheelButton = nullptr;  // the wheel's entry (Buttons::Wheel)
 
     static Menu* Build(engine::Scene& scene, engine::GameObject* parent);
 
@@ -55,6 +56,7 @@ public:
     void OnFacebook();
     void OnTwitter();
     void OnInstagram();
+    void OnWheel();
 
     // The store badge's entrance and endless pulse, shared with the finish screen.
     static void ShowUpdateBadge(Node* update);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "application/Controller.h"
 #include "engine/Clock.h"
 #include "engine/Components.h"
 #include "engine/Log.h"
@@ -11,6 +12,7 @@
 #include "framework/Tweens.h"
 #include "gameplay/ResouceDownloadWithCache.h"
 #include "platform/Ad.h"
+#include "screens/ScreenServices.h"
 
 namespace Popups {
 
@@ -118,9 +120,31 @@ void Process::Hide(engine::Action action) {
 }
 
 void Process::Show(Type type, ActionState action, int32_t parameter) {
+    if (type == Type::PROMOTION) {
+        ShowPromotion(std::move(action));
+        return;
+    }
     // The promotion, sign-in and share flows are not in this build: they report "no" at once.
     engine::Log::Debug("PROCESS: flow " + std::to_string(static_cast<int32_t>(type)) + " not available");
     if (action) action(false);
+}
+
+void Process::ShowPromotion(ActionState action) {
+    if (!ScreenServices::Online()) {
+        if (action) action(false);
+        return;
+    }
+    if (controller && controller->p != ::Controller::State::NONE) {
+        if (action) action(true);
+        return;
+    }
+    // Straight after start-up the board waits a moment behind the spinner.
+    Show();
+    ::Pause::Delay(kPromotionDelay, kTimer, [this, action = std::move(action)]() mutable {
+        Hide([action = std::move(action)] {
+            if (action) action(false);
+        });
+    });
 }
 
 void Process::Show(Type type, ActionPath action, int32_t id, const std::string& link,

@@ -23,11 +23,12 @@ public:
     };
 
     static constexpr std::string_view kDone = "Done!";
-    static constexpr float kDim = 0.75f;           // background alpha when dimmed
-    static constexpr float kSpin = -100.0f;        // spinner degrees per second
-    static constexpr float kLoadingDelay = 0.15f;  // shown -> LOADING callback
-    static constexpr float kDownloadDelay = 0.1f;  // download finished -> DOWNLOAD callback
-    static constexpr float kRemoveDelay = 0.3f;    // hide -> removed
+    static constexpr float kDim = 0.75f;            // background alpha when dimmed
+    static constexpr float kSpin = -100.0f;         // spinner degrees per second
+    static constexpr float kLoadingDelay = 0.15f;   // shown -> LOADING callback
+    static constexpr float kDownloadDelay = 0.1f;   // download finished -> DOWNLOAD callback
+    static constexpr float kRemoveDelay = 0.3f;     // hide -> removed
+    static constexpr float kPromotionDelay = 1.0f;  // shown -> PROMOTION answer
 
     using ActionState = engine::Function<void(bool)>;
     using ActionPath = engine::Function<void(bool, const std::string&)>;
@@ -46,7 +47,8 @@ public:
     void Show(engine::Action action = nullptr) override;
     // While the popup slides out, a further hide's action runs after the first one's.
     void Hide(engine::Action action = nullptr) override;
-    // PROMOTION, SERVICES, SHARE: not in this build; they answer action(false) at once.
+    // PROMOTION: the check before the daily reward board (answers at once, or after 1 s behind
+    // the spinner straight after start-up). SERVICES, SHARE: not in this build; false at once.
     void Show(Type type, ActionState action, int32_t parameter);
     // DOWNLOAD and LOADING; `progress` also receives the download fraction.
     void Show(Type type, ActionPath action, int32_t id, const std::string& link,
@@ -66,6 +68,7 @@ public:
     ~Process() override;
 
 private:
+    void ShowPromotion(ActionState action);
     void Enter(bool dim);
     void ShowProgressText(bool on);
     void OnRemoved();

@@ -12,7 +12,16 @@ class Controller;
 namespace ScreenServices {
 
 // Why a rewarded video is watched (the ad policy's reward kinds).
-enum class Reward : int32_t { CURRENCY = 0, SONG = 1, REVIVE = 2, BALL = 3, PLATFORM = 4, NEXT_LEVEL = 8 };
+enum class Reward : int32_t {
+    CURRENCY = 0,
+    SONG = 1,
+    REVIVE = 2,
+    BALL = 3,
+    PLATFORM = 4,
+    SPIN = 5,
+    SKIP_MISSION = 6,
+    NEXT_LEVEL = 8
+};
 enum class Network : int32_t { FACEBOOK, TWITTER, INSTAGRAM, REVIEW };
 
 using Result = engine::Function<void(bool)>;

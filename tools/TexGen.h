@@ -24,5 +24,9 @@ const std::vector<std::string>& IconNames();
 Image PaintIcon(const std::string& name);
 // Cross-promotion icons by application name.
 Image PaintAppIcon(const std::string& name, int n);
+// The spin wheel's disc (eight wedges, wedge i centred 45 i degrees anticlockwise from the top)
+// and its pointer.
+Image PaintWheelDisc();
+Image PaintWheelPointer();
 
 }  // namespace tex

@@ -198,4 +198,47 @@ Image PaintAppIcon(const std::string& name, int n) {
     return img;
 }
 
+Image PaintWheelDisc() {
+    static const char* kWedge[8] = {"#FF5C7A", "#FFB627", "#3FA7F5", "#2BB673",
+                                    "#9B6DFF", "#FF8A3D", "#19C3C9", "#F25CC4"};
+    Image img(2 * kTextureSize, 2 * kTextureSize);
+    img.Shadow([](V2 p) { return Circle(p, {0, 0}, 0.96f); }, {0.0f, -0.03f}, 0.04f, 0.35f);
+    img.PaintFn(
+        [](V2 p) {
+            return Circle(p, {0, 0}, 0.96f);
+        },
+        [](V2 p) {
+            // Wedge 0 is centred on the top; the angle grows anticlockwise.
+            float a = std::atan2(p.y, p.x) - kPi / 2 + kPi / 8;
+            while (a < 0) a += 2 * kPi;
+            const int wedge = int(a / (kPi / 4)) % 8;
+            const RGBA c = Hex(kWedge[wedge]);
+            return Len(p) > 0.55f ? c : Shade(c, 1.08f);
+        });
+    for (int i = 0; i < 8; ++i) {
+        const float a = kPi / 2 + kPi / 8 + i * kPi / 4;
+        img.Paint([a](V2 p) { return Segment(p, {0, 0}, Polar(0.9f, a), 0.012f); }, Hex("#FFFFFF", 0.85f));
+    }
+    img.Paint([](V2 p) { return Ring(p, {0, 0}, 0.93f, 0.04f); }, Hex("#FFE9A8"));
+    for (int i = 0; i < 16; ++i) {
+        const V2 c = Polar(0.93f, i * kPi / 8);
+        img.Paint([c](V2 p) { return Circle(p, c, 0.022f); }, Hex("#FFFFFF"));
+    }
+    img.Paint([](V2 p) { return Circle(p, {0, 0}, 0.13f); }, Hex("#FFE9A8"));
+    img.Paint([](V2 p) { return Circle(p, {0, 0}, 0.08f); }, Hex("#E53950"));
+    return img;
+}
+
+Image PaintWheelPointer() {
+    Image img(kTextureSize, kTextureSize);
+    auto shape = [](V2 p) {
+        return std::min(Polygon(p, {{-0.5f, 0.55f}, {0.5f, 0.55f}, {0, -0.8f}}) - 0.04f,
+                        Circle(p, {0, 0.55f}, 0.3f));
+    };
+    img.Shadow(shape, {0.03f, -0.05f}, 0.05f, 0.35f);
+    img.Paint(shape, Hex("#FFD23F"));
+    img.Paint([](V2 p) { return Circle(p, {0, 0.55f}, 0.13f); }, Hex("#E53950"));
+    return img;
+}
+
 }  // namespace tex

@@ -140,6 +140,8 @@ int main(int argc, char** argv) {
 
     for (int n = 1; n <= 6; ++n) add("present." + std::to_string(n), [n] { return tex::PaintPresent(n); });
     for (const auto& icon : tex::IconNames()) add("UI/" + icon, [icon] { return tex::PaintIcon(icon); });
+    add("Wheel/disc", [] { return tex::PaintWheelDisc(); });
+    add("Wheel/pointer", [] { return tex::PaintWheelPointer(); });
     int appIndex = 0;
     for (const auto& app : apps.value("applications", json::array())) {
         if (!app.is_object() || !app.contains("bundle") || !app["bundle"].is_string()) continue;

@@ -203,8 +203,9 @@ TEST(BadInput, PackagedData) {
          "number is out of range"},
         {"Json/structure.songs.json", R"({"data": [{"ID": 1, "BMP": 1e39, "Path": "song1.ogg"}]})", 1,
          "number is out of range"},
-        {"Json/structure.applications.json", "[]", 1,
-         "[Json/structure.applications.json] is not a JSON object"},
+        // The cross-promotion list is optional: a damaged one only leaves its tile empty.
+        {"Json/structure.applications.json", R"({"applications": [{"id": )", 0,
+         "[structure.applications] does not parse; no cross-promotion"},
         {"scene.json", "{\"track\": ", 1, "scene.json] does not parse"},
         {"settings.json", "\x01\x02garbage", 0, "SETTINGS: [settings.json] is not a JSON object"},
         {"remote_config.json", "[\"not\", \"an object\"]", 0,
