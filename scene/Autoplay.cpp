@@ -28,12 +28,18 @@
 #include "platform/providers/HouseAdProvider.h"
 #include "scene/GameHarness.h"
 #include "screens/AdCard.h"
+#include "screens/ButtonsPresent.h"
+#include "screens/ButtonsWheel.h"
+#include "screens/CurrencyMission.h"
+#include "screens/CurrencyPresent.h"
 #include "screens/Finish.h"
 #include "screens/Game.h"
 #include "screens/Pause.h"
 #include "screens/Process.h"
+#include "screens/Promotion.h"
 #include "screens/Revive.h"
 #include "screens/ScreenServices.h"
+#include "screens/Wheel.h"
 
 namespace {
 using State = Controller::State;
@@ -99,6 +105,7 @@ void Autoplay::Update() {
     }
     if (AnswerAdCard(dt)) return;
     if (AnswerUnlockPopup(dt)) return;
+    if (AnswerRewards(dt)) return;
 
     // The run line waits for the revive's answer: it says whether the video was watched.
     if (reportPending_ && s != State::LOSE && s != State::REVIVE && s != State::COMPLETE) {
@@ -437,6 +444,19 @@ void Autoplay::AnswerFinish(float dt) {
     if (answerWait_ < 0) answerWait_ = HumanDelay();
     answerWait_ -= dt;
     if (answerWait_ > 0) return;
+    // What the finish screen gives away: the present when it is ready, the free spin on offer.
+    if (auto* gift = dynamic_cast<Buttons::Present*>(finish->buttons.present);
+        gift && gift->state == Buttons::Present::State::ACTIVE && Tappable(gift) && Tap(gift)) {
+        engine::Log::Info("AUTOPLAY: opening the present");
+        answerWait_ = 1.0f;
+        return;
+    }
+    if (auto* wheel = dynamic_cast<Buttons::Wheel*>(finish->buttons.wheel);
+        wheel && wheel->state == Buttons::Wheel::State::ENABLE && Tappable(wheel) && Tap(wheel)) {
+        engine::Log::Info("AUTOPLAY: taking the free spin");
+        answerWait_ = 2.0f;
+        return;
+    }
     if (!offerDecided_) {
         offerDecided_ = true;
         // The video offers; the others lead to screens and popups a run does not need.
@@ -454,6 +474,62 @@ void Autoplay::AnswerFinish(float dt) {
     }
     // Restart, or "NEXT LEVEL" after a completed level: the same button.
     if (Tap(restart)) answerWait_ = 3.0f;
+}
+
+bool Autoplay::AnswerRewards(float dt) {
+    Controller* c = controller;
+    auto* present = dynamic_cast<Popups::CurrencyPresent*>(c->popups.currency.present);
+    auto* mission = dynamic_cast<Popups::CurrencyMission*>(c->popups.currency.mission);
+    Button* target = nullptr;
+    bool busy = false;  // a reward is on screen: nothing else is answered meanwhile
+    if (mission && mission->IsCreated()) {
+        busy = true;
+        target = mission->buttons.close;
+    } else if (present && present->IsCreated()) {
+        busy = true;
+        // Now and then the video for the second gift, else the close button.
+        if (present->type == Popups::CurrencyPresent::Type::FIRST && Tappable(present->buttons.action) &&
+            rewardChoice_ < options.takeOffer)
+            target = present->buttons.action;
+        else
+            target = present->buttons.close;
+    } else if (c->state == State::PROMOTION) {
+        busy = true;
+        if (auto* board = dynamic_cast<Screens::Promotion*>(c->screens.promotion)) {
+            for (DisplayPromotionElement* day : board->elements)
+                if (day && day->state == DisplayPromotionElement::State::CURRENT && Tappable(day))
+                    target = day;
+            if (!target) target = board->close;
+        }
+    } else if (c->state == State::WHEEL) {
+        busy = true;
+        if (auto* wheel = dynamic_cast<Screens::Wheel*>(c->screens.wheel)) {
+            if (Tappable(wheel->action1))
+                target = wheel->action1;
+            else if (Tappable(wheel->action2) && !spunForVideo_ && rewardChoice_ < options.takeOffer)
+                target = wheel->action2;
+            else if (!wheel->Spinning())
+                target = wheel->close;
+        }
+    }
+    if (!busy) {
+        rewardWait_ = -1;
+        rewardChoice_ = engine::Random::Range(0, 100);
+        spunForVideo_ = false;
+        return false;
+    }
+    ReleasePointer();
+    if (!Tappable(target)) {
+        rewardWait_ = -1;
+        return true;
+    }
+    if (rewardWait_ < 0) rewardWait_ = HumanDelay();
+    rewardWait_ -= dt;
+    if (rewardWait_ > 0) return true;
+    if (auto* wheel = dynamic_cast<Screens::Wheel*>(c->screens.wheel); wheel && target == wheel->action2)
+        spunForVideo_ = true;
+    if (Tap(target)) rewardWait_ = 1.5f;  // still there after this: tap again
+    return true;
 }
 
 void Autoplay::RestartWithoutScreen() {

@@ -67,6 +67,9 @@ private:
     void AnswerRevive(float dt);
     void AnswerFinish(float dt);
     bool AnswerPause(float dt);  // true while the run is paused or being paused
+    // The reward popups and screens: claims the day, spins the wheel, closes the popups. True
+    // while one of them is up.
+    bool AnswerRewards(float dt);
     void RestartWithoutScreen();
     bool Tap(Button* button);  // down now, up next frame; false when it cannot be tapped
     void Press(engine::Vec2 pixels);
@@ -103,4 +106,7 @@ private:
     // Unlock popups and store visits (AutoplayStore.cpp).
     bool AnswerUnlockPopup(float dt);  // true while one covers the game
     float popupWait_ = -1;
+    float rewardWait_ = -1;
+    int rewardChoice_ = 100;  // drawn once per reward: below takeOffer takes its video
+    bool spunForVideo_ = false;
 };
