@@ -514,9 +514,13 @@ bool Autoplay::AnswerRewards(float dt) {
     }
     if (!busy) {
         rewardWait_ = -1;
-        rewardChoice_ = engine::Random::Range(0, 100);
+        rewardUp_ = false;
         spunForVideo_ = false;
         return false;
+    }
+    if (!rewardUp_) {
+        rewardUp_ = true;
+        rewardChoice_ = Draw(0, 100);
     }
     ReleasePointer();
     if (!Tappable(target)) {

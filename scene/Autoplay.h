@@ -109,4 +109,5 @@ private:
     float rewardWait_ = -1;
     int rewardChoice_ = 100;  // drawn once per reward: below takeOffer takes its video
     bool spunForVideo_ = false;
+    bool rewardUp_ = false;  // a reward was on screen last frame
 };
