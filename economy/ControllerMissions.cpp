@@ -2,6 +2,7 @@
 
 #include "application/Controller.h"
 #include "application/Counter.h"
+#include "economy/RewardTrace.h"
 #include "framework/Math.h"
 #include "framework/SoundEffects.h"
 #include "framework/Storage.h"
@@ -78,6 +79,7 @@ void ControllerMissions::PayReward() {
         c->counter->OnCurrency(reward);
         SoundEffects::Play(SoundEffects::Effect::REWARD);
         Tracker::CurrencyIncome::Send(Tracker::CurrencyIncomeType::mission, reward);
+        RewardTrace::Amount("mission", reward);
     }
     // Passed in the same save as the gems: a kill after it starts on the next mission.
     Storage::SetInt(kIndexKey, mission->GetIndex());

@@ -34,6 +34,7 @@
 #include "screens/CurrencyPresent.h"
 #include "screens/Finish.h"
 #include "screens/Game.h"
+#include "screens/Menu.h"
 #include "screens/Pause.h"
 #include "screens/Process.h"
 #include "screens/Promotion.h"
@@ -125,7 +126,18 @@ void Autoplay::Update() {
                 phase_ = Phase::START;
                 timer_ = 0.4f + (1 - options.skill) * 0.6f;
             }
-            if (timer_ <= 0 && !held_ && options.drive) StartRun();
+            if (timer_ <= 0 && !held_ && options.drive) {
+                // A free spin waiting on the menu is taken before the run.
+                auto* wheel =
+                    c->screens.menu ? dynamic_cast<Buttons::Wheel*>(c->screens.menu->wheelButton) : nullptr;
+                if (s == State::MENU && wheel && wheel->state == Buttons::Wheel::State::ENABLE &&
+                    Tappable(wheel) && Tap(wheel)) {
+                    engine::Log::Info("AUTOPLAY: taking the free spin from the menu");
+                    phase_ = Phase::WAIT;
+                    break;
+                }
+                StartRun();
+            }
             break;
         case State::GAME:
             if (phase_ != Phase::PLAY) {
@@ -527,7 +539,9 @@ bool Autoplay::AnswerRewards(float dt) {
         rewardWait_ = -1;
         return true;
     }
-    if (rewardWait_ < 0) rewardWait_ = HumanDelay();
+    // A board or a wheel is read before it is answered.
+    if (rewardWait_ < 0)
+        rewardWait_ = HumanDelay() + (c->state == State::PROMOTION || c->state == State::WHEEL ? 1.0f : 0.0f);
     rewardWait_ -= dt;
     if (rewardWait_ > 0) return true;
     if (auto* wheel = dynamic_cast<Screens::Wheel*>(c->screens.wheel); wheel && target == wheel->action2)

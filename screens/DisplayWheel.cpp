@@ -61,6 +61,7 @@ void DisplayWheelElement::UpdateStates(ControllerStore* store) {
     for (Node* n : {states.currency, states.plate, states.ball})
         if (n) n->Destroy(true);
     type = WheelPrize::Available(type, store);
+    if (amount) amount->SetData(parameter);
     Node* shown = type == Type::CURRENCY ? states.currency
                   : type == Type::PLATE  ? states.plate
                   : type == Type::BALL   ? states.ball
@@ -100,10 +101,10 @@ DisplayWheel* DisplayWheel::Build(engine::Scene& scene, engine::GameObject* pare
     for (int i = 0; i < WheelPrize::kSegments; ++i) {
         // Element i sits 45 i degrees anticlockwise from the pointer at the top.
         const float a = (90.0f + 45.0f * static_cast<float>(i)) * 3.14159265f / 180.0f;
-        Node* slot = UiKit::MakeNode(scene, wheel->background->gameObject, "element" + std::to_string(i),
-                                     {kRadius * std::cos(a), kRadius * std::sin(a)}, {170, 170});
-        slot->gameObject->transform.localEulerAngles.z = 45.0f * static_cast<float>(i);
-        engine::GameObject* go = slot->gameObject;
+        engine::GameObject* go =
+            UiKit::MakeRect(scene, wheel->background->gameObject, "element" + std::to_string(i),
+                            {kRadius * std::cos(a), kRadius * std::sin(a)}, {170, 170});
+        go->transform.localEulerAngles.z = 45.0f * static_cast<float>(i);
         auto* element = go->AddComponent<DisplayWheelElement>();
         element->autocreate = true;
         element->type = segments[static_cast<size_t>(i)].type;
@@ -116,14 +117,19 @@ DisplayWheel* DisplayWheel::Build(engine::Scene& scene, engine::GameObject* pare
                          {0.35f, 0.85f, 1, 1}, "UI/gem");
         Text* amount = UiKit::MakeText(scene, element->states.currency->gameObject, "amount", {0, -45},
                                        {170, 60}, "^1", 46, UiKit::Colors::kWhite);
-        amount->SetData(element->parameter);
         amount->autocreate = true;
+        element->amount = amount;
         element->states.plate = UiKit::MakeNode(scene, go, "plate", {0, 0}, {170, 170});
         UiKit::MakeImage(scene, element->states.plate->gameObject, "icon", {0, 0}, {120, 120},
                          UiKit::Colors::kWhite, "Plates/2002", true);
         element->states.ball = UiKit::MakeNode(scene, go, "ball", {0, 0}, {170, 170});
-        UiKit::MakeImage(scene, element->states.ball->gameObject, "icon", {0, 0}, {120, 120},
-                         UiKit::Colors::kWhite, "Balls/2002", true);
+        // A ball: a round face with a shine.
+        UiKit::MakeImage(scene, element->states.ball->gameObject, "icon", {0, 0}, {110, 110},
+                         UiKit::Colors::kPink, "", true);
+        UiKit::MakeImage(scene, element->states.ball->gameObject, "shine", {-22, 24}, {36, 36},
+                         {1, 1, 1, 0.7f}, "", true);
+        UiKit::MakeImage(scene, element->states.ball->gameObject, "star", {8, -8}, {56, 56},
+                         UiKit::Colors::kWhite, "UI/star");
         wheel->elements.push_back(element);
     }
 

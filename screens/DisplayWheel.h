@@ -29,6 +29,7 @@ public:
     int32_t parameter = 0;  // gems of a CURRENCY segment
     States states;
     engine::Image* face = nullptr;  // blinks when won
+    Text* amount = nullptr;         // the gems of the currency icon
     engine::Color color{1, 1, 1, 1};
 
     // Shows the icon of its type; a skin prize with nothing left to unlock becomes gems for good.

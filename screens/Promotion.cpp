@@ -4,9 +4,11 @@
 #include "economy/ControllerStore.h"
 #include "economy/DailyReward.h"
 #include "economy/RewardTrace.h"
+#include "economy/UnlockRandom.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "framework/NodeAccess.h"
+#include "framework/Storage.h"
 #include "framework/Text.h"
 #include "framework/Times.h"
 #include "framework/Tweens.h"
@@ -37,6 +39,8 @@ engine::Vec2 TilePlace(int day) {
 
 void DisplayPromotionElement::OnCreate() {
     Button::OnCreate();
+    if (text1) text1->SetData(index);
+    if (text2) text2->SetData(DailyReward::Amount(index));
     p = state = State::NONE;
     const int32_t offered = promotion ? promotion->GetIndex() : 0;
     ChangeState(index == offered ? State::CURRENT : (index < offered ? State::COMPLETE : State::NORMAL));
@@ -110,11 +114,14 @@ Promotion* Promotion::Build(engine::Scene& scene, engine::GameObject* parent) {
                                                     "DAILY REWARD", 110, UiKit::Colors::kGold),
                                     UiKit::kTop);
     screen->title->autocreate = true;
-    Text* next = UiKit::Anchored(UiKit::MakeText(scene, root, "counter", {0, -310}, {1000, 80},
-                                                 "NEXT DAY IN ^1:^2:^3", 50, {1, 1, 1, 0.8f}),
-                                 UiKit::kTop);
+    // The count-down is its own node; its text lives inside it.
+    engine::GameObject* counterGo = UiKit::MakeRect(scene, root, "counter", {0, -310}, {1000, 80});
+    UiKit::Anchor(counterGo, UiKit::kTop);
+    Text* next = UiKit::MakeText(scene, counterGo, "text", {0, 0}, {1000, 80}, "NEXT DAY IN ^1:^2:^3", 50,
+                                 {1, 1, 1, 0.8f});
     next->autocreate = true;
-    screen->counter = next->gameObject->AddComponent<DisplayPromotionCounter>();
+    screen->counter = counterGo->AddComponent<DisplayPromotionCounter>();
+    screen->counter->autocreate = true;
     screen->counter->text = next;
     screen->counter->promotion = screen;
 
@@ -139,7 +146,6 @@ Promotion* Promotion::Build(engine::Scene& scene, engine::GameObject* parent) {
         glow->raycastTarget = false;
         tile->text1 = UiKit::MakeText(scene, tile->gameObject, "text1", {0, size.y * 0.5f - 50}, {size.x, 70},
                                       "DAY ^1", 50, UiKit::Colors::kWhite);
-        tile->text1->SetData(day);
         tile->text1->autocreate = true;
         const float gemY = week ? -10.0f : 10.0f;
         UiKit::MakeImage(scene, tile->gameObject, "gem", {week ? -120.0f : 0.0f, gemY}, {110, 110},
@@ -148,14 +154,14 @@ Promotion* Promotion::Build(engine::Scene& scene, engine::GameObject* parent) {
             UiKit::MakeText(scene, tile->gameObject, "text2",
                             week ? engine::Vec2{90, gemY} : engine::Vec2{0, -size.y * 0.5f + 60},
                             {week ? 300.0f : size.x, 80}, "^1", week ? 80 : 56, UiKit::Colors::kWhite);
-        tile->text2->SetData(DailyReward::Amount(day));
         tile->text2->autocreate = true;
         if (week)
             UiKit::MakeText(scene, tile->gameObject, "skin", {0, -size.y * 0.5f + 45}, {size.x, 60},
                             "OR A NEW PLATE SKIN", 38, {1, 1, 1, 0.85f})
                 ->autocreate = true;
+        // The claimed mark in the lower right corner, clear of the texts.
         tile->decoration1 = UiKit::MakeNode(scene, tile->gameObject, "decoration1",
-                                            {size.x * 0.5f - 50, size.y * 0.5f - 50}, {80, 80});
+                                            {size.x * 0.5f - 48, -size.y * 0.5f + 48}, {80, 80});
         UiKit::MakeImage(scene, tile->decoration1->gameObject, "check", {0, 0}, {80, 80},
                          UiKit::Colors::kWhite, "UI/check");
         tile->pointerClick.push_back([tile] { tile->OnClaim(); });
@@ -235,11 +241,18 @@ void Promotion::OnClaim(int32_t day) {
         payGems();
         return;
     }
+    // Day 7: the board closes, then a plate skin is given (free: a gift does not take the
+    // player's gems), or 5,000 gems when no plate is left to give.
     OnClose();
-    ControllerStore* store = c ? c->controllers.store : nullptr;
-    const bool plateLeft = store && store->GetCurrencyItemsCount(Item::Type::PLATE, false) > 0 &&
-                           store->GetItemsCount(Item::Type::PLATE, false) > 0;
-    (void)plateLeft;  // the plate prize comes with the random unlock popup
+    auto* random = c ? dynamic_cast<Popups::UnlockRandom*>(c->popups.unlock.random) : nullptr;
+    if (random && DailyReward::Pending() && DailyReward::GetIndex() == day) {
+        DailyReward::ClearPending();  // saved with the unlocked plate
+        if (random->Show(Item::Type::PLATE, nullptr, false, false)) {
+            RewardTrace::Item("promotion", Item::TypeName(Item::Type::PLATE), random->index);
+            return;
+        }
+        Storage::SetInt(DailyReward::kPendingKey, 1);  // nothing was saved: still owed
+    }
     payGems();
 }
 

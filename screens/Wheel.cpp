@@ -4,6 +4,7 @@
 #include "application/Counter.h"
 #include "application/Environment.h"
 #include "economy/RewardTrace.h"
+#include "economy/UnlockRandom.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "framework/Button.h"
@@ -66,29 +67,32 @@ Wheel* Wheel::Build(engine::Scene& scene, engine::GameObject* parent) {
     rays->color = {1, 0.85f, 0.4f, 0.12f};
     rays->raycastTarget = false;
 
-    screen->title = UiKit::Anchored(UiKit::MakeText(scene, root, "title", {0, -200}, {1000, 160},
-                                                    "SPIN THE WHEEL", 104, UiKit::Colors::kGold),
+    screen->title = UiKit::Anchored(UiKit::MakeText(scene, root, "title", {0, -270}, {1000, 160},
+                                                    "SPIN THE WHEEL", 92, UiKit::Colors::kGold),
                                     UiKit::kTop);
 
     screen->wheel = DisplayWheel::Build(scene, root);
 
-    Text* next = UiKit::Anchored(UiKit::MakeText(scene, root, "counter", {0, 470}, {1000, 80},
-                                                 "FREE SPIN IN ^1:^2:^3", 52, UiKit::Colors::kWhite),
-                                 UiKit::kBottom);
-    screen->counter = next->gameObject->AddComponent<DisplayWheelCounter>();
+    // The count-down is its own node; its text lives inside it.
+    engine::GameObject* counterGo = UiKit::MakeRect(scene, root, "counter", {0, 470}, {1000, 80});
+    UiKit::Anchor(counterGo, UiKit::kBottom);
+    Text* next = UiKit::MakeText(scene, counterGo, "text", {0, 0}, {1000, 80}, "FREE SPIN IN ^1:^2:^3", 52,
+                                 UiKit::Colors::kWhite);
+    next->autocreate = true;
+    screen->counter = counterGo->AddComponent<DisplayWheelCounter>();
     screen->counter->text = next;
     screen->counter->wheel = screen;
 
     UiKit::ButtonStyle free;
     free.face = UiKit::Colors::kGreen;
-    free.fontSize = 72;
+    free.fontSize = 62;
     screen->action1 = UiKit::Anchored(
         UiKit::MakeButton(scene, root, "action1", {0, kButtonY}, {620, 170}, "FREE SPIN", "wheel", free),
         UiKit::kBottom);
     screen->action1->pointerClick.push_back([screen] { screen->OnAction1(); });
     UiKit::ButtonStyle video;
     video.face = UiKit::Colors::kOrange;
-    video.fontSize = 72;
+    video.fontSize = 62;
     screen->action2 = UiKit::Anchored(
         UiKit::MakeButton(scene, root, "action2", {0, kButtonY}, {620, 170}, "SPIN", "video", video),
         UiKit::kBottom);
@@ -118,7 +122,7 @@ bool Wheel::CustomShow() {
         Sequence(background);
     }
     UiKit::Entrance(decoration, {0, 150}, 0, {0, -100});
-    UiKit::Entrance(title, {0, -100}, 0, {0, -100});
+    UiKit::Entrance(title, {0, -170}, 0, {0, -100});
     if (Button* c = close) {
         UiKit::Entrance(c, {110, 0}, 0, {0, -110});
         c->DisableInteractions();
@@ -223,9 +227,17 @@ void Wheel::OnWheelFinish(Type type, int32_t parameter) {
     WheelPrize::ClearPending();
     switch (type) {
         case Type::PLATE:
-        case Type::BALL:
-            // The skin prizes come with the random unlock popup; until it is part of the scene the
-            // segment pays its gems.
+        case Type::BALL: {
+            // A free skin: the unlock saves the item, and the cleared prize with it.
+            const Item::Type skin = type == Type::PLATE ? Item::Type::PLATE : Item::Type::BALL;
+            auto* random = c ? dynamic_cast<Popups::UnlockRandom*>(c->popups.unlock.random) : nullptr;
+            if (random && random->Show(skin, nullptr, false, false)) {
+                RewardTrace::Item("wheel", Item::TypeName(skin), random->index);
+                break;
+            }
+            // Nothing left to unlock after all: the segment's gems.
+            [[fallthrough]];
+        }
         case Type::CURRENCY:
             if (parameter > 0 && counter_) {
                 counter_->OnCurrency(parameter);

@@ -10,6 +10,7 @@
 #include "economy/ControllerStore.h"
 #include "economy/DailyReward.h"
 #include "economy/PresentSchedule.h"
+#include "economy/UnlockRandom.h"
 #include "economy/WheelPrize.h"
 #include "engine/Components.h"
 #include "framework/Button.h"
@@ -128,14 +129,22 @@ TEST_F(RewardsFlow, FreeSpinPaysItsPrizeAndWaitsAnHour) {
 
     ControllerStore* store = c->controllers.store;
     const int32_t gems = Gems(game);
-    const int32_t locked = store->GetItemsCount(Item::Type::NONE, false);
+    auto lockedSkins = [store] {
+        return store->GetItemsCount(Item::Type::BALL, false) + store->GetItemsCount(Item::Type::PLATE, false);
+    };
+    const int32_t locked = lockedSkins();
     ASSERT_TRUE(game.RunUntil([&] { return !game.Events("reward").empty(); }, 6));
     const auto reward = game.Events("reward")[0];
     EXPECT_EQ(reward["kind"], "wheel");
-    if (reward.contains("amount"))
+    if (reward.contains("amount")) {
         EXPECT_EQ(Gems(game), gems + reward["amount"].get<int32_t>());
-    else
-        EXPECT_EQ(store->GetItemsCount(Item::Type::NONE, false), locked - 1);
+    } else {
+        EXPECT_EQ(lockedSkins(), locked - 1) << "a skin segment unlocks a skin";
+        EXPECT_EQ(Gems(game), gems) << "for free";
+        auto* unlock = dynamic_cast<Popups::UnlockRandom*>(c->popups.unlock.random);
+        ASSERT_NE(unlock, nullptr);
+        ASSERT_TRUE(TapWhenReady(game, unlock->buttons.close, 4));
+    }
     EXPECT_EQ(WheelPrize::Pending(), -1) << "the prize is handed out";
 
     // The next offer on the screen is the video spin, with the count-down to the free one.
