@@ -130,8 +130,8 @@ void Autoplay::Update() {
                 // A free spin waiting on the menu is taken before the run.
                 auto* wheel =
                     c->screens.menu ? dynamic_cast<Buttons::Wheel*>(c->screens.menu->wheelButton) : nullptr;
-                if (s == State::MENU && wheel && wheel->state == Buttons::Wheel::State::ENABLE &&
-                    Tappable(wheel) && Tap(wheel)) {
+                if (options.spinFromMenu && s == State::MENU && wheel &&
+                    wheel->state == Buttons::Wheel::State::ENABLE && Tappable(wheel) && Tap(wheel)) {
                     engine::Log::Info("AUTOPLAY: taking the free spin from the menu");
                     phase_ = Phase::WAIT;
                     break;

@@ -26,7 +26,8 @@ public:
         // The driver's own draws (aim noise, pauses, answers) come from this seed, apart from the
         // game's generator, so a recorded run replays without the driver.
         uint32_t seed = 0;
-        bool drive = true;  // false: only watch and report the runs (a replay plays them)
+        bool drive = true;          // false: only watch and report the runs (a replay plays them)
+        bool spinFromMenu = false;  // take a free spin waiting on the menu before the run
     };
     struct RunStats {
         int32_t level = 0;
