@@ -38,7 +38,8 @@ struct State {
     int stickNav = 0;  // -1, 0, +1: which side the stick is pushed past kStickNav
     bool padLost = false;
     bool focusLost = false;
-    float scroll = 0;  // wheel notches of this frame
+    float scroll = 0;             // wheel notches of this frame
+    Scene* focusScene = nullptr;  // the scene being fed this frame, told of a lost focus
     bool navigation = true;
     bool confirmUsed = false;
     GameObject* focused = nullptr;
@@ -400,6 +401,7 @@ void ProcessKey(const Queued& q) {
             break;
         case EventType::FOCUS_LOST:
             s.focusLost = true;
+            if (s.focusScene) s.focusScene->SendApplicationFocus(false);
             break;
         case EventType::SCROLL:
             if (std::isfinite(q.value)) s.scroll = std::clamp(s.scroll + q.value, -100.0f, 100.0f);
@@ -603,7 +605,9 @@ void Input::BeginFrame(Scene& scene) {
     std::copy(s.queue.begin(), s.queue.begin() + n, s.work.begin());
     s.queued = 0;
     RefreshCanvases(scene);
+    s.focusScene = &scene;
     for (int i = 0; i < n; ++i) Process(s.work[i]);
+    s.focusScene = nullptr;
 }
 
 void Input::Reset() {

@@ -70,8 +70,8 @@ public:
     static void InjectKey(Key key, bool down);
     static void InjectAxis(float value);  // the stick's sideways axis, -1..1 (dead zone applied)
     static void InjectPadLost();          // a game controller went away
-    static void InjectFocusLost();        // the window lost the keyboard focus
     static void InjectScroll(float notches);
+    static void InjectFocusLost();  // the window lost the focus: the scene hears it as it is handled
     static void Inject(const InputEvent& event);
 
     // Keys as of this frame.

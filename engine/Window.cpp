@@ -327,8 +327,8 @@ bool Window::PollEvents() {
                         if (gOnFocus) gOnFocus(true);
                         break;
                     case SDL_WINDOWEVENT_FOCUS_LOST:
+                        // Through the input queue, so a replay loses the focus on the same frame.
                         Input::InjectFocusLost();
-                        if (gOnFocus) gOnFocus(false);
                         break;
                     default:
                         break;

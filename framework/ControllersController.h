@@ -38,7 +38,7 @@ public:
     virtual void OnResume() {}
     virtual void Pause();   // sets the flag and calls OnPause when clear
     virtual void Resume();  // clears it and calls OnResume when set
-    // Pause() on behalf of `source` ("popup", "ad", "focus", "revive"): the trace names it on
+    // Pause() on behalf of `source` ("popup", "ad", "focus", "revive", "controller"): the trace names it on
     // the pause and on the resume that ends it.
     void PauseFor(const char* source);
     const char* PauseSource() const { return pauseSource_; }

@@ -51,10 +51,12 @@ void ControlKeys::Update() {
     if (!controller) return;
     const bool running = Running();
     Input::SetNavigation(!running);
-    if (running && (Input::PadLostThisFrame() || Input::FocusLostThisFrame())) {
-        engine::Log::Info(Input::PadLostThisFrame() ? "KEYS: game controller gone, pausing the run"
-                                                    : "KEYS: window lost the focus, pausing the run");
-        PauseRun();
+    if (running && Input::PadLostThisFrame()) {
+        engine::Log::Info("KEYS: game controller gone, pausing the run");
+        if (Screens::Game* game = controller->screens.game)
+            game->PauseRun("controller");
+        else
+            controller->PauseFor("controller");
         return;
     }
     if (Input::GetKeyDown(Key::PAUSE)) {

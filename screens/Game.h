@@ -44,9 +44,10 @@ public:
     // the player resumes it.
     void OnApplicationPause(bool paused) override;
     void OnApplicationFocus(bool focused) override;
+    // Pauses a playing run on behalf of `source` and opens the pause popup.
+    void PauseRun(const char* source);
 
 private:
-    void PauseRun(const char* source);
     void SetBest(int32_t best);
     int32_t shownBest_ = -1;
 };
