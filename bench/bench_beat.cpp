@@ -17,6 +17,7 @@ struct Landing {
     double contact;     // offset of the contact moment the game reports on the music clock
     double frameClock;  // game time at the landing
     double offset;      // from the nearest beat of the grid, seconds
+    double handled;     // the game's "handled" after the beat it landed on, seconds
     bool continued;     // the music was playing at the landing before too
 };
 std::vector<Landing> gLandings;
@@ -45,11 +46,13 @@ void OnTrace(const std::string& line) {
     const double reported = j.value("music", now);
     const double cphase = (reported - start) / beat;
     const double contact = (cphase - std::round(cphase)) * beat;
+    // When the game reacted, on its music clock, after the beat the contact was on.
+    const double handled = j.value("handled", now) - (start + std::round(cphase) * beat);
     // A stretch ends where the music stopped or a run ended between two landings.
     // (A song that ends inside a level starts again from the top: that is a new stretch too.)
     const bool continued = gPreviousHadMusic && engine::Clock::time - gPreviousLanding < 1.5 * beat &&
                            (gLandings.empty() || now > gLandings.back().music);
-    gLandings.push_back({now, contact, engine::Clock::time, offset, continued});
+    gLandings.push_back({now, contact, engine::Clock::time, offset, handled, continued});
     gPreviousHadMusic = true;
     gPreviousLanding = engine::Clock::time;
 }
@@ -149,6 +152,12 @@ int main(int argc, char** argv) {
     for (double o : offsets) spread.push_back(std::abs(o - latency));
     out["seenLatency_ms"] = latency * 1e3;
     out["seenJitter_ms"] = bench::ToJson(bench::Summarise(spread), 1e3);
+    // The game's own record of when it handled each landing, after the beat (goal: within a frame).
+    std::vector<double> handled;
+    handled.reserve(gLandings.size());
+    for (const Landing& l : gLandings)
+        if (l.continued) handled.push_back(l.handled);
+    out["handledAfterBeat_ms"] = bench::ToJson(bench::Summarise(handled), 1e3);
     out["signedMean_ms"] = n ? sy / n * 1e3 : 0.0;
     out["driftSlope_msPerMinute"] = slope * 1e3 * 60;
     out["firstTenthMean_ms"] = meanOf(0, tenth) * 1e3;

@@ -107,6 +107,12 @@ def main():
         row("landing handled after the beat (audio clock read then), median, %s" % label,
             b.get("seenLatency_ms"), "ms")
         row("  its spread around the median p99, %s" % label, get(b, "seenJitter_ms", "p99"), "ms")
+        hp99 = get(b, "handledAfterBeat_ms", "p99")
+        goal = 1e-3 if label == "fixed step" else 1000.0 / 60 + 2
+        row("landing handled after the beat (the game's \"handled\") p99, %s" % label, hp99, "ms",
+            "0" if label == "fixed step" else "<= 1 frame", hp99 is not None and hp99 <= goal)
+        row("landing handled after the beat (the game's \"handled\") median, %s" % label,
+            get(b, "handledAfterBeat_ms", "median"), "ms")
         row("  its offset from the beat p99, %s" % label, get(b, "absOffset_ms", "p99"), "ms")
         slope = b.get("driftSlope_msPerMinute")
         row("beat offset drift, %s" % label, slope, "ms/min", "~ 0", slope is not None and abs(slope) < 0.5)

@@ -312,6 +312,32 @@ void Physics::Step(Scene& scene, float dt) {
                     s.current.end());
 }
 
+void Physics::Touch(Scene& scene, RigidBody* body) {
+    State& s = S();
+    if (!body) return;
+    Refresh(scene);
+    s.shapes.clear();
+    for (auto& ce : s.colliders)
+        if (Takes(ce.collider)) s.shapes.push_back(MakeShape(ce));
+    s.next.clear();
+    for (size_t i = 0; i < s.shapes.size(); ++i)
+        if (s.shapes[i].sphere && s.shapes[i].body == body) Sweep(i, 0);
+    s.begun.clear();
+    for (auto& p : s.next)
+        if (!FindPair(s.current, p.a, p.b)) {
+            s.begun.push_back(p);
+            s.current.push_back(p);  // the next step sees them as going on, not beginning
+        }
+    s.next.clear();
+    for (auto& p : s.begun)
+        if (p.trigger) Dispatch(p);
+    for (auto& p : s.begun)
+        if (!p.trigger) Dispatch(p);
+    s.current.erase(std::remove_if(s.current.begin(), s.current.end(),
+                                   [](const Pair& p) { return !StillIn(p.a) || !StillIn(p.b); }),
+                    s.current.end());
+}
+
 void Physics::Reset() {
     State& s = S();
     s.scene = nullptr;

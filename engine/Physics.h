@@ -6,12 +6,17 @@
 
 namespace engine {
 class Scene;
+class RigidBody;
 
 class Physics {
 public:
     static Vec3 gravity;  // world gravity, default (0, -9.81, 0)
     // One fixed step: integrate bodies, resolve contacts, send OnCollisionEnter/OnTriggerEnter.
     static void Step(Scene& scene, float dt);
+    // The contacts that begin where `body` stands now, without a step: a body placed by code hears
+    // its touch in the same frame. Trigger entries go out before solid contacts, as a falling body
+    // passes a trigger on a surface before it meets the surface.
+    static void Touch(Scene& scene, RigidBody* body);
     static void Reset();  // forget contact pairs (tests)
 };
 }  // namespace engine

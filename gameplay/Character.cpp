@@ -191,6 +191,9 @@ void Character::OnTriggerEnter(engine::Collider& other) {
 
 void Character::OnCollisionPlate(Plate* plate) {
     if (!plate || pause.state || gameOver) return;
+    // Touching the plate the hop in flight left from is no landing (a pause as the hop starts
+    // ends with the ball still on it, and the contact begins again on the resume).
+    if (plate == currentPlate && beatLock.arc.active) return;
     currentPlate = plate;
     if (auto* builder = Builder(controller)) builder->currentPosition = plate->platePosition;
     pos = gameObject->transform.Position();
@@ -227,6 +230,7 @@ void Character::OnCollisionPlate(Plate* plate) {
         nlohmann::json fields{{"plate", plate->index}, {"beat", beatTime}};
         if (music) {
             fields["music"] = contact;
+            fields["handled"] = seen;  // the music clock as the game reacts to the landing
             fields["seen"] = seen;
             if (ControllerSongs* songs = Songs(controller))
                 fields["songStart"] = songs->GetCurrentLevel().start;
@@ -346,11 +350,16 @@ void Character::StepArc(float progress) {
     p.y = step.height;
     t.SetPosition(p);
     if (step.ended) {
+        arc_.Kill();
+        // Down on the beat: a plate under the ball is landed on in this frame, not a physics step
+        // later; without one the ball drops.
+        const int32_t before = landings;
+        if (body && gameObject->scene) engine::Physics::Touch(*gameObject->scene, body);
+        if (landings != before) return;
         if (body) {
             body->useGravity = true;
             body->velocity.y = kFallSpeed;
         }
-        arc_.Kill();
         return;
     }
     // The forward speed follows the arc's rate, so the ball reaches the next plate's depth as the

@@ -67,7 +67,8 @@ protected:
             p->gameObject->transform.SetPosition({0, 0, 4.0f * i});
             plates.push_back(p);
         }
-        ball->gameObject->transform.SetPosition({0, 0.5f, 0});
+        // Beside the plates: the landings come only from this fixture's reports.
+        ball->gameObject->transform.SetPosition({50, 0.5f, 0});
     }
     void TearDown() override {
         engine::Tweens::KillAll();

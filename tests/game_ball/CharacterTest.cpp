@@ -175,6 +175,8 @@ TEST_F(BallFixture, ArcRisesToTheClampedApexAndEndsAfterOneBeat) {
         Plate* plate = MakePlate(0, 0, c.distance, 1.0f);  // 60 BPM
         ball->gameObject->transform.SetPosition({0, 0.5f, 0});
         ball->OnCollisionPlate(plate);
+        // Nothing under the ball when the arc comes down: it drops.
+        plate->gameObject->transform.SetPosition({20, 0, 0});
         auto* body = ball->gameObject->GetComponent<engine::RigidBody>();
         EXPECT_FALSE(body->useGravity);
         EXPECT_NEAR(Hop(0.5f), c.apex, 0.01f) << c.distance;
@@ -185,6 +187,28 @@ TEST_F(BallFixture, ArcRisesToTheClampedApexAndEndsAfterOneBeat) {
         EXPECT_FLOAT_EQ(body->velocity.y, Character::kFallSpeed);
         EXPECT_NEAR(ball->gameObject->transform.Position().y, 0.5f, 0.01f) << "back at the start height";
     }
+}
+
+// The arc's end over the next plate is its landing, in that frame: no physics step in between.
+TEST_F(BallFixture, ArcComingDownOverAPlateLandsInTheSameFrame) {
+    Plate* first = MakePlate(0, 0);
+    Plate* second = MakePlate(1, 0);
+    ball->gameObject->transform.SetPosition({0, 0.5f, 0});
+    ball->OnCollisionPlate(first);
+    // The hop's forward travel is the physics step's; here the ball is carried to the next plate.
+    int frames = 0;
+    const int32_t before = ball->landings;
+    while (ball->landings == before && frames < 60) {
+        const float u = std::min(1.0f, static_cast<float>(frames + 1) / 30);
+        ball->gameObject->transform.SetPosition({0, ball->gameObject->transform.Position().y, 4 * u});
+        engine::Clock::Advance(1.0f / 60);
+        engine::Tweens::Step(1.0f / 60, 1.0f / 60);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 30) << "landed in the frame the half-second arc came down";
+    EXPECT_EQ(ball->currentPlate, second);
+    EXPECT_TRUE(ball->CurrentArc().active) << "the next hop is already on its way";
+    EXPECT_FALSE(ball->gameObject->GetComponent<engine::RigidBody>()->useGravity);
 }
 
 TEST_F(BallFixture, FallingBelowTheThresholdLosesOnce) {
