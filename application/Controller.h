@@ -41,6 +41,7 @@ class Pause;
 class UnlockIndex;
 class UnlockRandom;
 class UnlockSkin;
+class Calibrate;
 }  // namespace Popups
 
 class Controller : public Controllers::Controller {
@@ -103,6 +104,7 @@ public:
         };
         ::Popups::Process* process = nullptr;
         ::Popups::Pause* pause = nullptr;
+        ::Popups::Calibrate* calibrate = nullptr;  // the audio latency calibration
         ::Popups::Popup* rate = nullptr;
         Currency currency;
         Unlock unlock;

@@ -18,6 +18,7 @@ struct Landing {
     double frameClock;  // game time at the landing
     double offset;      // from the nearest beat of the grid, seconds
     double handled;     // the game's "handled" after the beat it landed on, seconds
+    double frame;       // the length of the frame it was handled in, seconds
     bool continued;     // the music was playing at the landing before too
 };
 std::vector<Landing> gLandings;
@@ -52,7 +53,8 @@ void OnTrace(const std::string& line) {
     // (A song that ends inside a level starts again from the top: that is a new stretch too.)
     const bool continued = gPreviousHadMusic && engine::Clock::time - gPreviousLanding < 1.5 * beat &&
                            (gLandings.empty() || now > gLandings.back().music);
-    gLandings.push_back({now, contact, engine::Clock::time, offset, handled, continued});
+    gLandings.push_back(
+        {now, contact, engine::Clock::time, offset, handled, engine::Clock::unscaledDeltaTime, continued});
     gPreviousHadMusic = true;
     gPreviousLanding = engine::Clock::time;
 }
@@ -153,11 +155,17 @@ int main(int argc, char** argv) {
     out["seenLatency_ms"] = latency * 1e3;
     out["seenJitter_ms"] = bench::ToJson(bench::Summarise(spread), 1e3);
     // The game's own record of when it handled each landing, after the beat (goal: within a frame).
-    std::vector<double> handled;
+    std::vector<double> handled, late;
     handled.reserve(gLandings.size());
+    late.reserve(gLandings.size());
     for (const Landing& l : gLandings)
-        if (l.continued) handled.push_back(l.handled);
+        if (l.continued) {
+            handled.push_back(l.handled);
+            // In frames: the landing's frame is the one whose music time crosses the beat.
+            late.push_back(l.frame > 0 ? l.handled / l.frame : 0);
+        }
     out["handledAfterBeat_ms"] = bench::ToJson(bench::Summarise(handled), 1e3);
+    out["handledAfterBeat_frames"] = bench::ToJson(bench::Summarise(late), 1);
     out["signedMean_ms"] = n ? sy / n * 1e3 : 0.0;
     out["driftSlope_msPerMinute"] = slope * 1e3 * 60;
     out["firstTenthMean_ms"] = meanOf(0, tenth) * 1e3;

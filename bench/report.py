@@ -113,6 +113,9 @@ def main():
             "0" if label == "fixed step" else "<= 1 frame", hp99 is not None and hp99 <= goal)
         row("landing handled after the beat (the game's \"handled\") median, %s" % label,
             get(b, "handledAfterBeat_ms", "median"), "ms")
+        fp99 = get(b, "handledAfterBeat_frames", "p99")
+        row("  the same in frames of the landing's own length p99, %s" % label, fp99, "frames", "<= 1",
+            fp99 is not None and fp99 <= 1.0001)
         row("  its offset from the beat p99, %s" % label, get(b, "absOffset_ms", "p99"), "ms")
         slope = b.get("driftSlope_msPerMinute")
         row("beat offset drift, %s" % label, slope, "ms/min", "~ 0", slope is not None and abs(slope) < 0.5)

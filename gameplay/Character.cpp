@@ -20,6 +20,7 @@
 #include "framework/Tweens.h"
 #include "framework/Vibration.h"
 #include "gameplay/BallShadow.h"
+#include "gameplay/Calibration.h"
 #include "gameplay/Challenges/ChallengeStageData.h"
 #include "gameplay/CharacterDecoration1.h"
 #include "gameplay/CharacterDecoration2.h"
@@ -339,11 +340,12 @@ void Character::StepArc(float progress) {
     auto* body = components.rigidBody;
     engine::Vec3 p = t.Position();
     // The landing's sound goes to the mixer ahead of the beat, once the ball is over its plate so
-    // late that it can only land there.
+    // late that it can only land there. The mixer is ahead of "now" by the audio offset: the tick
+    // mixed at the beat's song position is heard with the landing.
     const BeatLock::Arc& arc = beatLock.arc;
     if (!tickCued_ && music && arc.music &&
         std::fabs(p.x - nextX_) < kPlateHalf + (collider ? collider->radius : 0.5f) &&
-        arc.target - now <= SoundEffects::Lead() + engine::Clock::unscaledDeltaTime + 1e-4) {
+        arc.target - (now + audioOffset_) <= SoundEffects::Lead() + engine::Clock::unscaledDeltaTime + 1e-4) {
         tickCued_ = true;
         SoundEffects::Play(SoundEffects::Effect::TICK, arc.target);
     }
@@ -554,6 +556,7 @@ void Character::OnPrepare() {
 }
 
 void Character::OnGame() {
+    audioOffset_ = Calibration::AudioOffsetSeconds();
     if (auto* body = components.rigidBody) {
         body->useGravity = true;
         body->isKinematic = false;
@@ -572,6 +575,7 @@ void Character::OnPause() {
 }
 
 void Character::OnResume() {
+    audioOffset_ = Calibration::AudioOffsetSeconds();  // the settings may have been calibrated meanwhile
     engine::Tweens::PlayByTarget(&gameObject->transform);
     if (auto* body = components.rigidBody) body->useGravity = true;
     if (collider) collider->enabled = true;
@@ -671,7 +675,8 @@ double Character::BeatClock(bool& music) const {
     ControllerSongs* songs = c ? c->controllers.songs : nullptr;
     if (songs && songs->source && songs->source->IsPlaying()) {
         music = true;
-        return songs->source->GetTime();
+        // Heard later than played by the output's delay: "now" is that much earlier in the song.
+        return songs->source->GetTime() - audioOffset_;
     }
     music = false;
     return engine::Clock::time;

@@ -133,7 +133,8 @@ private:
     engine::Tween arc_;
     float tickProgress_ = 0;  // the arc ticker's last progress, to recover its steps
     float tickLength_ = 0;
-    float nextX_ = 0;        // world x of the plate the arc heads for
-    bool tickCued_ = false;  // the landing's sound is already on its way to the mixer
+    float nextX_ = 0;         // world x of the plate the arc heads for
+    bool tickCued_ = false;   // the landing's sound is already on its way to the mixer
+    double audioOffset_ = 0;  // the player's audio output delay, seconds
     bool fallPending_ = false;
 };

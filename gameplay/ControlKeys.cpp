@@ -71,10 +71,11 @@ void ControlKeys::Update() {
         return;
     }
     if (Input::GetKeyDown(Key::BACK)) {
+        // Elsewhere the top popup closes; the bare menu has none, and the key does nothing there.
         if (running)
             PauseRun();
-        else if (controller->state != State::MENU)
-            if (engine::GameObject* close = TopClose()) Input::Press(close);
+        else if (engine::GameObject* close = TopClose())
+            Input::Press(close);
         return;
     }
     if (Input::GetKeyDown(Key::CONFIRM) && !Input::ConfirmUsed()) {

@@ -1,8 +1,8 @@
 #pragma once
 // The desktop's keys and game controllers beyond steering: Space, Enter or A start a run where a
 // tap on the play area would; P or Start pauses (and resumes) a run; Escape or B opens the pause
-// popup in a run and closes the top popup elsewhere (on the menu it does what the back key does,
-// nothing). A run pauses by itself when its controller is unplugged (the game screen pauses it when
+// popup in a run and closes the top popup elsewhere (on the bare menu it does what the back key
+// does, nothing). A run pauses by itself when its controller is unplugged (the game screen pauses it when
 // the window loses the focus).
 // The arrows move the focus between buttons except during a run, where they steer.
 #include "framework/Entity.h"

@@ -59,6 +59,7 @@ const char* CommandLineHelp() {
            "  --time-offset S     shift the wall clock the game reads by S seconds (QA: timed rewards)\n"
            "  --render            render every frame even when headless (offscreen)\n"
            "  --demo              the engine demo scene instead of the game\n"
+           "  --calibrate         open the audio latency calibration once the menu is up\n"
            "  --record FILE       write the session as a replay to FILE when it ends\n"
            "  --replay FILE       play a replay back in fixed step (its seed, store and input)\n";
 }
@@ -157,6 +158,8 @@ GameOptions ParseCommandLine(int argc, char** argv) {
                 else
                     o.app.screenshotDir = v;
             }
+        } else if (a == "--calibrate") {
+            o.calibrate = true;
         } else if (a == "--record") {
             if (const char* v = need(i, "--record")) o.record = v;
         } else if (a == "--replay") {

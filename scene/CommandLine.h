@@ -11,6 +11,7 @@ struct GameOptions {
     float skill = 0.85f;       // autoplay skill 0..1
     int runs = -1;             // stop after this many runs (-1: no limit)
     std::string remoteConfig;  // remote settings address override
+    bool calibrate = false;    // open the latency calibration once the menu is up
     std::string record;        // write the session's replay here at the end
     std::string replay;        // play this replay back
     bool sizeGiven = false;    // --size overrides the remembered window size

@@ -39,6 +39,7 @@
 #include "platform/Settings.h"
 #include "platform/providers/HouseAdProvider.h"
 #include "screens/AdCard.h"
+#include "screens/Calibrate.h"
 #include "screens/CurrencyMission.h"
 #include "screens/CurrencyPresent.h"
 #include "screens/CurrencyPromotion.h"
@@ -194,6 +195,7 @@ bool BuildGameScene(engine::Scene& scene, std::string& error) {
         controller->popups.unlock.random = Popups::UnlockRandom::Build(scene, canvas);
         controller->popups.unlock.skin = Popups::UnlockSkin::Build(scene, canvas);
         controller->popups.process = Popups::Process::Build(scene, canvas);
+        controller->popups.calibrate = Popups::Calibrate::Build(scene, canvas);
 
         // The house ads draw over everything. Without a picture nobody could close a card, so
         // unseen runs go without the view and each card closes itself when its count-down ends.

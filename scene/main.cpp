@@ -21,6 +21,7 @@
 #include "scene/GameScene.h"
 #include "scene/Replay.h"
 #include "scene/Screenshots.h"
+#include "screens/Calibrate.h"
 
 namespace {
 // Closing the terminal or `kill` ends the loop normally, so the run's numbers are saved.
@@ -133,8 +134,13 @@ int main(int argc, char** argv) {
             Screenshots::Start(options.app.screenshotDir, scene.FindObjectOfType<Controller>(),
                                options.app.fixedStep);
         const bool fixedStep = options.app.fixedStep;
-        engine::App::SetFrameHook([&scene, fixedStep] {
+        bool calibrate = options.calibrate;
+        engine::App::SetFrameHook([&scene, fixedStep, &calibrate] {
             if (fixedStep) WaitForPendingRequests();
+            if (calibrate && Controller::Instance && Controller::Instance->state == Controller::State::MENU) {
+                calibrate = false;
+                if (auto* popup = Controller::Instance->popups.calibrate) popup->Show();
+            }
             Screenshots::Step(scene);
             Replay::OnFrame();
             Replay::OnPlaybackFrame();
