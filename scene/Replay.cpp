@@ -230,6 +230,9 @@ std::string Replay::Write(const Data& d) {
                         case Type::PAD_LOST:
                             out += " padlost";
                             break;
+                        case Type::SCROLL:
+                            out += " scroll " + Num(i.value);
+                            break;
                         case Type::FOCUS_LOST:
                             out += " focuslost";
                             break;
@@ -392,6 +395,12 @@ bool Replay::Parse(const std::string& text, Data& out, std::string& error) {
             double v = 0;
             if (w.size() != 3 || !ReadFloat(w[2], -1, 1, v)) return fail("the stick's axis is not -1..1");
             e.input.type = Type::AXIS;
+            e.input.value = static_cast<float>(v);
+        } else if (what == "scroll") {
+            double v = 0;
+            if (w.size() != 3 || !ReadFloat(w[2], -100, 100, v))
+                return fail("a scroll is not -100..100 notches");
+            e.input.type = Type::SCROLL;
             e.input.value = static_cast<float>(v);
         } else if (what == "padlost" && w.size() == 2) {
             e.input.type = Type::PAD_LOST;

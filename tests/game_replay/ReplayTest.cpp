@@ -136,11 +136,12 @@ TEST(Replays, BrokenFilesAreRefusedWithTheirLine) {
     Replay::Data data;
     std::string error;
     ASSERT_TRUE(Replay::Parse(
-        Small("1 net 2\n1 size 540 960\n2 key CONFIRM 1\n3 key CONFIRM 0\n4 down 1.25 -3\n"
-              "5 move 100.5 9\n6 up 100.5 9\n7 check 1 3\n8 axis -0.5\n9 padlost\n9 focuslost\n"),
+        Small(
+            "1 net 2\n1 size 540 960\n2 key CONFIRM 1\n3 key CONFIRM 0\n4 down 1.25 -3\n"
+            "5 move 100.5 9\n6 up 100.5 9\n7 check 1 3\n8 axis -0.5\n9 padlost\n9 focuslost\n9 scroll -2\n"),
         data, error))
         << error;
-    EXPECT_EQ(data.entries.size(), 11u);
+    EXPECT_EQ(data.entries.size(), 12u);
     EXPECT_EQ(data.ints.size(), 1u);
     Replay::Data again;
     ASSERT_TRUE(Replay::Parse(Replay::Write(data), again, error)) << error;
