@@ -18,6 +18,7 @@
 #include "gameplay/MainCamera.h"
 #include "platform/Ad.h"
 #include "screens/Process.h"
+#include "screens/Store.h"
 
 Controller* Controller::Instance = nullptr;
 
@@ -127,6 +128,7 @@ void Controller::OnStartBuild() {
             if (pool) pool->Create();
     }
     if (auto* store = controllers.store) store->LoadData();
+    if (auto* store = dynamic_cast<::Screens::Store*>(screens.store)) store->OnContent();
     if (environment && environment->background) environment->background->Create(true);
 }
 

@@ -24,6 +24,7 @@
 #include "platform/RemoteConfig.h"
 #include "platform/TrackCounter.h"
 #include "platform/Tracker.h"
+#include "screens/DisplaySkinElement.h"
 #include "screens/Game.h"
 #include "screens/UiKit.h"
 
@@ -203,6 +204,7 @@ void Counter::OnMenu() {
     values.games = Math::AddSaturated(values.games, 1);
     values.beginCurrency = values.currency;
     values.levelProgress.complete = false;
+    if (skin) skin->Hide();
     if (currency) {
         currency->StopTweens(false);
         Scale(currency, 0.2f, 1);
@@ -220,6 +222,7 @@ void Counter::OnGame() {
         Tracker::Events::Send(Tracker::FireEvent::tutorial_start, "");
     }
     if (displayLevelProgress) displayLevelProgress->Show();
+    if (skin) skin->Hide();
     values.levelProgress.complete = false;
 }
 
@@ -233,6 +236,14 @@ void Counter::OnFinish() {
         Storage::Save();
     }
     if (displayLevelProgress) displayLevelProgress->Hide();
+    if (skin) {
+        if (controller && controller->environment && controller->environment->IsColorSkin()) {
+            skin->Hide();
+        } else {
+            skin->Show();
+            skin->OnUpdateData();
+        }
+    }
     // No game-services provider on the desktop: a beaten best is not posted to a leaderboard.
 }
 

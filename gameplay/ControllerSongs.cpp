@@ -184,6 +184,13 @@ const SongData& ControllerSongs::GetCurrentLevel() const {
     return leves[static_cast<size_t>(WrapIndex(index, leves.size()))];
 }
 
+bool ControllerSongs::IsAvailableOffline(int32_t index) const {
+    if (index < 0 || index >= static_cast<int32_t>(leves.size())) return false;
+    const SongData& song = leves[static_cast<size_t>(index)];
+    if (PackagedExists(song.filename)) return true;
+    return song.id > 0 && IsFile(ResouceDownloadWithCache::CachePath(song.url, song.id, CachingType::AUDIO));
+}
+
 void ControllerSongs::DownloadSong(engine::Action a, engine::Action a2) {
     action = std::move(a);
     action2 = std::move(a2);

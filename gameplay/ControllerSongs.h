@@ -96,6 +96,8 @@ public:
     static bool CheckPackagedCatalogue(std::string& error);
 
     bool IsLoading() const { return loading_; }
+    // Whether song `index` plays without the network: packaged, or already in the cache.
+    bool IsAvailableOffline(int32_t index) const;
 
 private:
     void Begin();

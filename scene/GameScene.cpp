@@ -43,6 +43,8 @@
 #include "screens/CurrencyMission.h"
 #include "screens/CurrencyPresent.h"
 #include "screens/CurrencyPromotion.h"
+#include "screens/DisplaySkinElement.h"
+#include "screens/DisplaySong.h"
 #include "screens/DisplayWheel.h"
 #include "screens/Finish.h"
 #include "screens/Game.h"
@@ -54,6 +56,8 @@
 #include "screens/Promotion.h"
 #include "screens/Rent.h"
 #include "screens/Revive.h"
+#include "screens/Store.h"
+#include "screens/UiKit.h"
 #include "screens/Wheel.h"
 
 namespace {
@@ -187,6 +191,18 @@ bool BuildGameScene(engine::Scene& scene, std::string& error) {
         controller->screens.revive = Screens::Revive::Build(scene, canvas);
         controller->screens.wheel = Screens::Wheel::Build(scene, canvas);
         controller->screens.promotion = Screens::Promotion::Build(scene, canvas);
+        controller->screens.store = Screens::Store::Build(scene, canvas);
+        {
+            Screens::Menu* menu = controller->screens.menu;
+            menu->song = UiKit::Anchored(
+                DisplaySong::Build(scene, menu->gameObject, {0, -420}, 56, [menu] { menu->OnSong(); }),
+                UiKit::kTop);
+            Screens::Finish* finish = controller->screens.finish;
+            finish->displaySong =
+                UiKit::Anchored(DisplaySong::Build(scene, finish->gameObject, {0, -740}, 52), UiKit::kTop);
+        }
+        // The plate-progression card sits over the finish screen.
+        controller->counter->skin = DisplaySkinElement::Build(scene, canvas, controller);
         controller->popups.pause = Popups::Pause::Build(scene, canvas);
         BuildRewardPopups(scene, canvas, controller);
         controller->screens.rent = Screens::Rent::Build(scene, canvas);

@@ -26,6 +26,7 @@
 #include "screens/DisplayApplication.h"
 #include "screens/DisplayMissions.h"
 #include "screens/DisplayScore.h"
+#include "screens/DisplaySkinElement.h"
 #include "screens/Menu.h"
 #include "screens/ScreenServices.h"
 #include "screens/UiKit.h"
@@ -291,6 +292,7 @@ void Finish::OnShow() {
 
 bool Finish::CustomHide() {
     ScreenServices::HideSquare();
+    if (controller && controller->counter && controller->counter->skin) controller->counter->skin->Hide();
     if (Node* app = application; app && app->IsCreated()) {
         app->StopTweens(false);
         Fade(app, 0.2f, 0);

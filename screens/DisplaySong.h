@@ -1,0 +1,21 @@
+#pragma once
+// The current song's title with a note before it, as the menu, the finish screen and the
+// loading popup show it. Each refresh asks the environment for the song in use.
+#include "engine/Function.h"
+#include "engine/Scene.h"
+#include "framework/Entity.h"
+
+class Text;
+
+class DisplaySong : public Entity {
+public:
+    Text* text = nullptr;
+
+    // A display at `position` under `parent` (anchored at its centre).
+    // With `onTap`, the whole display is a button (the menu's way to the songs tab).
+    static DisplaySong* Build(engine::Scene& scene, engine::GameObject* parent, engine::Vec2 position,
+                              int fontSize = 56, engine::Action onTap = nullptr);
+
+    void OnCreate() override;  // scale 1, then refresh
+    void OnUpdateData();
+};
