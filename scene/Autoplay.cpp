@@ -544,9 +544,13 @@ bool Autoplay::AnswerRewards(float dt) {
         rewardWait_ = HumanDelay() + (c->state == State::PROMOTION || c->state == State::WHEEL ? 1.0f : 0.0f);
     rewardWait_ -= dt;
     if (rewardWait_ > 0) return true;
-    if (auto* wheel = dynamic_cast<Screens::Wheel*>(c->screens.wheel); wheel && target == wheel->action2)
-        spunForVideo_ = true;
-    if (Tap(target)) rewardWait_ = 1.5f;  // still there after this: tap again
+    auto* wheel = dynamic_cast<Screens::Wheel*>(c->screens.wheel);
+    const bool video = (wheel && target == wheel->action2) || (present && target == present->buttons.action);
+    if (wheel && target == wheel->action2) spunForVideo_ = true;
+    if (Tap(target)) {
+        rewardWait_ = 1.5f;        // still there after this: tap again
+        if (video) ++offersTaken;  // a video asked for, like the finish screen's offers
+    }
     return true;
 }
 

@@ -43,7 +43,7 @@ public:
     int runsDone = 0;
     RunStats last;
     int adCardsClosed = 0;  // ad cards closed with their close button
-    int offersTaken = 0;    // finish-screen video offers tapped
+    int offersTaken = 0;    // video offers tapped (finish screen, present, wheel)
     int pausesTaken = 0;    // runs paused and resumed from the pause popup
 
     // An object carrying the driver; call after the game scene is built.
