@@ -53,8 +53,18 @@ protected:
                 held = true;
                 continue;
             }
-            const float aim =
-                plate ? plate->gameObject->transform.Position().x : ball->transform().Position().x;
+            float aim = plate ? plate->gameObject->transform.Position().x : ball->transform().Position().x;
+            // A spike on the plate: the middle of the wider side beside it, as a player would.
+            if (plate)
+                for (engine::Transform* child : plate->gameObject->transform.children) {
+                    engine::GameObject* go = child->gameObject;
+                    const auto* col = go->GetComponentInChildren<engine::Collider>();
+                    const bool spike = go->CompareTag(Character::kTagSpike) ||
+                                       (col && col->gameObject->CompareTag(Character::kTagSpike));
+                    if (!go->activeInHierarchy() || !spike) continue;
+                    const float s = child->localPosition.x;
+                    aim += s > 0 ? (s - 0.5f - 1.25f) * 0.5f : (s + 0.5f + 1.25f) * 0.5f;
+                }
             const float x = kPlayX + (aim - c->control->position) * c->control->scale;
             if (x < 0 || x > 1080) {
                 game.Release();
