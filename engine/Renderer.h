@@ -91,6 +91,9 @@ public:
     static int RefreshRate();  // the display's, 0 when unknown
     // Application pause (minimise/restore) and focus changes.
     static void SetEventHooks(void (*onPause)(bool), void (*onFocus)(bool));
+    // Paths of files dropped onto the window since the last call (at most kMaxDropped kept).
+    static std::vector<std::string> TakeDroppedFiles();
+    static constexpr size_t kMaxDropped = 64;
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -229,6 +230,16 @@ int Window::Height() {
     return h;
 }
 
+namespace {
+std::vector<std::string> gDropped;
+}  // namespace
+
+std::vector<std::string> Window::TakeDroppedFiles() {
+    std::vector<std::string> out;
+    out.swap(gDropped);
+    return out;
+}
+
 void Window::SetEventHooks(void (*onPause)(bool), void (*onFocus)(bool)) {
     gOnPause = onPause;
     gOnFocus = onFocus;
@@ -242,6 +253,14 @@ bool Window::PollEvents() {
         switch (e.type) {
             case SDL_QUIT:
                 open = false;
+                break;
+            case SDL_DROPFILE:
+                if (e.drop.file) {
+                    // A path is at most PATH_MAX; anything longer cannot name a file.
+                    if (gDropped.size() < kMaxDropped && std::strlen(e.drop.file) < 4096)
+                        gDropped.emplace_back(e.drop.file);
+                    SDL_free(e.drop.file);
+                }
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 // Touches also arrive as synthetic mouse events; the finger events handle them.

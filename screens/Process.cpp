@@ -184,6 +184,15 @@ void Process::Show(Type type, ActionPath action, int32_t id, const std::string& 
         });
 }
 
+void Process::ShowProgress(float p) {
+    textWanted_ = true;
+    if (!states.create || hiding_)
+        Show();
+    else
+        ShowProgressText(true);
+    if (texts.process) texts.process->SetValue(ProgressText(p));
+}
+
 void Process::Hide(float pause, engine::Action action) {
     ::Pause::Delay(pause, kTimer, [this, action = std::move(action)]() mutable {
         if (states.create)

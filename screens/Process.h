@@ -53,6 +53,8 @@ public:
     // DOWNLOAD and LOADING; `progress` also receives the download fraction.
     void Show(Type type, ActionPath action, int32_t id, const std::string& link,
               ActionProgress progress = nullptr);
+    // The overlay with a percentage, for work that reports its own progress (an import).
+    void ShowProgress(float p);
     // After `pause` seconds hide, then action (also when the popup is not on screen by then).
     void Hide(float pause, engine::Action action);
 
