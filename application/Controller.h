@@ -16,6 +16,7 @@ class ControllerApplications;
 class ControllerNotifications;
 class ControllerSongs;
 class ControllerChallenges;
+class SongImporter;
 class Character;
 class Control;
 class Counter;
@@ -77,6 +78,7 @@ public:
         ControllerNotifications* notifications = nullptr;
         ControllerSongs* songs = nullptr;
         ControllerChallenges* challenges = nullptr;
+        SongImporter* importer = nullptr;  // the player's own music coming in
     };
     struct Screens {
         ::Screens::Menu* menu = nullptr;

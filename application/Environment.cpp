@@ -244,6 +244,9 @@ void Environment::UpdateIndexes() {
         index.selectPlate = store->GetCurrentIndex(Item::Type::PLATE);
         index.selectSong = store->GetCurrentIndex(Item::Type::SONG);
     }
+    // An imported song in use stands in for the store's song.
+    if (auto* songs = controller ? controller->controllers.songs : nullptr)
+        index.selectSong = songs->SelectedIndex(index.selectSong);
     bool reload = false;
     if (index.selectBall <= 2000) {
         index.selectBall = kRandomItem;

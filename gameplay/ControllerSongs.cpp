@@ -12,6 +12,7 @@
 #include "engine/Resources.h"
 #include "engine/Web.h"
 #include "framework/Music.h"
+#include "framework/Storage.h"
 #include "framework/Tweens.h"
 #include "gameplay/ResouceDownloadWithCache.h"
 #include "platform/RemoteConfig.h"
@@ -23,6 +24,7 @@ namespace {
 constexpr const char* kPackaged = "packaged";
 constexpr const char* kCache = "cache";
 constexpr const char* kDownload = "download";
+constexpr const char* kImported = "imported";
 
 using CachingType = ResouceDownloadWithCache::CachingType;
 
@@ -153,7 +155,10 @@ void ControllerSongs::LoadListSong() {
         std::string reason;
         try {
             SetList(LoadSongFromText(text));
-            if (!leves.empty()) return;
+            if (!leves.empty()) {
+                AppendUserSongs();
+                return;
+            }
             reason = "no songs";
         } catch (const std::exception& e) {
             reason = e.what();
@@ -168,11 +173,97 @@ void ControllerSongs::LoadListSong() {
         SetList({});
     }
     if (leves.empty()) engine::Log::Error("SONGS: [" + std::string(kCatalogue) + "] holds no songs");
+    AppendUserSongs();
+}
+
+void ControllerSongs::AppendUserSongs() {
+    catalogueCount_ = leves.size();
+    const std::string data = engine::Resources::PersistentDataPath();
+    if (data.empty()) return;
+    user = UserSongs(data);
+    user.Load();
+    user.Tidy();
+    for (const auto& s : user.songs) leves.push_back(user.ToSongData(s));
+    userSelected = Storage::GetInt(std::string(kUserSelectedKey));
+    if (userSelected && !user.Find(userSelected)) userSelected = 0;
+}
+
+int32_t ControllerSongs::UserIndex(int32_t id) const {
+    for (size_t i = catalogueCount_; i < leves.size(); ++i)
+        if (leves[i].id == id) return static_cast<int32_t>(i);
+    return -1;
+}
+
+int32_t ControllerSongs::SelectedIndex(int32_t catalogueIndex) const {
+    const int32_t i = userSelected ? UserIndex(userSelected) : -1;
+    return i >= 0 ? i : catalogueIndex;
+}
+
+void ControllerSongs::SelectUserSong(int32_t id) {
+    userSelected = id > 0 && UserIndex(id) >= 0 ? id : 0;
+    Storage::SetInt(std::string(kUserSelectedKey), userSelected);
+    Storage::Save();
+}
+
+bool ControllerSongs::AddUserSong(const UserSong& song, std::string& error) {
+    user.songs.push_back(song);
+    if (!user.Save(error)) {
+        user.songs.pop_back();
+        return false;
+    }
+    leves.push_back(user.ToSongData(song));
+    return true;
+}
+
+bool ControllerSongs::UpdateUserSong(int32_t id, double bpm, double start, std::string& error) {
+    UserSong* s = user.Find(id);
+    const int32_t i = UserIndex(id);
+    if (!s || i < 0) {
+        error = "no such song";
+        return false;
+    }
+    UserSong changed = *s;
+    changed.BMP = bpm;
+    changed.Starttime = start;
+    error = UserSongs::RefusalReason(changed);
+    if (!error.empty()) return false;
+    const UserSong before = *s;
+    *s = changed;
+    if (!user.Save(error)) {
+        *s = before;
+        return false;
+    }
+    leves[static_cast<size_t>(i)] = user.ToSongData(changed);
+    return true;
+}
+
+bool ControllerSongs::RemoveUserSong(int32_t id, std::string& error) {
+    const int32_t i = UserIndex(id);
+    const UserSong* s = user.Find(id);
+    if (!s || i < 0) {
+        error = "no such song";
+        return false;
+    }
+    const UserSong kept = *s;
+    // The row goes first: a kill between the two leaves an orphan file, which the next start
+    // removes, never a row without audio.
+    std::erase_if(user.songs, [id](const UserSong& u) { return u.ID == id; });
+    if (!user.Save(error)) {
+        user.songs.push_back(kept);
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::remove(user.SongsFolder() + "/" + kept.Path, ec);
+    leves.erase(leves.begin() + i);
+    if (userSelected == id) SelectUserSong(0);
+    return true;
 }
 
 void ControllerSongs::Swap() {
     const int32_t index = RemoteConfig::Parameters::GetInt(std::string(kSwapKey), 0);
-    if (index <= 0 || static_cast<size_t>(index) >= leves.size()) return;
+    // Only the catalogue's own rows swap; the player's songs keep their places after them.
+    const size_t rows = std::min(catalogueCount_ ? catalogueCount_ : leves.size(), leves.size());
+    if (index <= 0 || static_cast<size_t>(index) >= rows) return;
     std::swap(leves[0], leves[static_cast<size_t>(index)]);
     leves[static_cast<size_t>(index)].unlockType = std::string(kFreeUnlock);
 }
@@ -187,6 +278,8 @@ const SongData& ControllerSongs::GetCurrentLevel() const {
 bool ControllerSongs::IsAvailableOffline(int32_t index) const {
     if (index < 0 || index >= static_cast<int32_t>(leves.size())) return false;
     const SongData& song = leves[static_cast<size_t>(index)];
+    if (!song.folder.empty())
+        return IsPlainFileName(song.filename) && IsFile(song.folder + "/" + song.filename);
     if (PackagedExists(song.filename)) return true;
     return song.id > 0 && IsFile(ResouceDownloadWithCache::CachePath(song.url, song.id, CachingType::AUDIO));
 }
@@ -229,11 +322,14 @@ void ControllerSongs::Begin() {
         if (gen == generation_) OnLocation(present, path);
     };
 
-    if (PackagedExists(song.filename)) {
-        loadSource_ = kPackaged;
+    const bool imported = !song.folder.empty() && IsPlainFileName(song.filename);
+    if (imported || PackagedExists(song.filename)) {
+        // The player's own songs are read from their folder just as packaged ones are.
+        loadSource_ = imported ? kImported : kPackaged;
         cachePath_.clear();
         TraceLoad(0, false, true);
-        const std::string path = PackagedPath(song.filename);
+        const std::string path =
+            imported ? "file://" + song.folder + "/" + song.filename : PackagedPath(song.filename);
         if (process)
             process->Show(Popups::Process::Type::LOADING, located, song.id, path);
         else
@@ -259,7 +355,7 @@ void ControllerSongs::Begin() {
 }
 
 void ControllerSongs::OnLocation(bool present, const std::string& path) {
-    if (loadSource_ == kPackaged) {
+    if (loadSource_ == kPackaged || loadSource_ == kImported) {
         LoadAudio(path);
         return;
     }

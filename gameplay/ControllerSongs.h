@@ -12,6 +12,7 @@
 #include "engine/Scene.h"
 #include "framework/Entity.h"
 #include "gameplay/SongInfo.h"
+#include "gameplay/UserSongs.h"
 
 namespace engine {
 class AudioSource;
@@ -23,6 +24,7 @@ public:
     static constexpr std::string_view kSwapKey = "swap_song_index";
     static constexpr std::string_view kCatalogue = "structure.songs";
     static constexpr std::string_view kMusicTag = "music";
+    static constexpr std::string_view kUserSelectedKey = "songs.user.selected";
     static constexpr std::string_view kFreeUnlock = "DEFAULT";
     static constexpr float kFade = 2.0f;         // music fades in and out over this
     static constexpr float kFinishDelay = 2.0f;  // from a loaded song to `action`
@@ -39,6 +41,8 @@ public:
     engine::AudioSource* source = nullptr;  // the music source (child "Music", music = true)
     SongList songList;                      // the catalogue rows that made `leves`
     std::vector<SongData> leves;            // index = the song index used everywhere else
+    UserSongs user;                         // the player's imported songs, after the catalogue in `leves`
+    int32_t userSelected = 0;               // ID of the imported song in use, 0: a catalogue song
     float timeLast = 0;                     // remembered play position, seconds
     engine::Action action;                  // completion callbacks of the load in progress
     engine::Action action2;
@@ -98,6 +102,19 @@ public:
     bool IsLoading() const { return loading_; }
     // Whether song `index` plays without the network: packaged, or already in the cache.
     bool IsAvailableOffline(int32_t index) const;
+    int32_t LoadingId() const { return loadId_; }  // the song the last load was for
+
+    // The player's songs. Appended to `leves` by LoadListSong from the user catalogue.
+    void AppendUserSongs();
+    size_t CatalogueCount() const { return catalogueCount_; }
+    int32_t UserIndex(int32_t id) const;  // its index in `leves`, -1 when absent
+    // The song in use: the selected imported song's index when there is one, else the store's.
+    int32_t SelectedIndex(int32_t catalogueIndex) const;
+    void SelectUserSong(int32_t id);  // 0: back to the store's song
+    // Each writes the user catalogue first and changes `leves` only once it is saved.
+    bool AddUserSong(const UserSong& song, std::string& error);
+    bool UpdateUserSong(int32_t id, double bpm, double start, std::string& error);
+    bool RemoveUserSong(int32_t id, std::string& error);
 
 private:
     void Begin();
@@ -116,8 +133,9 @@ private:
     std::string loadTitle_;
     int32_t lastTraced_ = 0;  // last whole 10 % traced
     bool loading_ = false;
-    bool retried_ = false;    // a damaged cached copy was fetched again
-    int32_t generation_ = 0;  // callbacks of a superseded load are ignored
+    size_t catalogueCount_ = 0;  // rows of `leves` from the catalogue; the player's songs follow
+    bool retried_ = false;       // a damaged cached copy was fetched again
+    int32_t generation_ = 0;     // callbacks of a superseded load are ignored
     engine::Tween fade_;
     bool pausing_ = false;  // fade_ is the fade-out of a Pause()
     bool held_ = false;     // Hold() stopped a playing song at heldAt_

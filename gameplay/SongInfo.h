@@ -31,6 +31,7 @@ struct SongData {
     std::string title;
     std::string url;  // CDN base + "Songs/" + filename
     std::string filename;
+    std::string folder;  // an imported song's audio folder; empty for catalogue songs
     float bpm = 0;
     float start = 0;
     float duration = 0;

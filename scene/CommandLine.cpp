@@ -55,6 +55,8 @@ const char* CommandLineHelp() {
            "  --runs N            stop after N runs\n"
            "  --offline           behave as if there were no network\n"
            "  --remote-config URL where remote settings are fetched from\n"
+           "  --import FILE...    bring audio files in as songs (OGG, Opus, FLAC, WAV, MP3) and play\n"
+           "                      the last one; the music folder is also read at every start\n"
            "  --size WxH          window size (default 540x960)\n"
            "  --time-offset S     shift the wall clock the game reads by S seconds (QA: timed rewards)\n"
            "  --render            render every frame even when headless (offscreen)\n"
@@ -164,6 +166,10 @@ GameOptions ParseCommandLine(int argc, char** argv) {
             if (const char* v = need(i, "--record")) o.record = v;
         } else if (a == "--replay") {
             if (const char* v = need(i, "--replay")) o.replay = v;
+        } else if (a == "--import") {
+            // Every following argument up to the next option is a file.
+            while (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0) o.imports.emplace_back(argv[++i]);
+            if (o.imports.empty()) o.error = "--import needs at least one file";
         } else if (a == "--remote-config") {
             if (const char* v = need(i, "--remote-config")) {
                 if (!*v)

@@ -1,6 +1,7 @@
 #pragma once
 // The game's command line. Tools and tests build on these flags and on the --trace stream.
 #include <string>
+#include <vector>
 
 #include "engine/App.h"
 
@@ -15,6 +16,9 @@ struct GameOptions {
     std::string record;        // write the session's replay here at the end
     std::string replay;        // play this replay back
     bool sizeGiven = false;    // --size overrides the remembered window size
+
+    // Audio files to bring in as songs.
+    std::vector<std::string> imports;
     bool help = false;
     std::string error;  // set when the line does not parse
 };

@@ -33,6 +33,7 @@
 #include "gameplay/Elements.h"
 #include "gameplay/Generator.h"
 #include "gameplay/MainCamera.h"
+#include "gameplay/SongImporter.h"
 #include "gameplay/SongInfo.h"
 #include "platform/Ad.h"
 #include "platform/ControllerNotifications.h"
@@ -166,6 +167,7 @@ bool BuildGameScene(engine::Scene& scene, std::string& error) {
         challenges->autocreate = true;
         controller->controllers.challenges = challenges;
         controller->controllers.songs = ControllerSongs::Build(scene, nullptr);
+        controller->controllers.importer = SongImporter::Build(scene, nullptr);
         controller->controllers.store = ControllerStore::Build(scene, nullptr);
         controller->controllers.mission = ControllerMissions::Build(scene, nullptr);
         controller->controllers.applications = ControllerApplications::Build(scene, nullptr);

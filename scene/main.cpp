@@ -12,6 +12,7 @@
 #include "engine/Renderer.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
+#include "gameplay/SongImporter.h"
 #include "platform/Internet.h"
 #include "platform/Settings.h"
 #include "platform/UrlOpener.h"
@@ -113,6 +114,7 @@ int main(int argc, char** argv) {
             Replay::InstallPlayback();
         else if (!options.record.empty() || !options.app.headless)
             Replay::StartRecording();  // a player's session, so a best score keeps its run
+        SongImporter::SetCommandLineFiles(options.imports);
         engine::Scene scene;
         std::string error;
         if (!BuildGameScene(scene, error)) {
