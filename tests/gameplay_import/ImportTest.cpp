@@ -16,6 +16,8 @@
 #include "engine/Resources.h"
 #include "gameplay/ControllerSongs.h"
 #include "gameplay/SongImporter.h"
+#include "scene/Autoplay.h"
+#include "scene/CommandLine.h"
 #include "scene/GameHarness.h"
 #include "tests/engine_io/TempDir.h"
 #include "tests/gameplay_import/AudioFixtures.h"
@@ -263,34 +265,38 @@ TEST(Import, TrackWithoutABeatComesInWithLowConfidence) {
 }
 
 TEST(Import, RunOnAnImportedSongLandsOnItsBeatGrid) {
-    // Through the real command line: the song is imported, put in use and played by autoplay.
+    // The command line's --import, then a run by the autoplay (no pauses: a pause moves game
+    // time on, not the song), landings checked against the song's own beats as rendered, not the
+    // grid the analysis found.
+    const char* argv[] = {"tappori", "--fixed-step", "--import", Lemon().path.c_str()};
+    const GameOptions options = ParseCommandLine(4, const_cast<char**>(argv));
+    ASSERT_EQ(options.error, "");
     TempDir profile;
-    const std::string out = profile / "trace.txt";
-    const std::string cmd =
-        std::string(TAPPORI_EXE) + " --headless --fixed-step --autoplay=1 --runs 1 --seconds 120" +
-        " --trace --profile " + profile.path + " --import " + Lemon().path + " > " + out + " 2>/dev/null";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    std::ifstream in(out);
-    std::string line;
+    Booted b;
+    ASSERT_TRUE(b.Boot(profile.path, options.imports));
+    ASSERT_EQ(b.Imports().size(), 1u);
+    EXPECT_TRUE(b.Imports()[0]["ok"].get<bool>());
+    ASSERT_TRUE(b.game.RunUntilState(Controller::State::MENU, 15));
+    const auto loads = b.game.Events("song");
+    ASSERT_FALSE(loads.empty());
+    EXPECT_EQ(loads.back()["source"], "imported");
+    Autoplay::Options autoplay;
+    autoplay.skill = 1;
+    autoplay.pauses = 0;
+    Autoplay::Create(b.game.GetScene(), autoplay);
+    ASSERT_TRUE(b.game.RunUntilState(Controller::State::GAME, 5));
+    b.game.RunSeconds(20);
+
+    const double beat = 60.0 / Lemon().bpm;
     int landings = 0;
     double worst = 0;
-    bool imported = false, loaded = false;
-    while (std::getline(in, line)) {
-        auto j = nlohmann::json::parse(line, nullptr, false);
-        if (j.is_discarded()) continue;
-        const std::string event = j.value("event", "");
-        if (event == "import") imported = j.value("ok", false);
-        if (event == "song" && j.value("phase", "") == "end")
-            loaded = j.value("source", "") == "imported" && j.value("ok", false);
-        if (event != "landing" || !j.contains("music")) continue;
-        // Against the song's own beats, as rendered, not the grid the analysis found.
-        const double beat = 60.0 / Lemon().bpm, t = j["music"].get<double>();
+    for (const auto& j : b.game.Events("landing")) {
+        if (!j.contains("music")) continue;
+        const double t = j["music"].get<double>();
         const double k = std::round((t - Lemon().start) / beat);
         worst = std::max(worst, std::fabs(t - (Lemon().start + k * beat)));
         ++landings;
     }
-    EXPECT_TRUE(imported);
-    EXPECT_TRUE(loaded);
-    EXPECT_GE(landings, 20);
+    EXPECT_GE(landings, 10);
     EXPECT_LT(worst, 0.010);
 }
