@@ -395,6 +395,10 @@ std::shared_ptr<AudioClip> AudioClipData::Make(std::vector<uint8_t> bytes, const
 
 std::shared_ptr<AudioClip> AudioClip::FromBytes(std::vector<uint8_t> bytes, const std::string& name) {
     double length = 0;
+    if (std::string why = AudioProbe::Refusal(bytes); !why.empty()) {
+        Log::Warning("AUDIO: [" + name + "] refused: " + why);
+        return nullptr;
+    }
     if (!AudioProbe::Probe(bytes, A().deviceOpen, length)) {
         Log::Warning("AUDIO: [" + name + "] could not be decoded");
         return nullptr;

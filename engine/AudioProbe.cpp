@@ -82,16 +82,44 @@ bool Wav(const std::vector<uint8_t>& b, double& length) {
     return false;
 }
 
+std::string Refusal(const std::vector<uint8_t>& bytes) {
+    if (bytes.size() > kMaxClipBytes)
+        return std::to_string(bytes.size()) + " bytes, more than the limit of " +
+               std::to_string(kMaxClipBytes);
+    const bool ogg = bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0;
+    const bool wav = bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0;
+    if (!ogg && !wav && bytes.size() > kMaxMixerProbeBytes)
+        return std::to_string(bytes.size()) + " bytes of a format only the mixer reads, more than " +
+               std::to_string(kMaxMixerProbeBytes);
+    if (ogg) {
+        // An OGG page is at most 27 + 255 + 255 * 255 bytes, so a file that ends where its last page
+        // ends has a page start that close to its end. Anything else carries data after its audio,
+        // which the Vorbis reader would scan through on every launch.
+        constexpr size_t kMaxPage = 27 + 255 + 255 * 255;
+        const size_t from = bytes.size() > kMaxPage ? bytes.size() - kMaxPage : 0;
+        bool found = false;
+        for (size_t i = bytes.size() - 4; i + 1 > from && !found; --i) {
+            found = bytes[i] == 'O' && bytes[i + 1] == 'g' && bytes[i + 2] == 'g' && bytes[i + 3] == 'S';
+            if (i == 0) break;
+        }
+        if (!found) return "data after the last OGG page";
+    }
+    return {};
+}
+
 bool Probe(const std::vector<uint8_t>& bytes, bool mixer, double& length) {
-    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) return Ogg(bytes, length);
-    if (bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0) return Wav(bytes, length);
+    if (!Refusal(bytes).empty()) return false;
+    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0)
+        return Ogg(bytes, length) && length <= kMaxClipSeconds;
+    if (bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0)
+        return Wav(bytes, length) && length <= kMaxClipSeconds;
     if (!mixer || bytes.empty()) return false;
     // Another format the mixer may know (MP3 and the like): let it try.
     Mix_Music* m = Mix_LoadMUS_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
     if (!m) return false;
     length = Mix_MusicDuration(m);
     Mix_FreeMusic(m);
-    return length > 0;
+    return length > 0 && length <= kMaxClipSeconds;
 }
 
 }  // namespace engine::AudioProbe

@@ -182,6 +182,23 @@ TEST(BadInput, SongBytes) {
         EXPECT_EQ(clip, nullptr);
         EXPECT_TRUE(engine::Log::Contains("AUDIO: [bad.ogg] could not be decoded"));
     }
+    // Refused before any decoder reads them: their cost would grow with what they hold.
+    const std::string song = ReadFile(std::string(TAPPORI_BINARY_DIR) + "/data/StreamingAssets/song1.ogg");
+    const std::vector<std::pair<std::string, const char*>> refused = {
+        {song + std::string(1 << 20, '\0'), "data after the last OGG page"},
+        {std::string(65 << 20, '\x7f'), "more than the limit of"},
+        {"ID3" + std::string(33 << 20, '\0'), "of a format only the mixer reads"},
+    };
+    for (const auto& [bytes, why] : refused) {
+        SCOPED_TRACE(why);
+        engine::Log::ClearRecent();
+        EXPECT_EQ(engine::AudioClip::FromBytes(std::vector<uint8_t>(bytes.begin(), bytes.end()), "big.ogg"),
+                  nullptr);
+        EXPECT_TRUE(engine::Log::Contains("AUDIO: [big.ogg] refused: ")) << why;
+        EXPECT_TRUE(engine::Log::Contains(why));
+    }
+    EXPECT_NE(engine::AudioClip::FromBytes(std::vector<uint8_t>(song.begin(), song.end()), "song1.ogg"),
+              nullptr);
     engine::Audio::Shutdown();
 }
 
