@@ -22,6 +22,7 @@
 #include "engine/Tween.h"
 #include "framework/Pool.h"
 #include "platform/Internet.h"
+#include "platform/Settings.h"
 #include "scene/Autoplay.h"
 #include "scene/GameScene.h"
 
@@ -34,7 +35,8 @@ struct BootOptions {
     bool fixedStep = true;
     bool render = false;  // offscreen GL context, 540x960
     int width = 540, height = 960;
-    std::string profile;  // empty: a fresh temporary folder, removed at the end
+    std::string profile;       // empty: a fresh temporary folder, removed at the end
+    std::string remoteConfig;  // remote settings address; empty: the packaged defaults
 };
 
 struct Flags {
@@ -82,6 +84,7 @@ public:
         engine::Log::SetQuiet(true);
         engine::Prefs::Open(profile_ + "/prefs.db");
         Internet::ForceStatus(o.online ? Internet::Type::WIFI : Internet::Type::NONE);
+        if (!o.remoteConfig.empty()) Settings::SetRemoteConfigUrl(o.remoteConfig);
         scene_ = std::make_unique<engine::Scene>();
         std::string error;
         if (!BuildGameScene(*scene_, error)) {

@@ -3,6 +3,9 @@
 // Prints one JSON object: runs, results, states entered, capacities early and at the end.
 //
 //   soak_game [--runs 250] [--seed 1] [--skill 0.6] [--online] [--max-seconds 36000]
+//             [--remote-config URL] [--max-state-seconds S] [--max-game-seconds S]
+// With the two bounds, a state that lasts longer (in frame time) than its longest legitimate
+// time fails the soak: a player would be trapped there.
 #include <map>
 #include <set>
 
@@ -12,6 +15,14 @@
 namespace {
 std::map<std::string, int> gStates;
 std::map<std::string, int> gResults;
+std::map<std::string, double> gLongest;  // seconds of frame time each state lasted at most
+std::string gCurrent = "NONE";
+int64_t gEntered = 0;  // frame the current state was entered
+
+void EndState(int64_t frame) {
+    double& longest = gLongest[gCurrent];
+    longest = std::max(longest, static_cast<double>(frame - gEntered) / 60.0);
+}
 
 void OnTrace(const std::string& line) {
     if (line.find("\"event\":\"state\"") == std::string::npos &&
@@ -19,10 +30,15 @@ void OnTrace(const std::string& line) {
         return;
     nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
     if (j.is_discarded()) return;
-    if (j.value("event", "") == "state")
+    if (j.value("event", "") == "state") {
         ++gStates[j.value("to", "?")];
-    else
+        const int64_t frame = j.value("frame", int64_t{0});
+        EndState(frame);
+        gCurrent = j.value("to", "?");
+        gEntered = frame;
+    } else {
         ++gResults[j.value("result", "?")];
+    }
 }
 }  // namespace
 
@@ -34,6 +50,9 @@ int main(int argc, char** argv) {
     bo.seed = static_cast<uint32_t>(flags.Num("--seed", 1));
     bo.skill = static_cast<float>(flags.Num("--skill", 0.6));
     bo.online = flags.Has("--online");
+    bo.remoteConfig = flags.Str("--remote-config", "");
+    const double maxState = flags.Num("--max-state-seconds", 0);
+    const double maxGame = flags.Num("--max-game-seconds", 0);
     bench::Game game;
     if (!game.Boot(bo)) return 1;
     engine::Trace::SetSink(&OnTrace);
@@ -46,7 +65,12 @@ int main(int argc, char** argv) {
     int lastRuns = 0;
     int64_t frame = 0;
     uint32_t rng = bo.seed * 2654435761u + 1;
-    while (game.Driver()->runsDone < runs && engine::Clock::time < maxSeconds) {
+    auto trapped = [&] {
+        const double now = static_cast<double>(engine::Clock::frameCount - gEntered) / 60.0;
+        const double bound = gCurrent == "GAME" ? maxGame : maxState;
+        return bound > 0 && now > bound;
+    };
+    while (game.Driver()->runsDone < runs && engine::Clock::time < maxSeconds && !trapped()) {
         game.Step();
         ++frame;
         rng = rng * 1664525u + 1013904223u;
@@ -66,6 +90,8 @@ int main(int argc, char** argv) {
     }
     engine::Trace::Enable(false);
     engine::Trace::SetSink(nullptr);
+    EndState(engine::Clock::frameCount);
+    const bool wasTrapped = trapped();
 
     nlohmann::json grown = nlohmann::json::object();
     if (settled.is_object())
@@ -76,6 +102,9 @@ int main(int argc, char** argv) {
     nlohmann::json out;
     out["seed"] = bo.seed;
     out["online"] = bo.online;
+    out["remoteConfig"] = bo.remoteConfig;
+    out["longestStateSeconds"] = gLongest;
+    out["trappedIn"] = wasTrapped ? gCurrent : std::string();
     out["skill"] = bo.skill;
     out["runs"] = game.Driver()->runsDone;
     out["gameSeconds"] = engine::Clock::time;
@@ -88,5 +117,6 @@ int main(int argc, char** argv) {
     out["tweensSettled"] = settled.is_object() ? settled.value("tweens", 0) : 0;
     out["tweensFinal"] = last.is_object() ? last.value("tweens", 0) : 0;
     bench::WriteJson(flags.Str("--json", "-"), out);
+    if (wasTrapped) return 4;
     return game.Driver()->runsDone >= runs ? 0 : 3;
 }

@@ -3,6 +3,9 @@
 # online (revive offers) and offline, at several skills, plus runs of the game executable itself.
 # Passes when no sanitizer reports, nothing crashes, the runs add up and no pool grows after the
 # first tenth of each process's runs.
+# Then a hostile-remote phase: RUNS/20 remote configurations drawn at random from each value's
+# range edges and past them (scripts/remote_configs.py), 10 online runs against each; it fails
+# when a state outlasts its longest legitimate time (a trapped player) or a sanitizer reports.
 #
 #   scripts/soak.sh [BUILD] [RUNS] [JOBS]     defaults: build-sanitize 2000 min(nproc,8)
 set -uo pipefail
@@ -46,6 +49,19 @@ for p in "${pids[@]}"; do
   [ "$c" -ne 0 ] && fail=1
 done
 rm -rf "$profile"
+
+# Hostile remote settings: no state may last longer than its longest legitimate time. The revive
+# offer is the longest: a count-down of at most 60 s, an answer to a video request within 75 s of
+# waiting, and the ad itself; 240 s bounds every state but a run, which gets an hour.
+configs=$(( RUNS / 20 < 4 ? 4 : RUNS / 20 ))
+mkdir -p "$OUT/remote"
+python3 "$ROOT/scripts/remote_configs.py" "$OUT/remote" "$configs" 7 || fail=1
+ls "$OUT"/remote/remote*.json | xargs -P "$JOBS" -I{} sh -c '
+  f="$1"; n=$(basename "$f" .json); seed=$(echo "$n" | tr -dc 0-9 | sed "s/^0*//"); seed=${seed:-0}
+  "$2/bench/soak_game" --runs 10 --seed $((seed + 100)) --skill 0.5 --online --remote-config "file://$f" \
+    --max-state-seconds 240 --max-game-seconds 3600 --json "$3/$n.out.json" >"$3/$n.out" 2>"$3/$n.err"
+  echo $? >"$3/$n.rc"' _ {} "$BUILD" "$OUT/remote"
+for rc in "$OUT"/remote/*.rc; do [ "$(cat "$rc")" != 0 ] && fail=1; done
 elapsed=$(( $(date +%s) - start ))
 
 python3 - "$OUT" "$RUNS" "$elapsed" "${codes[*]}" <<'PY'
@@ -63,16 +79,23 @@ for line in open(os.path.join(out, "exe.out"), errors="replace"):
     if '"event":"run"' in line: exe_runs += 1
     m = re.search(r'"event":"state".*"to":"(\w+)"', line)
     if m: states[m.group(1)] = states.get(m.group(1), 0) + 1
-for f in glob.glob(os.path.join(out, "*.err")):
+remote_runs, trapped, longest = 0, [], {}
+for f in sorted(glob.glob(os.path.join(out, "remote", "*.out.json"))):
+    d = json.load(open(f))
+    remote_runs += d["runs"]
+    if d["trappedIn"] or d["runs"] < 10: trapped.append("%s: %s" % (os.path.basename(f), d["trappedIn"] or "too few runs"))
+    for k, v in d["longestStateSeconds"].items(): longest[k] = round(max(longest.get(k, 0), v), 1)
+for f in glob.glob(os.path.join(out, "*.err")) + glob.glob(os.path.join(out, "remote", "*.err")):
     for line in open(f, errors="replace"):
         if re.search(r"AddressSanitizer|LeakSanitizer|runtime error:|UndefinedBehaviorSanitizer", line):
             reports.append("%s: %s" % (os.path.basename(f), line.strip()))
 summary = {"runs": runs + exe_runs, "driverRuns": runs, "executableRuns": exe_runs, "wanted": want,
            "seconds": elapsed, "exitCodes": codes, "states": states, "results": results,
-           "sanitizerReports": reports[:20], "poolsGrownAfterSettling": grown}
+           "sanitizerReports": reports[:20], "poolsGrownAfterSettling": grown,
+           "remoteConfigRuns": remote_runs, "remoteTrapped": trapped, "remoteLongestStateSeconds": longest}
 json.dump(summary, open(os.path.join(out, "summary.json"), "w"), indent=2)
 print(json.dumps(summary, indent=2))
-ok = runs + exe_runs >= want and not reports and all(c == "0" for c in codes)
+ok = runs + exe_runs >= want and not reports and all(c == "0" for c in codes) and not trapped
 print("soak: %s (%d runs in %d s; pools %s)" % ("PASS" if ok and not grown else "FAIL", runs + exe_runs, elapsed,
       "stable" if not grown else "GREW"))
 sys.exit(0 if ok and not grown else 1)
