@@ -26,7 +26,7 @@ cmake --build "$BUILD" -j"$JOBS" >/dev/null
 # Seeds: the packaged catalogues (whole, and the remote form of the song rows), remote defaults,
 # and a one-second song rendered by the build's own synthesiser.
 SEEDS="$BUILD/seeds"
-rm -rf "$SEEDS" && mkdir -p "$SEEDS"/{fuzz_song_catalogue,fuzz_store_catalogue,fuzz_applications_catalogue,fuzz_remote_config,fuzz_audio_bytes}
+rm -rf "$SEEDS" && mkdir -p "$SEEDS"/{fuzz_song_catalogue,fuzz_store_catalogue,fuzz_applications_catalogue,fuzz_remote_config,fuzz_audio_bytes,fuzz_paths,fuzz_prefs_file,fuzz_command_line}
 cp "$ROOT/data/Json/structure.songs.json" "$SEEDS/fuzz_song_catalogue/"
 python3 - "$ROOT/data/Json/structure.songs.json" "$SEEDS/fuzz_song_catalogue/rows.json" <<'PY'
 import json, sys
@@ -45,9 +45,21 @@ if [ -n "$synth" ]; then
   rm -rf "$tmp"
 fi
 printf 'OggS' >"$SEEDS/fuzz_audio_bytes/magic"
+# Hostile names, a real preference file, and command lines (words split at NUL bytes).
+printf 'song1.ogg' >"$SEEDS/fuzz_paths/plain"
+printf '%%2e%%2e%%2fprefs.db' >"$SEEDS/fuzz_paths/encoded"
+printf 'a\nE PREFS: forged\x1b[2J' >"$SEEDS/fuzz_paths/control"
+python3 - "$SEEDS/fuzz_prefs_file/prefs.db" <<'PY'
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+db.execute("CREATE TABLE prefs(key TEXT PRIMARY KEY, value)")
+db.executemany("INSERT INTO prefs VALUES(?, ?)", [("values.level", 5), ("values.currency", "77"), ("big", 5000000000), ("f", 2.5)])
+db.commit()
+PY
+printf -- '--headless\0--size\0640x480\0--seconds\0nan\0--profile\0' >"$SEEDS/fuzz_command_line/flags"
 
 export SDL_AUDIODRIVER=dummy ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-targets="${FUZZ_TARGETS:-fuzz_song_catalogue fuzz_store_catalogue fuzz_applications_catalogue fuzz_remote_config fuzz_audio_bytes}"
+targets="${FUZZ_TARGETS:-fuzz_song_catalogue fuzz_store_catalogue fuzz_applications_catalogue fuzz_remote_config fuzz_audio_bytes fuzz_paths fuzz_prefs_file fuzz_command_line}"
 status=0
 for t in $targets; do
   corpus="$BUILD/corpus/$t"; art="$BUILD/artifacts/$t"

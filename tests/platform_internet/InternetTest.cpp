@@ -6,8 +6,12 @@
 #include <thread>
 
 #include "engine/Log.h"
+#include "engine/Web.h"
 #include "platform/Internet.h"
+#include "platform/RemoteConfig.h"
 #include "platform/providers/Reachability.h"
+#include "platform/providers/RemoteConfigService.h"
+#include "tests/support/HostileServer.h"
 #include "tests/support/Loopback.h"
 
 namespace {
@@ -97,4 +101,30 @@ TEST_F(InternetTest, WorkerRefreshesTheCachedStatusInTheBackground) {
     open.Close();
     EXPECT_TRUE(WaitFor([] { return Internet::Status() == Internet::Type::NONE; }));
     Internet::SetInterval(30);
+}
+
+// A remote-settings server that misbehaves leaves the game on its local defaults within the
+// transfer bounds, and memory stays bounded whatever it sends.
+TEST_F(InternetTest, HostileRemoteServerLeavesTheDefaults) {
+    HostileServer server;
+    const engine::WebLimits saved = engine::Web::DefaultLimits();
+    engine::WebLimits limits;
+    limits.maxBytes = 1 << 20;
+    limits.firstByteSeconds = 0.5;
+    engine::Web::SetDefaultLimits(limits);
+    for (const char* path : {"/silent", "/huge", "/endless", "/bomb"}) {
+        SCOPED_TRACE(path);
+        if (std::string(path) == "/bomb" && HostileServer::Bomb().empty()) continue;
+        engine::Log::ClearRecent();
+        RemoteConfig::Reset();
+        RemoteConfig::Parameters::Default("fs_retry_count", 9);
+        RemoteConfig::SetService(std::make_unique<JsonRemoteConfigService>(server.Url(path)));
+        RemoteConfig::Parameters::Refresh();
+        ASSERT_TRUE(WaitFor([] { return RemoteConfig::IsLoaded(); }));
+        EXPECT_EQ(RemoteConfig::Parameters::GetInt("fs_retry_count", -1), 9);
+        EXPECT_TRUE(WaitFor([] { return engine::Log::Contains("fetch failed"); }));
+    }
+    RemoteConfig::Reset();
+    engine::Web::SetDefaultLimits(saved);
+    engine::Web::Shutdown();
 }
