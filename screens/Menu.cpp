@@ -104,9 +104,8 @@ Menu* Menu::Build(engine::Scene& scene, engine::GameObject* parent) {
         SocialButton(scene, root, "instagram", {200, -730}, "ig", UiKit::Colors::kInstagram);
     menu->instagramButton->pointerClick.push_back([menu] { menu->OnInstagram(); });
 
-    // The wheel's entry in the top left corner, across from the gems.
-    auto* wheel = UiKit::Anchored(::Buttons::Wheel::Build(scene, root, {120, -120}, {160, 160}, "SPIN"),
-                                  UiKit::kTopLeft);
+    // The wheel's entry beside the play button, clear of the title and of the touch band.
+    auto* wheel = ::Buttons::Wheel::Build(scene, root, {410, -120}, {150, 150}, "SPIN");
     wheel->open = [menu] { menu->OnWheel(); };
     menu->wheelButton = wheel;
     return menu;
@@ -124,7 +123,7 @@ bool Menu::CustomShow() {
     if (auto* wheel = dynamic_cast<::Buttons::Wheel*>(wheelButton);
         wheel && controller && controller->screens.wheel) {
         wheel->controller = controller;
-        UiKit::Entrance(wheel, {120, 0}, 0.1f, {0, -120});
+        UiKit::Entrance(wheel, {410, -220}, 0.1f, {0, 100});
     }
     if (song) song->Create(true);
     return true;

@@ -22,6 +22,7 @@
 #include "screens/CurrencyMission.h"
 #include "screens/CurrencyPresent.h"
 #include "screens/DisplayMissions.h"
+#include "screens/DisplayWheel.h"
 #include "screens/Finish.h"
 #include "screens/Menu.h"
 #include "screens/Promotion.h"
@@ -236,4 +237,35 @@ TEST_F(RewardsFlow, SkipOfferFromTheFifthAttempt) {
         EXPECT_EQ(Storage::GetInt(ControllerMissions::kSkippedKey), 1);
         ScreenServices::Scripted() = {};
     }
+}
+
+TEST_F(RewardsFlow, SpinCutShortByAKillIsPaidOnTheNextVisit) {
+    // The last session stamped a spin of segment 0 (gems) and stopped before the prize.
+    GameHarness::Options o;
+    o.beforeBuild = [] {
+        Storage::SetInt(WheelPrize::kTimeKey, static_cast<int32_t>(kBoot) + 3000);
+        Storage::SetInt(WheelPrize::kPrizeKey, 1);
+        Storage::Save();
+    };
+    Boot(o);
+    Controller* c = game.GetController();
+    auto* wheel = dynamic_cast<Screens::Wheel*>(c->screens.wheel);
+    ASSERT_NE(wheel, nullptr);
+    const int32_t segment = wheel->wheel->elements[0]->parameter;
+    const int32_t before = Gems(game);
+    ASSERT_TRUE(TapWhenReady(game, c->screens.menu->wheelButton)) << "the cooling wheel still opens";
+    ASSERT_TRUE(game.RunUntilState(State::WHEEL, 2));
+    game.RunSeconds(1);
+    EXPECT_EQ(Gems(game), before + segment);
+    EXPECT_EQ(Storage::GetInt("values.currency"), before + segment);
+    EXPECT_EQ(WheelPrize::Pending(), -1);
+    EXPECT_EQ(Storage::GetInt(WheelPrize::kTimeKey), static_cast<int32_t>(kBoot) + 3000) << "no new hour";
+
+    // Its video spin without a video: the button shakes, the screen closes, nothing is stamped.
+    ScreenServices::Scripted().video = 0;
+    ASSERT_TRUE(TapWhenReady(game, wheel->action2, 5));
+    ASSERT_TRUE(game.RunUntilState(State::MENU, 3));
+    EXPECT_EQ(Gems(game), before + segment);
+    EXPECT_EQ(Storage::GetInt(WheelPrize::kTimeKey), static_cast<int32_t>(kBoot) + 3000);
+    EXPECT_EQ(WheelPrize::Pending(), -1);
 }
