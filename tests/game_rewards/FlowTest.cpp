@@ -14,6 +14,8 @@
 #include "economy/WheelPrize.h"
 #include "engine/Components.h"
 #include "framework/Button.h"
+#include "framework/Pool.h"
+#include "gameplay/Elements.h"
 #include "framework/Storage.h"
 #include "framework/Times.h"
 #include "scene/Autoplay.h"
@@ -123,6 +125,8 @@ TEST_F(RewardsFlow, FreeSpinPaysItsPrizeAndWaitsAnHour) {
     ASSERT_TRUE(WheelPrize::Free()) << "a fresh installation spins at once";
     ASSERT_TRUE(TapWhenReady(game, c->screens.menu->wheelButton));
     ASSERT_TRUE(game.RunUntilState(State::WHEEL, 2));
+    game.RunSeconds(1.5);
+    EXPECT_GT(c->elements->wheelParticle->Count(), 0) << "sparkles from the first second on";
     ASSERT_TRUE(TapWhenReady(game, wheel->action1));
     const int32_t spunAt = Times::Now();
     EXPECT_EQ(Storage::GetInt(WheelPrize::kTimeKey), spunAt + 3600);
