@@ -62,18 +62,14 @@ Button* Square(engine::Scene& scene, engine::GameObject* root, const char* name,
     return UiKit::MakeButton(scene, root, name, pos, {kSquareSize, kSquareSize}, label, icon, style);
 }
 
-// A rewarded gem payment through the gem popup, which credits and saves them; without the popup
-// they are credited and saved at once, so a watched video is never lost.
+// A rewarded gem payment: credited and saved at once, so a watched video is never lost, then
+// celebrated by the gem popup.
 void GemPopup(Controller* c, int32_t amount) {
-    if (!c) return;
-    if (auto* gems = dynamic_cast<Popups::CurrencyPromotion*>(c->popups.currency.promotion)) {
-        gems->Show(amount);
-        return;
-    }
-    if (!c->counter) return;
+    if (!c || !c->counter) return;
     c->counter->OnCurrency(amount);
     c->counter->Save();
-    SoundEffects::Play(SoundEffects::Effect::REWARD);
+    if (auto* gems = dynamic_cast<Popups::CurrencyPromotion*>(c->popups.currency.promotion))
+        gems->Show(amount, true);
 }
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include "framework/Wiring.h"
 #include "gameplay/ControllerSongs.h"
 #include "platform/Tracker.h"
+#include "screens/CurrencyPromotion.h"
 #include "screens/DisplayStoreElement.h"
 #include "screens/DisplayStoreRow.h"
 #include "screens/Menu.h"
@@ -604,6 +605,11 @@ void Store::OnVideo() {
             controller->counter->OnCurrency(kVideoReward);
             controller->counter->Save();
         }
+        // The gem popup celebrates what is already credited.
+        if (auto* gems = controller
+                             ? dynamic_cast<Popups::CurrencyPromotion*>(controller->popups.currency.promotion)
+                             : nullptr)
+            gems->Show(kVideoReward, true);
         OnUpdateData(true);
     });
 }

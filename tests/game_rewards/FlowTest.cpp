@@ -15,9 +15,9 @@
 #include "engine/Components.h"
 #include "framework/Button.h"
 #include "framework/Pool.h"
-#include "gameplay/Elements.h"
 #include "framework/Storage.h"
 #include "framework/Times.h"
+#include "gameplay/Elements.h"
 #include "scene/Autoplay.h"
 #include "scene/GameHarness.h"
 #include "screens/ButtonsPresent.h"
@@ -272,4 +272,30 @@ TEST_F(RewardsFlow, SpinCutShortByAKillIsPaidOnTheNextVisit) {
     EXPECT_EQ(Gems(game), before + segment);
     EXPECT_EQ(Storage::GetInt(WheelPrize::kTimeKey), static_cast<int32_t>(kBoot) + 3000);
     EXPECT_EQ(WheelPrize::Pending(), -1);
+}
+
+TEST_F(RewardsFlow, ClockSetBackGivesNothingAndCountsNoNegativeWait) {
+    // The last session ran a day "later": every stamp lies in the future.
+    GameHarness::Options o;
+    o.beforeBuild = [] {
+        const int32_t later = static_cast<int32_t>(kBoot) + 86400;
+        Storage::SetInt(DailyReward::kTimeKey, later);
+        Storage::SetInt(DailyReward::kIndexKey, 3);
+        Storage::SetInt(PresentSchedule::kTimeCurrentKey, later);
+        Storage::SetInt(PresentSchedule::kTimeElapsedKey, 15 * 60);
+        Storage::SetInt(PresentSchedule::kIndexKey, 2);
+        Storage::SetInt(WheelPrize::kTimeKey, later + 3600);
+    };
+    Boot(o);
+    EXPECT_LE(WheelPrize::TimeLeft(), 3600) << "at most the hour of one spin";
+    LoseARun();
+    ASSERT_TRUE(game.RunUntilState(State::FINISH, 3)) << "no daily reward: its day has not passed";
+    EXPECT_EQ(Storage::GetInt(DailyReward::kIndexKey), 3);
+    auto* gift = dynamic_cast<Buttons::Present*>(game.GetController()->screens.finish->buttons.present);
+    ASSERT_NE(gift, nullptr);
+    game.RunSeconds(2);
+    EXPECT_EQ(gift->state, Buttons::Present::State::NORMAL);
+    const int64_t left = static_cast<int64_t>(PresentSchedule::GetTime()) - Times::Now();
+    EXPECT_GT(left, 0);
+    EXPECT_LE(left, 15 * 60) << "the wait resumes from now, never longer than itself";
 }
