@@ -16,6 +16,7 @@
 #include "engine/Resources.h"
 #include "gameplay/ControllerSongs.h"
 #include "screens/Process.h"
+#include "screens/Store.h"
 
 namespace fs = std::filesystem;
 
@@ -229,6 +230,10 @@ void SongImporter::Finished(const Job& job, SongImport::Outcome o) {
             std::string reason = UserSongs::RefusalReason(s);
             if (reason.empty() && songs->AddUserSong(s, reason)) {
                 id = s.ID;
+                // The store's songs tab lists it from now on.
+                if (auto* store = dynamic_cast<Screens::Store*>(controller->screens.store);
+                    store && controller->startupDone)
+                    store->OnContent();
                 char line[160];
                 std::snprintf(line, sizeof line, "\" %.2f BPM, first beat at %.3f s, confidence %.2f", s.BMP,
                               s.Starttime, s.Confidence);

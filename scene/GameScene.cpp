@@ -46,6 +46,7 @@
 #include "screens/CurrencyPromotion.h"
 #include "screens/DisplaySkinElement.h"
 #include "screens/DisplaySong.h"
+#include "screens/DisplayUserSong.h"
 #include "screens/DisplayWheel.h"
 #include "screens/Finish.h"
 #include "screens/Game.h"
@@ -194,6 +195,7 @@ bool BuildGameScene(engine::Scene& scene, std::string& error) {
         controller->screens.wheel = Screens::Wheel::Build(scene, canvas);
         controller->screens.promotion = Screens::Promotion::Build(scene, canvas);
         controller->screens.store = Screens::Store::Build(scene, canvas);
+        DisplayUserSong::AddSection(dynamic_cast<Screens::Store*>(controller->screens.store), controller);
         {
             Screens::Menu* menu = controller->screens.menu;
             menu->song = UiKit::Anchored(

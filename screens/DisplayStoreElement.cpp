@@ -435,6 +435,10 @@ void DisplayStoreElement::OnTap() {
         it->ChangeState(c, Item::State::SELECTED, false);
         s->OnUpdateData(true);
     };
+    // Choosing one of the catalogue's songs puts it in use over an imported one.
+    if (it->type == Item::Type::SONG &&
+        (it->state == Item::State::NORMAL || it->state == Item::State::SELECTED) && c->controllers.songs)
+        c->controllers.songs->SelectUserSong(0);
     switch (it->state) {
         case Item::State::NORMAL:
             ChangeState(Item::State::SELECTED);

@@ -26,7 +26,7 @@ cmake --build "$BUILD" -j"$JOBS" >/dev/null
 # Seeds: the packaged catalogues (whole, and the remote form of the song rows), remote defaults,
 # and a one-second song rendered by the build's own synthesiser.
 SEEDS="$BUILD/seeds"
-rm -rf "$SEEDS" && mkdir -p "$SEEDS"/{fuzz_song_catalogue,fuzz_store_catalogue,fuzz_applications_catalogue,fuzz_remote_config,fuzz_audio_bytes,fuzz_paths,fuzz_prefs_file,fuzz_command_line}
+rm -rf "$SEEDS" && mkdir -p "$SEEDS"/{fuzz_song_catalogue,fuzz_store_catalogue,fuzz_applications_catalogue,fuzz_remote_config,fuzz_audio_bytes,fuzz_paths,fuzz_prefs_file,fuzz_command_line,fuzz_song_import}
 cp "$ROOT/data/Json/structure.songs.json" "$SEEDS/fuzz_song_catalogue/"
 python3 - "$ROOT/data/Json/structure.songs.json" "$SEEDS/fuzz_song_catalogue/rows.json" <<'PY'
 import json, sys
@@ -58,13 +58,38 @@ db.commit()
 PY
 printf -- '--headless\0--size\0640x480\0--seconds\0nan\0--profile\0' >"$SEEDS/fuzz_command_line/flags"
 
+# The importer's formats, a few seconds of clicks each, written by libsndfile itself.
+python3 - "$SEEDS/fuzz_song_import" <<'PY' || true
+import ctypes, math, sys
+lib = ctypes.CDLL("libsndfile.so.1")
+class Info(ctypes.Structure):
+    _fields_ = [("frames", ctypes.c_int64), ("samplerate", ctypes.c_int), ("channels", ctypes.c_int),
+                ("format", ctypes.c_int), ("sections", ctypes.c_int), ("seekable", ctypes.c_int)]
+lib.sf_open.restype = ctypes.c_void_p
+lib.sf_open.argtypes = [ctypes.c_char_p, ctypes.c_int, ctypes.POINTER(Info)]
+lib.sf_writef_float.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_float), ctypes.c_int64]
+lib.sf_close.argtypes = [ctypes.c_void_p]
+lib.sf_set_string.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_char_p]
+for name, fmt, rate in [("a.wav", 0x010002, 8000), ("a.flac", 0x170002, 8000), ("a.ogg", 0x200060, 8000),
+                        ("a.opus", 0x200064, 8000), ("a.mp3", 0x230082, 8000)]:
+    n = rate * 4
+    buf = (ctypes.c_float * n)(*[0.8 * math.exp(-(i % (rate // 2)) / 40) * math.sin(i * 0.3) for i in range(n)])
+    info = Info(0, rate, 1, fmt, 0, 0)
+    f = lib.sf_open((sys.argv[1] + "/" + name).encode(), 0x20, ctypes.byref(info))
+    if not f:
+        continue
+    lib.sf_set_string(f, 1, b"Seed \xc3\xa9")
+    lib.sf_writef_float(f, buf, n)
+    lib.sf_close(f)
+PY
+
 export SDL_AUDIODRIVER=dummy ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-targets="${FUZZ_TARGETS:-fuzz_song_catalogue fuzz_store_catalogue fuzz_applications_catalogue fuzz_remote_config fuzz_audio_bytes fuzz_paths fuzz_prefs_file fuzz_command_line}"
+targets="${FUZZ_TARGETS:-fuzz_song_catalogue fuzz_store_catalogue fuzz_applications_catalogue fuzz_remote_config fuzz_audio_bytes fuzz_paths fuzz_prefs_file fuzz_command_line fuzz_song_import}"
 status=0
 for t in $targets; do
   corpus="$BUILD/corpus/$t"; art="$BUILD/artifacts/$t"
   mkdir -p "$corpus" "$art"
-  maxlen=65536; [ "$t" = fuzz_audio_bytes ] && maxlen=262144
+  maxlen=65536; case "$t" in fuzz_audio_bytes|fuzz_song_import) maxlen=262144 ;; esac
   echo "fuzz: $t for ${SECONDS_PER}s" >&2
   if "$BUILD/$t" "$corpus" "$SEEDS/$t" -max_total_time="$SECONDS_PER" -max_len="$maxlen" -rss_limit_mb=2048 \
       -timeout=10 -artifact_prefix="$art/" -print_final_stats=1 >"$BUILD/$t.log" 2>&1; then
