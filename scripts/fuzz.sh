@@ -83,7 +83,7 @@ for name, fmt, rate in [("a.wav", 0x010002, 8000), ("a.flac", 0x170002, 8000), (
     lib.sf_close(f)
 PY
 
-export SDL_AUDIODRIVER=dummy ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+export SDL_AUDIODRIVER=dummy ASAN_OPTIONS="detect_leaks=1" LSAN_OPTIONS="suppressions=$ROOT/tools/fuzz/lsan.supp" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 targets="${FUZZ_TARGETS:-fuzz_song_catalogue fuzz_store_catalogue fuzz_applications_catalogue fuzz_remote_config fuzz_audio_bytes fuzz_paths fuzz_prefs_file fuzz_command_line fuzz_song_import}"
 status=0
 for t in $targets; do

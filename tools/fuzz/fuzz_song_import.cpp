@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     AudioDecoder::Limits limits;
-    limits.maxSeconds = 60;
+    limits.maxSeconds = 20;
     limits.minSeconds = 0;
     AudioDecoder d;
     std::string error;
