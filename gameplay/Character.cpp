@@ -6,6 +6,7 @@
 #include "application/Controller.h"
 #include "application/Counter.h"
 #include "application/Environment.h"
+#include "economy/ControllerMissions.h"
 #include "engine/Audio.h"
 #include "engine/Clock.h"
 #include "engine/Components.h"
@@ -36,10 +37,6 @@
 #include "gameplay/ScreenFit.h"
 #include "platform/TrackCounter.h"
 #include "platform/Tracker.h"
-#if __has_include("economy/ControllerMissions.h")
-#include "economy/ControllerMissions.h"
-#define TAPPORI_BALL_MISSIONS 1
-#endif
 
 namespace {
 using State = Controller::State;
@@ -454,9 +451,7 @@ void Character::OnCoin(Node* coin) {
     Pickup("coin");
     SoundEffects::Play(SoundEffects::Effect::GEM);
     if (controller && controller->counter) controller->counter->OnCurrency(1);
-#ifdef TAPPORI_BALL_MISSIONS
     if (controller && controller->controllers.mission) controller->controllers.mission->OnCurrency(1);
-#endif
     if (controller && controller->elements) {
         if (Node* effect = Take(controller->elements->coinDecoration)) {
             engine::Transform* parent = coin->gameObject->transform.parent;

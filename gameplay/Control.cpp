@@ -11,14 +11,8 @@
 #include "framework/Button.h"
 #include "gameplay/Character.h"
 #include "gameplay/MainCamera.h"
-#if __has_include("screens/Menu.h")
 #include "screens/Menu.h"
-#define TAPPORI_CONTROL_MENU 1
-#endif
-#if __has_include("screens/Prepare.h")
 #include "screens/Prepare.h"
-#define TAPPORI_CONTROL_PREPARE 1
-#endif
 
 namespace {
 constexpr const char* kSection = "control";
@@ -95,17 +89,9 @@ void Control::Start() {
     if (!controller) return;
     Controller* c = controller;
     if (c->state == State::MENU) {
-#ifdef TAPPORI_CONTROL_MENU
         HideThenPlay(c, c->screens.menu);
-#else
-        c->ChangeState(State::GAME);
-#endif
     } else if (c->state == State::PREPARE) {
-#ifdef TAPPORI_CONTROL_PREPARE
         HideThenPlay(c, c->screens.prepare);
-#else
-        c->ChangeState(State::GAME);
-#endif
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
-// A second steering entity kept beside Control: the same drag handling, but it steers only in
-// GAME (from its UpdateGame step) and also pulls the camera's z to the ball. Nothing uses it.
+// A second steering entity beside Control: the same drag handling, but it steers only in GAME
+// (from its UpdateGame step) and also pulls the camera's z to the ball. It is kept as a named
+// variant of the game's steering; the scene builds none and the controller's `control` is a
+// Control.
 #include <vector>
 
 #include "engine/Components.h"

@@ -8,6 +8,9 @@
 #include "engine/Components.h"
 #include "framework/Node.h"
 #include "framework/Text.h"
+#include "gameplay/CharacterDecoration1.h"
+#include "gameplay/CharacterDecoration2.h"
+#include "gameplay/CharacterDecoration3.h"
 #include "gameplay/Decorations/Coin.h"
 #include "gameplay/Decorations/ColorChanger.h"
 #include "gameplay/Decorations/Decoration.h"
@@ -15,12 +18,6 @@
 #include "gameplay/Decorations/PlateDecoration.h"
 #include "gameplay/Decorations/Point.h"
 #include "gameplay/Plate.h"
-#if __has_include("gameplay/CharacterDecoration1.h")
-#include "gameplay/CharacterDecoration1.h"
-#include "gameplay/CharacterDecoration2.h"
-#include "gameplay/CharacterDecoration3.h"
-#define TRACK_HAS_SPLASHES 1
-#endif
 
 namespace {
 
@@ -105,12 +102,10 @@ Elements* Elements::Build(engine::Scene& scene, engine::GameObject* parent) {
     e->colorDecoration->reference = DecorationPrefab(&Decoration::ColorLook);
     e->coinDecoration->reference = DecorationPrefab(&Decoration::CoinLook);
     e->plateDecoration->reference = BuildFloatingText;
-#ifdef TRACK_HAS_SPLASHES
     // The ball's landing splashes live in these pools too; their templates are the ball's.
     e->characterDecoration1->reference = CharacterDecoration1::Prefab();
     e->characterDecoration2->reference = CharacterDecoration2::Prefab();
     e->characterDecoration3->reference = CharacterDecoration3::Prefab();
-#endif
     return e;
 }
 

@@ -7,12 +7,9 @@
 #include "application/Environment.h"
 #include "application/SceneData.h"
 #include "engine/Log.h"
+#include "gameplay/ControllerSongs.h"
 #include "gameplay/Decorations/Element.h"
 #include "gameplay/Generators/Plate.h"
-#if __has_include("gameplay/ControllerSongs.h")
-#include "gameplay/ControllerSongs.h"
-#define TRACK_HAS_SONGS 1
-#endif
 
 Generator* Generator::Build(engine::Scene& scene, engine::GameObject* parent) {
     engine::GameObject* go = scene.CreateObject("Generator", parent);
@@ -94,13 +91,11 @@ void Generator::UpdateComponents() {
 float Generator::GetBeatTime() const {
     float bpm = kDefaultBpm;
     const char* title = "no song";
-#ifdef TRACK_HAS_SONGS
     if (controller && controller->controllers.songs) {
         const SongData& song = controller->controllers.songs->GetCurrentLevel();
         bpm = song.bpm;
         if (!song.title.empty()) title = song.title.c_str();
     }
-#endif
     if (!(bpm > 0) || !std::isfinite(bpm)) {
         // Once per song: this runs for every plate laid.
         static std::string logged;

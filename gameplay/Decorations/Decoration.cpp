@@ -4,11 +4,8 @@
 #include "application/Environment.h"
 #include "framework/NodeAccess.h"
 #include "framework/Tweens.h"
-#include "gameplay/Effects/Burst.h"
-#if __has_include("gameplay/Control.h")
 #include "gameplay/Control.h"
-#define TRACK_HAS_CONTROL 1
-#endif
+#include "gameplay/Effects/Burst.h"
 
 Decoration::Look Decoration::PointLook() {
     return {{1.0f, 0.85f, 0.3f, 0.8f}, {1.0f, 0.9f, 0.45f, 1}, engine::MeshKind::SPHERE};
@@ -81,11 +78,9 @@ void Decoration::Update() {
 }
 
 void Decoration::UpdateColor() {
-#ifdef TRACK_HAS_CONTROL
     if (!element || !element->components.meshRenderer || !controller || !controller->control) return;
     // The input entity's colour is kept invisible (alpha 0); the effect takes its hue only.
     const engine::Color c = Node_Color::GetColor(controller->control);
     engine::Color& own = element->components.meshRenderer->material.color;
     own = {c.r, c.g, c.b, own.a};
-#endif
 }

@@ -10,11 +10,8 @@
 #include "gameplay/ControllerChallenges.h"
 #include "gameplay/Elements.h"
 #include "gameplay/Generator.h"
-#include "gameplay/Plate.h"
-#if __has_include("gameplay/MainCamera.h")
 #include "gameplay/MainCamera.h"
-#define TRACK_HAS_CAMERA 1
-#endif
+#include "gameplay/Plate.h"
 
 namespace Generators {
 
@@ -140,9 +137,7 @@ void Plate::Reset() {
     currentPosition.position.z = 0;
     if (!controller) return;
     if (controller->counter) controller->counter->ResetLevelProgress(GetTotalPlate());
-#ifdef TRACK_HAS_CAMERA
     if (auto* camera = controller->cameras.main) camera->UpdateColor();
-#endif
 }
 
 }  // namespace Generators
