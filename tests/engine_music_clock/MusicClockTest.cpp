@@ -79,3 +79,31 @@ TEST(MusicClock, SeekHoldsUntilTheNewStretchIsMixedAndAStallStopsAtTheMixedEnd) 
     // The audio thread stops noting buffers: the clock goes no further than what was mixed.
     EXPECT_DOUBLE_EQ(clock.Read(12.0), 5.0 + kBuffer);
 }
+
+TEST(MusicClock, NeverStepsBackWhenTheLineOrTheReaderWouldTakeItBack) {
+    // Two inputs that would pull the reading back: a frame that reads an earlier steady time,
+    // and a buffer noted late by a slow audio thread, which moves the fitted line back. A fresh
+    // clock fed the same shows where the line alone would have gone.
+    struct Case {
+        const char* what;
+        double firstRead, nextBufferAt, secondRead;
+    };
+    for (const Case& c :
+         {Case{"reader goes back", 10.0 + 20 * kBuffer, 0, 10.0 + 19.5 * kBuffer},
+          Case{"line goes back", 10.0 + 19.5 * kBuffer, 10.0 + 20 * kBuffer + 0.03, 10.0 + 19.5 * kBuffer}}) {
+        auto feed = [&](engine::MusicClock& clock) {
+            clock.Restart(40.0);
+            for (int k = 0; k < 20; ++k) clock.OnBuffer(10.0 + k * kBuffer, 40.0 + k * kBuffer, kBuffer);
+        };
+        engine::MusicClock clock, lineOnly;
+        feed(clock);
+        feed(lineOnly);
+        const double first = clock.Read(c.firstRead);
+        if (c.nextBufferAt > 0) {
+            clock.OnBuffer(c.nextBufferAt, 40.0 + 20 * kBuffer, kBuffer);
+            lineOnly.OnBuffer(c.nextBufferAt, 40.0 + 20 * kBuffer, kBuffer);
+        }
+        ASSERT_LT(lineOnly.Read(c.secondRead), first) << c.what << ": the input really steps back";
+        EXPECT_DOUBLE_EQ(clock.Read(c.secondRead), first) << c.what;
+    }
+}

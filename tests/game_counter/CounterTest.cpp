@@ -348,3 +348,22 @@ TEST_F(CounterFixture, CountersSaturateAtTheIntegerLimit) {
     Storage::DecreaseInt("x", INT32_MIN);
     EXPECT_EQ(Storage::GetInt("x"), INT32_MAX);
 }
+
+TEST_F(CounterFixture, EnteringTheMenuSavesExceptStraightFromARun) {
+    // The menu is where progress is flushed to disk, except after a run left through the pause
+    // popup (GAME), whose result has not been counted.
+    struct Case {
+        State from;
+        bool saved;
+    };
+    Make()->Reset();
+    int32_t mark = 0;
+    for (const Case& c : {Case{State::FINISH, true}, Case{State::NONE, true}, Case{State::GAME, false}}) {
+        Storage::Save();
+        Storage::SetInt("counter.test.unsaved", ++mark);
+        ASSERT_GT(engine::Prefs::DirtyCount(), 0u);
+        controller.p = c.from;
+        counter->OnMenu();
+        EXPECT_EQ(engine::Prefs::DirtyCount() == 0, c.saved) << Controller::StateName(c.from);
+    }
+}
