@@ -123,9 +123,9 @@ void Controller::OnStartFinish() {
 void Controller::OnStartBuild() {
     if (counter && counter->currency) counter->currency->Create(true);
     if (elements) {
-        for (Pool* pool :
+        for (Pool* decorations :
              {elements->characterDecoration1, elements->characterDecoration2, elements->plateDecoration})
-            if (pool) pool->Create();
+            if (decorations) decorations->Create();
     }
     if (auto* store = controllers.store) store->LoadData();
     if (auto* store = dynamic_cast<::Screens::Store*>(screens.store)) store->OnContent();

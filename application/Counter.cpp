@@ -173,17 +173,17 @@ void Counter::Reset() {
     if (!nextLevel) values.score.current = 0;
 
     if (!Storage::HasKey(PrefKey::plateIndexBegin)) {
-        const int32_t skin = SkinIndex();
+        const int32_t skinIndex = SkinIndex();
         // A plate texture index: one the skin does not have would name no texture (without the
         // skin table, only a generous bound).
-        const int32_t plates = SkinPlates(skin);
+        const int32_t plates = SkinPlates(skinIndex);
         const int32_t last = plates > 1 ? plates - 1 : 1000;
         int32_t a = RemoteConfig::Parameters::GetInt("skin_plate_index_begin", std::min(6, last), 0, last);
         if (values.level < a) {
             values.plateIndex = values.plateUnlockIndex = a;
-            Storage::SetInt(PlateKey(skin, a), a);
+            Storage::SetInt(PlateKey(skinIndex, a), a);
             Storage::SetInt(PrefKey::plateIndex, a);
-            Storage::SetInt(PlateUnlockKey(skin), a);
+            Storage::SetInt(PlateUnlockKey(skinIndex), a);
         } else {
             a = Storage::GetInt(PrefKey::plateIndex);
         }
@@ -324,12 +324,12 @@ int32_t Counter::OnStageCounter() {
 
 void Counter::OnPlateUnlock() {
     SoundEffects::Play(SoundEffects::Effect::UNLOCK);
-    const int32_t skin = SkinIndex();
-    const int32_t plates = SkinPlates(skin);
+    const int32_t skinIndex = SkinIndex();
+    const int32_t plates = SkinPlates(skinIndex);
     values.plateUnlockIndex = ((Math::AddSaturated(values.plateUnlockIndex, 1) % plates) + plates) % plates;
     values.plateIndex = values.plateUnlockIndex;
-    Storage::SetInt(PlateUnlockKey(skin), values.plateUnlockIndex);
-    Storage::SetInt(PlateKey(skin, values.plateUnlockIndex), values.plateUnlockIndex);
+    Storage::SetInt(PlateUnlockKey(skinIndex), values.plateUnlockIndex);
+    Storage::SetInt(PlateKey(skinIndex, values.plateUnlockIndex), values.plateUnlockIndex);
     Storage::SetInt(PrefKey::plateIndex, values.plateIndex);
     Storage::Save();
 }
@@ -348,9 +348,9 @@ int32_t Counter::GetPlateUnlock() const {
 }
 
 bool Counter::IsPlateUnlock(int32_t index) const {
-    const int32_t skin = SkinIndex();
-    const int32_t n = SkinPlates(skin);
-    return Storage::HasKey(PlateKey(skin, ((index % n) + n) % n));
+    const int32_t skinIndex = SkinIndex();
+    const int32_t n = SkinPlates(skinIndex);
+    return Storage::HasKey(PlateKey(skinIndex, ((index % n) + n) % n));
 }
 
 std::vector<int32_t> Counter::GetUnlockPlateList(int32_t skinIndex) const {

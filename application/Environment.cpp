@@ -322,7 +322,7 @@ void Environment::OnPrepare() {
     if (auto* camera = controller->cameras.main) camera->OnPrepare();
     ShowScreen(controller->screens.prepare);
     if (auto* generator = controller->generator) generator->OnPrepare();
-    if (auto* pause = controller->popups.pause; pause && pause->IsCreated()) pause->Destroy(true);
+    if (auto* popup = controller->popups.pause; popup && popup->IsCreated()) popup->Destroy(true);
     if (ball && (controller->p == State::FINISH || controller->p == State::REVIVE)) ball->Reset();
     if (background) {
         background->StopTween("environment.shade");

@@ -24,7 +24,7 @@ std::string Format(std::string text, const std::string& a) {
 }
 }  // namespace
 
-Mission::Mission(Controller* controller, int32_t index) : index(index), controller(controller) {
+Mission::Mission(Controller* owner, int32_t missionIndex) : index(missionIndex), controller(owner) {
     Load();
 }
 

@@ -139,8 +139,8 @@ void Button::DisableInteractions() {
     interactable = false;
     OnInteractionsDisable();
 }
-void Button::SetInteractions(bool enabled) {
-    if (enabled)
+void Button::SetInteractions(bool on) {
+    if (on)
         EnableInteractions();
     else
         DisableInteractions();

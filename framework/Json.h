@@ -22,10 +22,10 @@ public:
     // A member that failed to map; the path grows as it leaves nested records.
     class MemberError : public std::runtime_error {
     public:
-        MemberError(std::string path, std::string reason)
-            : std::runtime_error(path.empty() ? reason : path + ": " + reason),
-              path(std::move(path)),
-              reason(std::move(reason)) {}
+        MemberError(std::string memberPath, std::string why)
+            : std::runtime_error(memberPath.empty() ? why : memberPath + ": " + why),
+              path(std::move(memberPath)),
+              reason(std::move(why)) {}
         std::string path;
         std::string reason;
     };

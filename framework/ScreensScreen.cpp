@@ -4,8 +4,8 @@
 
 namespace Screens {
 
-void Screen::Hide(float pause, engine::Action action) {
-    Delay(this, pause);
+void Screen::Hide(float delay, engine::Action action) {
+    Delay(this, delay);
     Finish(this, [this, action] { Hide(action); });
     Sequence(this);
 }

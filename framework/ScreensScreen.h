@@ -12,8 +12,8 @@ public:
     ::Controller* controller = nullptr;
 
     using ::Screen::Hide;
-    // Hide after `pause` seconds (a step list on this screen).
-    virtual void Hide(float pause, engine::Action action);
+    // Hide after `delay` seconds (a step list on this screen).
+    virtual void Hide(float delay, engine::Action action);
 };
 
 }  // namespace Screens

@@ -474,8 +474,8 @@ void Character::ShowText(Plate* plate, float x, const std::string& text) {
     // comes closer as the ball hops on.
     const float wantedX = x;
     engine::Camera* cam = controller->cameras.main ? controller->cameras.main->cam : nullptr;
-    engine::TextMesh* mesh = node->gameObject->GetComponent<engine::TextMesh>();
-    if (mesh) x = ScreenFit::FitLocalX(cam, plate->gameObject->transform, *mesh, text, {x, 2, 0});
+    engine::TextMesh* label = node->gameObject->GetComponent<engine::TextMesh>();
+    if (label) x = ScreenFit::FitLocalX(cam, plate->gameObject->transform, *label, text, {x, 2, 0});
     Node_Position::SetPosition(node, 0, 0, 0);
     Node_Position::SetPositionX(node, x);
     if (auto* t = dynamic_cast<Text*>(node)) t->SetValue(text);
@@ -483,10 +483,10 @@ void Character::ShowText(Plate* plate, float x, const std::string& text) {
     Sequence(node);
     Scale(node, 0.3f, 1).SetEase(engine::Ease::InCubic);
     Sequence(node);
-    if (mesh && cam) {
-        engine::Tweens::Virtual(2, [node, plate, mesh, cam, wantedX](float) {
+    if (label && cam) {
+        engine::Tweens::Virtual(2, [node, plate, label, cam, wantedX](float) {
             engine::Vec3& p = node->gameObject->transform.localPosition;
-            p.x = ScreenFit::FitLocalX(cam, plate->gameObject->transform, *mesh, mesh->text,
+            p.x = ScreenFit::FitLocalX(cam, plate->gameObject->transform, *label, label->text,
                                        {wantedX, p.y, p.z});
         }).SetTarget(node);
     }

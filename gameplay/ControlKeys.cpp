@@ -64,9 +64,9 @@ void ControlKeys::Update() {
             PauseRun();
         } else if (controller->state == State::GAME && controller->IsPause()) {
             // The pause popup's own way back to the run.
-            auto* pause = controller->popups.pause;
-            if (pause && pause->IsCreated() && pause->buttons.resume)
-                Input::Press(pause->buttons.resume->gameObject);
+            auto* popup = controller->popups.pause;
+            if (popup && popup->IsCreated() && popup->buttons.resume)
+                Input::Press(popup->buttons.resume->gameObject);
         }
         return;
     }

@@ -124,8 +124,8 @@ void ControllerChallenges::AddStagePatterns(ChallengeStageData& data) const {
         data.AddPattern(BuildPattern(pattern, difficult, plates));
     };
     // Fixed difficulty: the pool draw comes before the plate count.
-    auto pooled = [&](auto& pool, D difficult, int32_t minPlates, int32_t maxPlates) {
-        const Pattern pattern = Draw(pool);
+    auto pooled = [&](auto& patterns, D difficult, int32_t minPlates, int32_t maxPlates) {
+        const Pattern pattern = Draw(patterns);
         add(pattern, difficult, Math::Random(minPlates, maxPlates));
     };
     switch (s) {
@@ -162,8 +162,8 @@ void ControllerChallenges::AddStagePatterns(ChallengeStageData& data) const {
             break;
     }
     // Drawn difficulty: pool, then difficulty, then plate count.
-    auto drawn = [&](auto& pool, int32_t minPlates, int32_t maxPlates) {
-        const Pattern pattern = Draw(pool);
+    auto drawn = [&](auto& patterns, int32_t minPlates, int32_t maxPlates) {
+        const Pattern pattern = Draw(patterns);
         const D difficult = RandomDifficult(s);
         add(pattern, difficult, Math::Random(minPlates, maxPlates));
     };

@@ -60,9 +60,9 @@ bool Game::CustomShow() {
 void Game::OnShow() {
     Screen::OnShow();
     if (!controller) return;
-    if (auto* pause = controller->popups.pause; pause && pause->IsCreated()) {
-        Node_Misc::SetParent(pause, static_cast<engine::Transform*>(nullptr), false);
-        pause->Destroy(true);
+    if (auto* popup = controller->popups.pause; popup && popup->IsCreated()) {
+        Node_Misc::SetParent(popup, static_cast<engine::Transform*>(nullptr), false);
+        popup->Destroy(true);
     }
 }
 
@@ -136,7 +136,7 @@ void Game::PauseRun(const char* source) {
     if (!controller || controller->state != State::GAME || controller->IsPause()) return;
     controller->PauseFor(source);
     OnPause(false);
-    if (auto* pause = controller->popups.pause) pause->Show();
+    if (auto* popup = controller->popups.pause) popup->Show();
 }
 
 }  // namespace Screens

@@ -193,8 +193,8 @@ void Process::ShowProgress(float p) {
     if (texts.process) texts.process->SetValue(ProgressText(p));
 }
 
-void Process::Hide(float pause, engine::Action action) {
-    ::Pause::Delay(pause, kTimer, [this, action = std::move(action)]() mutable {
+void Process::Hide(float delay, engine::Action action) {
+    ::Pause::Delay(delay, kTimer, [this, action = std::move(action)]() mutable {
         if (states.create)
             Hide(std::move(action));
         else if (action)

@@ -55,8 +55,8 @@ public:
               ActionProgress progress = nullptr);
     // The overlay with a percentage, for work that reports its own progress (an import).
     void ShowProgress(float p);
-    // After `pause` seconds hide, then action (also when the popup is not on screen by then).
-    void Hide(float pause, engine::Action action);
+    // After `delay` seconds hide, then action (also when the popup is not on screen by then).
+    void Hide(float delay, engine::Action action);
 
     bool CustomShow() override;
     bool CustomHide() override;

@@ -266,8 +266,7 @@ void Revive::OnClose() {
 }
 
 void Revive::OnRevived() {
-    Controller* c = controller;
-    Node* fg = c && c->environment ? c->environment->foreground : nullptr;
+    Node* fg = controller && controller->environment ? controller->environment->foreground : nullptr;
     auto afterWhiteOut = [this] {
         Hide([this] {
             Controller* c = controller;

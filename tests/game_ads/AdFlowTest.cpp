@@ -95,7 +95,9 @@ TEST_F(AdFlow, ReviveVideoPlaysToItsEndAndTheRunGoesOn) {
     EXPECT_FALSE(Ad::IsPaused());
     EXPECT_FALSE(Ad::IsAudioPaused());
     game.RunSeconds(1);
-    if (auto* process = game.GetController()->popups.process) EXPECT_FALSE(process->IsCreated());
+    if (auto* process = game.GetController()->popups.process) {
+        EXPECT_FALSE(process->IsCreated());
+    }
     std::vector<std::string> steps;
     for (const auto& e : game.Events("ad"))
         if (e.value("type", "") == "incentivized") steps.push_back(e.value("action", ""));

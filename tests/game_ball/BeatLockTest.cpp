@@ -134,8 +134,9 @@ TEST_F(BeatLockRun, ContactsStayOnTheGridWhenTheSongRunsFastOrSlowAgainstUnevenF
         Play(24, rate, -1, 0, contacts, lengths);
         for (size_t i = 0; i < contacts.size(); ++i) {
             EXPECT_LT(std::fabs(GridOffset(contacts[i])), 0.0005) << "landing " << i << ", rate " << rate;
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_NEAR(contacts[i] - contacts[i - 1], kBeat, 0.001) << "one beat per hop, landing " << i;
+            }
         }
     }
 }

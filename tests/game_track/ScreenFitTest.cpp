@@ -52,7 +52,9 @@ TEST(ScreenFit, TextsNearAnEdgeMoveInJustEnoughAndOthersStay) {
         EXPECT_GE(left, -1.0f);
         EXPECT_LE(right, 1.0f);
         // Moved only as far as needed: the nearer edge ends at the margin.
-        if (c.moves) EXPECT_NEAR(std::min(1 + left, 1 - right), ScreenFit::kMargin, 0.01f);
+        if (c.moves) {
+            EXPECT_NEAR(std::min(1 + left, 1 - right), ScreenFit::kMargin, 0.01f);
+        }
     }
 
     go->transform.localPosition = {0, 0, 0};

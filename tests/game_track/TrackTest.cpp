@@ -456,8 +456,9 @@ TEST_F(Track, PooledPlatesComeBackBareAndCapacityStopsGrowing) {
         EXPECT_EQ(LiveChildren<Point>(p).size(), rec.decorationType == DecorationType::POINT ? 1u : 0u);
         EXPECT_EQ(LiveChildren<Coin>(p).size(), rec.decorationType == DecorationType::COIN ? 1u : 0u);
         EXPECT_EQ(p->GetTween(Plate::kMoveName).IsActive(), rec.actionType == PlateActionType::MOVE);
-        if (rec.actionType == PlateActionType::STATIC)
+        if (rec.actionType == PlateActionType::STATIC) {
             EXPECT_EQ(Node_Position::GetPositionX(p), rec.position.x);
+        }
     }
     const int32_t capacity = elements->TotalCapacity();
     const int32_t plates = elements->plate->parameters.capacity;
