@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -60,8 +61,11 @@ bool App::Init(const AppOptions& options) {
                         : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     Random::InitState(seed);
     gOptions.seed = seed;  // the seed in use, for whoever records the run
-    Resources::Init(options.dataDir, options.profileDir);
-    Log::SetFile(Resources::LogPath() + "/tappori.log");
+    std::string folder = options.productName;
+    for (char& ch : folder) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    Resources::Init(options.dataDir, options.profileDir, folder);
+    Log::SetFile(Resources::LogPath() + "/" + folder + ".log");
+    Web::SetUserAgent(options.productName);
     if (options.timeOffset != 0)
         Log::Info("APP: wall clock shifted by " + std::to_string(static_cast<long long>(options.timeOffset)) +
                   " s (--time-offset)");
@@ -70,7 +74,8 @@ bool App::Init(const AppOptions& options) {
                       options.renderHeadless;
     if (needWindow) {
         bool offscreen = options.headless;
-        if (Window::Open(options.width, options.height, offscreen, "Tappori") && Renderer::Init()) {
+        if (Window::Open(options.width, options.height, offscreen, options.productName.c_str()) &&
+            Renderer::Init()) {
             gRendering = true;
         } else {
             Log::Warning("APP: no GL context; running without rendering");

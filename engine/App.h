@@ -26,6 +26,8 @@ struct AppOptions {
     int targetFps = 60;
     bool renderHeadless = false;  // render offscreen every frame even without a screenshot
     double timeOffset = 0;        // seconds added to the wall clock the game reads
+    // The window title and the web user agent; in lower case, the folder of the saves and logs.
+    std::string productName = "game";
 };
 
 class App {

@@ -84,7 +84,7 @@ std::string TexturePath(const std::string& path) {
 
 }  // namespace
 
-void Resources::Init(const std::string& dataDir, const std::string& profileDir) {
+void Resources::Init(const std::string& dataDir, const std::string& profileDir, const std::string& folder) {
     auto& r = R();
     r.data = TrimSlash(dataDir.empty() ? std::string(TAPPORI_DEFAULT_DATA_DIR) : dataDir);
     r.streaming = r.data + "/StreamingAssets";
@@ -94,8 +94,8 @@ void Resources::Init(const std::string& dataDir, const std::string& profileDir) 
         r.cache = p + "/cache";
         r.logs = p + "/logs";
     } else {
-        r.persistent = XdgDir("XDG_DATA_HOME", ".local/share") + "/tappori";
-        r.cache = XdgDir("XDG_CACHE_HOME", ".cache") + "/tappori";
+        r.persistent = XdgDir("XDG_DATA_HOME", ".local/share") + "/" + folder;
+        r.cache = XdgDir("XDG_CACHE_HOME", ".cache") + "/" + folder;
         r.logs = r.persistent + "/logs";
     }
     for (const auto* dir : {&r.persistent, &r.cache, &r.logs})

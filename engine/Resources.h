@@ -12,8 +12,10 @@ struct Texture;
 
 class Resources {
 public:
-    // dataDir: the packaged data folder; profileDir: empty for the XDG defaults.
-    static void Init(const std::string& dataDir, const std::string& profileDir);
+    // dataDir: the packaged data folder; profileDir: empty for the XDG defaults, which then hold
+    // the game's files in a folder named `folder`.
+    static void Init(const std::string& dataDir, const std::string& profileDir,
+                     const std::string& folder = "game");
     static const std::string& DataPath();             // packaged data root
     static const std::string& StreamingAssetsPath();  // packaged streaming assets (songs)
     static const std::string& PersistentDataPath();   // saves

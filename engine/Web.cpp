@@ -33,11 +33,13 @@ struct Transfer {
     SteadyClock::time_point started = SteadyClock::now();
     std::atomic<bool> answered{false};  // a header or body byte has come
     std::string limitError;             // set when a bound ended the transfer
+    std::string userAgent;              // curl keeps a pointer to it for the transfer's life
 };
 
 struct WebState {
-    std::mutex mutex;  // guards queue, multi handle creation and the thread's life
+    std::mutex mutex;  // guards queue, user agent, multi handle creation and the thread's life
     std::vector<std::shared_ptr<WebRequest>> queue;
+    std::string userAgent;
     std::thread worker;
     CURLM* multi = nullptr;
     bool running = false;
@@ -162,13 +164,14 @@ void ReadLocal(WebRequest& r) {
     Finish(r, std::move(error));
 }
 
-Transfer* Start(CURLM* multi, std::shared_ptr<WebRequest> request) {
+Transfer* Start(CURLM* multi, std::shared_ptr<WebRequest> request, const std::string& userAgent) {
     if (request->url_.rfind("file://", 0) == 0) {
         ReadLocal(*request);
         return nullptr;
     }
     auto* t = new Transfer();
     t->request = std::move(request);
+    t->userAgent = userAgent;
     WebRequest& r = *t->request;
     t->easy = curl_easy_init();
     if (!t->easy) {
@@ -201,7 +204,7 @@ Transfer* Start(CURLM* multi, std::shared_ptr<WebRequest> request) {
     curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(e, CURLOPT_USERAGENT, "Tappori");
+    if (!t->userAgent.empty()) curl_easy_setopt(e, CURLOPT_USERAGENT, t->userAgent.c_str());
     if (r.method_ == WebRequest::Method::POST) {
         curl_easy_setopt(e, CURLOPT_POST, 1L);
         curl_easy_setopt(e, CURLOPT_POSTFIELDS, r.body_.data());
@@ -239,17 +242,19 @@ void Run() {
     CURLM* multi = w.multi;
     std::vector<Transfer*> active;
     std::vector<std::shared_ptr<WebRequest>> incoming;
+    std::string userAgent;
     while (!w.stop.load()) {
         {
             std::lock_guard<std::mutex> lock(w.mutex);
             incoming.swap(w.queue);
+            if (!incoming.empty()) userAgent = w.userAgent;
         }
         for (auto& r : incoming) {
             if (r->aborted_.load()) {
                 Finish(*r, "Request aborted");
                 continue;
             }
-            if (Transfer* t = Start(multi, std::move(r))) active.push_back(t);
+            if (Transfer* t = Start(multi, std::move(r), userAgent)) active.push_back(t);
         }
         incoming.clear();
 
@@ -488,6 +493,12 @@ bool WebRequest::WaitFor(double seconds) const {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+void Web::SetUserAgent(const std::string& agent) {
+    auto& w = W();
+    std::lock_guard<std::mutex> lock(w.mutex);
+    w.userAgent = agent;
 }
 
 void Web::Shutdown() {

@@ -59,6 +59,8 @@ class Web {
 public:
     static void Shutdown();  // stops the worker (at exit); never waits on a peer
     static int Pending();    // requests not done yet
+    // The User-Agent of every request made after this call (none by default).
+    static void SetUserAgent(const std::string& agent);
     // Defaults for requests made from now on; values out of their sane range are clamped.
     static void SetDefaultLimits(const WebLimits& limits);
     static WebLimits DefaultLimits();

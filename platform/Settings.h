@@ -102,6 +102,9 @@ public:
     };
     static Hooks hooks;
 
+    // The game's name: the window title, the web user agent and the folder of the saves.
+    static constexpr std::string_view kProductName = "Tappori";
+
     // Editor values, in declaration order.
     Controllers::Controller* controller = nullptr;
     float designResolutionWidth = 1080, designResolutionHeight = 1920;

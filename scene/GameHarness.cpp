@@ -14,6 +14,7 @@
 #include "platform/Ad.h"
 #include "platform/Internet.h"
 #include "platform/RemoteConfig.h"
+#include "platform/Settings.h"
 #include "platform/Tracker.h"
 #include "scene/GameScene.h"
 
@@ -65,6 +66,7 @@ bool GameHarness::Boot(const Options& options) {
     engine::AppOptions app;
     app.headless = true;
     app.fixedStep = true;
+    app.productName = std::string(Settings::kProductName);
     app.seed = options.seed;
     app.seedGiven = true;
     app.profileDir = profile_;
@@ -152,14 +154,15 @@ bool GameHarness::RunUntilState(Controller::State state, double maxSeconds) {
 engine::Vec2 GameHarness::CanvasToPixels(float canvasX, float canvasY) {
     const float w = static_cast<float>(engine::Input::ScreenWidth());
     const float h = static_cast<float>(engine::Input::ScreenHeight());
-    // The view is letter-boxed to 9:16 inside the window.
-    float vw = w, vh = w * 16.0f / 9.0f;
+    // The view is letter-boxed to the design resolution's aspect inside the window.
+    const engine::Vec2 design = engine::DesignResolution();
+    float vw = w, vh = w * design.y / design.x;
     if (vh > h) {
         vh = h;
-        vw = h * 9.0f / 16.0f;
+        vw = h * design.x / design.y;
     }
     const float ox = (w - vw) * 0.5f, oy = (h - vh) * 0.5f;
-    return {ox + canvasX / 1080.0f * vw, oy + (1920.0f - canvasY) / 1920.0f * vh};
+    return {ox + canvasX / design.x * vw, oy + (design.y - canvasY) / design.y * vh};
 }
 
 bool GameHarness::Screenshot(const std::string& path) {

@@ -88,6 +88,7 @@ int main(int argc, char** argv) {
     }
     std::signal(SIGTERM, OnTerminate);
     std::signal(SIGINT, OnTerminate);
+    options.app.productName = std::string(Settings::kProductName);
     engine::App::Init(options.app);
     // Pages open in the desktop's browser only when someone is looking; otherwise they are recorded.
     UrlOpener::UseSystemOpener(!options.app.headless);

@@ -59,7 +59,7 @@ TEST_F(ResourcesTest, WithoutProfileTheXdgFoldersAreUsed) {
     setenv("HOME", home.path.c_str(), 1);
     setenv("XDG_CACHE_HOME", (home / "xcache").c_str(), 1);
     unsetenv("XDG_DATA_HOME");
-    Resources::Init("", "");
+    Resources::Init("", "", "tappori");
     EXPECT_EQ(Resources::DataPath(), TAPPORI_DEFAULT_DATA_DIR);
     EXPECT_EQ(Resources::PersistentDataPath(), home.path + "/.local/share/tappori");
     EXPECT_EQ(Resources::TemporaryCachePath(), home.path + "/xcache/tappori");
