@@ -250,13 +250,15 @@ void Environment::UpdateIndexes() {
     bool reload = false;
     if (index.selectBall <= 2000) {
         index.selectBall = kRandomItem;
-        Storage::SetInt("store.element.1." + std::to_string(kRandomItem) + ".state", 2);
+        Storage::SetInt(Item::Key(Item::Type::BALL, kRandomItem, "state"),
+                        static_cast<int32_t>(Item::State::SELECTED));
         reload = true;
     }
     if (index.selectPlate <= 2000) {
         index.selectPlate =
             RemoteConfig::Parameters::GetInt("theme_color_first", 0) == 1 ? kColorSkinItem : kFirstSkinItem;
-        Storage::SetInt("store.element.2." + std::to_string(index.selectPlate) + ".state", 2);
+        Storage::SetInt(Item::Key(Item::Type::PLATE, index.selectPlate, "state"),
+                        static_cast<int32_t>(Item::State::SELECTED));
         reload = true;
     }
     if (reload && store) store->LoadStates();
