@@ -13,6 +13,7 @@
 #include "engine/Tween.h"
 #include "framework/NodeAccess.h"
 #include "framework/Storage.h"
+#include "platform/Internet.h"
 #include "platform/RemoteConfig.h"
 
 using State = Controller::State;
@@ -84,6 +85,8 @@ TEST_F(EnvironmentFixture, FirstPlateSkinFollowsTheRemoteSetting) {
 }
 
 TEST_F(EnvironmentFixture, LosingWithoutNetworkGoesToFinishAfterHalfASecond) {
+    // The machine's own network must not decide: a reachability check may answer mid-test.
+    Internet::ForceStatus(Internet::Type::NONE);
     controller.state = State::GAME;
     controller.ChangeState(State::LOSE);
     EXPECT_EQ(controller.state, State::LOSE);
@@ -92,6 +95,7 @@ TEST_F(EnvironmentFixture, LosingWithoutNetworkGoesToFinishAfterHalfASecond) {
     Step(0.2f);
     EXPECT_EQ(controller.state, State::FINISH);
     EXPECT_EQ(controller.p, State::LOSE);
+    Internet::ClearForcedStatus();
 }
 
 TEST_F(EnvironmentFixture, PausedGameEntryChangesNothing) {
