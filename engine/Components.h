@@ -88,7 +88,13 @@ public:
     Color top{0.3f, 0.2f, 0.5f, 1}, bottom{0.1f, 0.05f, 0.2f, 1};
 };
 
-// UI layout in design-resolution units (1080x1920 for the root canvas).
+// The design resolution: the root canvas's size in UI units, kept whole by the letter-box on any
+// window. The game sets it from its settings before it builds its scene (1080x1920 until then).
+Vec2 DesignResolution();
+// Ignored, with a log line, unless both sides are finite and within 1..16384.
+void SetDesignResolution(Vec2 size);
+
+// UI layout in design-resolution units.
 class RectTransform : public Component {
 public:
     Vec2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f};
@@ -105,7 +111,7 @@ public:
 
 class Canvas : public Component {
 public:
-    Vec2 referenceResolution{1080, 1920};
+    Vec2 referenceResolution = DesignResolution();
     int sortingOrder = 0;
 };
 

@@ -541,9 +541,10 @@ void Input::Press(GameObject* go) {
     // Canvas units back to pixels, so handlers that read the position see the button's centre.
     const State& s = S();
     const float w = static_cast<float>(s.width), h = static_cast<float>(s.height);
-    const float scale = std::min(w / kCanvasWidth, h / kCanvasHeight);
-    const Vec2 px{(w - kCanvasWidth * scale) * 0.5f + c.x * scale,
-                  h - ((h - kCanvasHeight * scale) * 0.5f + c.y * scale)};
+    const Vec2 design = DesignResolution();
+    const float scale = std::min(w / design.x, h / design.y);
+    const Vec2 px{(w - design.x * scale) * 0.5f + c.x * scale,
+                  h - ((h - design.y * scale) * 0.5f + c.y * scale)};
     const PointerEvent e{px, c, go};
     SendTo(go, [&](Behaviour& b) { b.OnPointerDown(e); });
     SendTo(go, [&](Behaviour& b) { b.OnPointerUp(e); });
@@ -636,9 +637,10 @@ void Input::Reset() {
 Vec2 Input::ToCanvas(Vec2 pixels) {
     const State& s = S();
     float w = static_cast<float>(s.width), h = static_cast<float>(s.height);
-    float scale = std::min(w / kCanvasWidth, h / kCanvasHeight);
-    float ox = (w - kCanvasWidth * scale) * 0.5f;
-    float oy = (h - kCanvasHeight * scale) * 0.5f;
+    const Vec2 design = DesignResolution();
+    float scale = std::min(w / design.x, h / design.y);
+    float ox = (w - design.x * scale) * 0.5f;
+    float oy = (h - design.y * scale) * 0.5f;
     return {(pixels.x - ox) / scale, (h - pixels.y - oy) / scale};
 }
 

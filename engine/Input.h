@@ -104,7 +104,7 @@ public:
     static void BeginFrame(Scene& scene);
     static void Reset();
 
-    // Pixels to canvas design units (1080x1920, origin bottom-left), letter-boxed like the view.
+    // Pixels to canvas design units (origin bottom-left), letter-boxed like the view.
     static Vec2 ToCanvas(Vec2 pixels);
 };
 }  // namespace engine

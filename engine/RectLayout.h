@@ -6,12 +6,9 @@
 
 namespace engine {
 
-constexpr float kCanvasWidth = 1080;
-constexpr float kCanvasHeight = 1920;
-
 struct RectFrame {
-    RectTransform::Rect local{0, 0, kCanvasWidth, kCanvasHeight};  // in the parent's unscaled units
-    Vec2 scale{1, 1};                                              // local units to canvas units
+    RectTransform::Rect local{0, 0, DesignResolution().x, DesignResolution().y};  // parent's units
+    Vec2 scale{1, 1};  // local units to canvas units
     Vec2 offset{0, 0};
 
     static RectFrame Canvas() { return {}; }

@@ -1,9 +1,31 @@
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 #include "engine/Components.h"
+#include "engine/Log.h"
 #include "engine/RectLayout.h"
 
 namespace engine {
+
+namespace {
+Vec2 gDesign{1080, 1920};
+}  // namespace
+
+Vec2 DesignResolution() {
+    return gDesign;
+}
+
+void SetDesignResolution(Vec2 size) {
+    auto ok = [](float v) { return std::isfinite(v) && v >= 1 && v <= 16384; };
+    if (!ok(size.x) || !ok(size.y)) {
+        Log::Warning("UI: design resolution " + std::to_string(size.x) + "x" + std::to_string(size.y) +
+                     " is out of range, keeping " + std::to_string(int(gDesign.x)) + "x" +
+                     std::to_string(int(gDesign.y)));
+        return;
+    }
+    gDesign = size;
+}
 
 RectFrame RectFrame::Child(const RectTransform& rt) const {
     const RectTransform::Rect& p = local;

@@ -362,9 +362,10 @@ const RenderStats& Renderer::Stats() {
 
 Renderer::Viewport Renderer::LetterBox(int width, int height) {
     if (width <= 0 || height <= 0) return {0, 0, 0, 0};
-    float s = std::min(width / 1080.0f, height / 1920.0f);
-    int w = std::min(width, int(std::lround(1080 * s)));
-    int h = std::min(height, int(std::lround(1920 * s)));
+    const Vec2 design = DesignResolution();
+    float s = std::min(width / design.x, height / design.y);
+    int w = std::min(width, int(std::lround(design.x * s)));
+    int h = std::min(height, int(std::lround(design.y * s)));
     return {(width - w) / 2, (height - h) / 2, w, h};
 }
 

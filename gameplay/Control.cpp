@@ -16,7 +16,6 @@
 
 namespace {
 constexpr const char* kSection = "control";
-constexpr float kDesignWidth = 1080;
 using State = Controller::State;
 
 // Hides the screen (when the scene has it) and then starts the run.
@@ -81,7 +80,7 @@ float Control::PointerOffset() const {
     const float w = static_cast<float>(controller->GetWidth());
     const float px = controller->GetMousePosition().x;
     // `scale` is given for the design width, so a drag feels the same in any window size.
-    const float pixelsPerUnit = scale * (w > 0 ? w / kDesignWidth : 1);
+    const float pixelsPerUnit = scale * (w > 0 ? w / engine::DesignResolution().x : 1);
     return (px - w / 2) / pixelsPerUnit;
 }
 

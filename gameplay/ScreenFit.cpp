@@ -6,6 +6,11 @@
 #include "engine/Components.h"
 #include "engine/GameObject.h"
 
+float ScreenFit::Aspect() {
+    const engine::Vec2 design = engine::DesignResolution();
+    return design.x / design.y;
+}
+
 float ScreenFit::TextWidth(std::string_view text, float lineHeight) {
     size_t longest = 0, run = 0;
     for (size_t i = 0; i <= text.size(); ++i) {
@@ -26,11 +31,11 @@ float ScreenFit::Shift(const engine::Camera& camera, engine::Vec3 point, engine:
     if (std::fabs(dir.x) < 1e-4f) return 0;
     float half;  // half the view width, in world units at the point's depth
     if (camera.orthographic) {
-        half = camera.orthographicSize * kAspect;
+        half = camera.orthographicSize * Aspect();
     } else {
         const float depth = -eye.z;
         if (depth <= camera.nearClip) return 0;
-        half = depth * std::tan(camera.fieldOfView * engine::kDeg2Rad * 0.5f) * kAspect;
+        half = depth * std::tan(camera.fieldOfView * engine::kDeg2Rad * 0.5f) * Aspect();
     }
     half *= 1.0f - kMargin;
     float x = eye.x;

@@ -16,8 +16,9 @@ public:
     // DejaVu Sans Bold: a character is about this wide for a line height of 1 (digits and "+"
     // run a little wider, lower-case letters a little narrower).
     static constexpr float kCharWidth = 0.64f;
-    static constexpr float kMargin = 0.04f;              // of the half view width, on each side
-    static constexpr float kAspect = 1080.0f / 1920.0f;  // the letter-boxed view
+    static constexpr float kMargin = 0.04f;  // of the half view width, on each side
+    // Width over height of the letter-boxed view (the design resolution's).
+    static float Aspect();
 
     // World width of `text` (its longest line) in lines `lineHeight` world units tall.
     static float TextWidth(std::string_view text, float lineHeight);

@@ -45,7 +45,6 @@
 namespace {
 using State = Controller::State;
 constexpr float kPlateHalf = 1.25f;  // half the width of an ordinary plate
-constexpr float kDesignWidth = 1080;
 
 float Width() {
     return static_cast<float>(engine::Input::ScreenWidth());
@@ -271,7 +270,7 @@ void Autoplay::Steer() {
         return;
     }
     const float w = Width();
-    const float ppu = control->scale * (w > 0 ? w / kDesignWidth : 1);
+    const float ppu = control->scale * (w > 0 ? w / engine::DesignResolution().x : 1);
     const float px = w * 0.5f + (aimX_ - control->position) * ppu;
     if (px < 0 || px > w) {
         // Out of room on the glass: lift the finger and take hold again in the middle.

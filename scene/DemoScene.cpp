@@ -204,7 +204,7 @@ void BuildDemoScene(Scene& scene) {
     // UI: title, a pulsing button and a count-down ring.
     GameObject* canvasGo = scene.CreateObject("Canvas");
     canvasGo->AddComponent<Canvas>();
-    canvasGo->AddComponent<RectTransform>()->sizeDelta = {1080, 1920};
+    canvasGo->AddComponent<RectTransform>()->sizeDelta = engine::DesignResolution();
 
     GameObject* title = scene.CreateObject("Title", canvasGo);
     AddRect(title, {0.5f, 1}, {0, -300}, {1000, 220});

@@ -87,7 +87,7 @@ bool CheckCatalogue(const std::string& name, std::string& error) {
 engine::GameObject* BuildCanvas(engine::Scene& scene) {
     engine::GameObject* go = scene.CreateObject("Canvas");
     go->AddComponent<engine::Canvas>();
-    go->AddComponent<engine::RectTransform>()->sizeDelta = {1080, 1920};
+    go->AddComponent<engine::RectTransform>()->sizeDelta = engine::DesignResolution();
     return go;
 }
 
@@ -143,6 +143,7 @@ bool BuildGameScene(engine::Scene& scene, std::string& error) {
         engine::GameObject* settingsGo = scene.CreateObject("Settings");
         auto* settings = settingsGo->AddComponent<Settings>();
         settings->LoadFromData();
+        engine::SetDesignResolution({settings->designResolutionWidth, settings->designResolutionHeight});
         // The ad provider is in place before the settings object connects the ad layer (in
         // AwakeAll); tests install a scripted one before building.
         if (!Ad::GetProvider()) Ad::SetProvider(HouseAdProvider::Build(scene, nullptr));

@@ -172,12 +172,14 @@ AdCard* AdCard::Build(engine::Scene& scene, engine::GameObject* parent) {
     self->note = UiKit::MakeText(scene, p, "Note", {0, -710}, {880, 70}, "", 42, {1, 1, 1, 0.9f});
 
     // ---- banner ----
-    engine::GameObject* bannerGo = UiKit::MakeRect(scene, root, "Banner", {0, 95}, {1080, 190});
+    engine::GameObject* bannerGo =
+        UiKit::MakeRect(scene, root, "Banner", {0, 95}, {engine::DesignResolution().x, 190});
     UiKit::Anchor(bannerGo, UiKit::kBottom);
     self->banner = bannerGo->AddComponent<Node>();
-    UiKit::MakeImage(scene, bannerGo, "shadow", {0, 8}, {1080, 190}, {0, 0, 0, 0.25f});
-    engine::Image* strip =
-        UiKit::MakeImage(scene, bannerGo, "face", {0, 0}, {1080, 180}, {0.98f, 0.97f, 1.0f, 1});
+    UiKit::MakeImage(scene, bannerGo, "shadow", {0, 8}, {engine::DesignResolution().x, 190},
+                     {0, 0, 0, 0.25f});
+    engine::Image* strip = UiKit::MakeImage(scene, bannerGo, "face", {0, 0},
+                                            {engine::DesignResolution().x, 180}, {0.98f, 0.97f, 1.0f, 1});
     strip->raycastTarget = true;
     auto* stripButton = strip->gameObject->AddComponent<Button>();
     UiKit::SetLive(stripButton);

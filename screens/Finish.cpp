@@ -74,7 +74,7 @@ void GemPopup(Controller* c, int32_t amount) {
 }  // namespace
 
 Finish* Finish::Build(engine::Scene& scene, engine::GameObject* parent) {
-    engine::GameObject* root = UiKit::MakeRect(scene, parent, "Finish", {0, 0}, {1080, 1920});
+    engine::GameObject* root = UiKit::MakeRect(scene, parent, "Finish", {0, 0}, engine::DesignResolution());
     UiKit::Stretch(root);
     auto* finish = root->AddComponent<Finish>();
     finish->counterVideoButton = SceneData::Value<int32_t>("finish", "counterVideoButton", 3);
@@ -95,7 +95,8 @@ Finish* Finish::Build(engine::Scene& scene, engine::GameObject* parent) {
     finish->missions = missions;
 
     // The buttons sit in one group a little below the centre, clear of the scores above.
-    engine::GameObject* group = UiKit::MakeRect(scene, root, "buttons", {0, -180}, {1080, 1920});
+    engine::GameObject* group =
+        UiKit::MakeRect(scene, root, "buttons", {0, -180}, engine::DesignResolution());
     UiKit::ButtonStyle restart;
     restart.face = UiKit::Colors::kGreen;
     restart.fontSize = 50;

@@ -15,7 +15,7 @@ namespace Screens {
 using State = ::Controller::State;
 
 Game* Game::Build(engine::Scene& scene, engine::GameObject* parent) {
-    engine::GameObject* root = UiKit::MakeRect(scene, parent, "Game", {0, 0}, {1080, 1920});
+    engine::GameObject* root = UiKit::MakeRect(scene, parent, "Game", {0, 0}, engine::DesignResolution());
     UiKit::Stretch(root);
     auto* game = root->AddComponent<Game>();
 

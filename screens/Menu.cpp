@@ -35,7 +35,7 @@ Button* SocialButton(engine::Scene& scene, engine::GameObject* parent, const cha
 }  // namespace
 
 Menu* Menu::Build(engine::Scene& scene, engine::GameObject* parent) {
-    engine::GameObject* root = UiKit::MakeRect(scene, parent, "Menu", {0, 0}, {1080, 1920});
+    engine::GameObject* root = UiKit::MakeRect(scene, parent, "Menu", {0, 0}, engine::DesignResolution());
     UiKit::Stretch(root);
     auto* menu = root->AddComponent<Menu>();
 

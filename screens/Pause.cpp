@@ -30,11 +30,11 @@ Button* Row(engine::Scene& scene, engine::GameObject* parent, const char* name, 
 }  // namespace
 
 Pause* Pause::Build(engine::Scene& scene, engine::GameObject* parent) {
-    engine::GameObject* root = UiKit::MakeRect(scene, parent, "Pause", {0, 0}, {1080, 1920});
+    engine::GameObject* root = UiKit::MakeRect(scene, parent, "Pause", {0, 0}, engine::DesignResolution());
     UiKit::Stretch(root);
     auto* pause = root->AddComponent<Pause>();
     // A press anywhere outside the buttons must not reach the paused play area below.
-    engine::GameObject* blocker = UiKit::MakeRect(scene, root, "blocker", {0, 0}, {1080, 1920});
+    engine::GameObject* blocker = UiKit::MakeRect(scene, root, "blocker", {0, 0}, engine::DesignResolution());
     UiKit::Stretch(blocker);
     blocker->AddComponent<engine::Image>()->color = {0, 0, 0, 0.01f};
     auto* swallow = blocker->AddComponent<Button>();

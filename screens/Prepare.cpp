@@ -11,7 +11,7 @@
 namespace Screens {
 
 Prepare* Prepare::Build(engine::Scene& scene, engine::GameObject* parent) {
-    engine::GameObject* root = UiKit::MakeRect(scene, parent, "Prepare", {0, 0}, {1080, 1920});
+    engine::GameObject* root = UiKit::MakeRect(scene, parent, "Prepare", {0, 0}, engine::DesignResolution());
     UiKit::Stretch(root);
     auto* prepare = root->AddComponent<Prepare>();
 

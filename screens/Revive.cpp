@@ -29,7 +29,7 @@ constexpr engine::Color kGlow{1, 0.86f, 0.35f, 1};
 }
 
 Revive* Revive::Build(engine::Scene& scene, engine::GameObject* parent) {
-    engine::GameObject* root = UiKit::MakeRect(scene, parent, "Revive", {0, 0}, {1080, 1920});
+    engine::GameObject* root = UiKit::MakeRect(scene, parent, "Revive", {0, 0}, engine::DesignResolution());
     UiKit::Stretch(root);
     auto* revive = root->AddComponent<Revive>();
 

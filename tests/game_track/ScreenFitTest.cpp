@@ -12,7 +12,7 @@ namespace {
 
 // Screen x (-1 left edge, 1 right edge) of a world point.
 float ScreenX(const engine::Camera& cam, engine::Vec3 p) {
-    const engine::Mat4 m = cam.ProjectionMatrix(ScreenFit::kAspect) * cam.ViewMatrix();
+    const engine::Mat4 m = cam.ProjectionMatrix(ScreenFit::Aspect()) * cam.ViewMatrix();
     const float x = m.m[0] * p.x + m.m[4] * p.y + m.m[8] * p.z + m.m[12];
     const float w = m.m[3] * p.x + m.m[7] * p.y + m.m[11] * p.z + m.m[15];
     return x / w;
