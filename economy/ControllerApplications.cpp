@@ -78,11 +78,11 @@ void ControllerApplications::LoadFromText(const std::string& text, const std::st
                                  " rows");
             break;
         }
-        auto text = [&entry](const char* member) {
+        auto textOf = [&entry](const char* member) {
             const auto m = entry.is_object() ? entry.find(member) : entry.end();
             return m != entry.end() && m->is_string() ? m->get<std::string>() : std::string();
         };
-        Application app{text("id"), text("name"), text("bundle")};
+        Application app{textOf("id"), textOf("name"), textOf("bundle")};
         if (!IsPackageName(app.id) || !IsPackageName(app.bundle)) {
             engine::Log::Warning(where + " left out: its id and bundle must be package names");
             continue;

@@ -229,10 +229,10 @@ void Promotion::OnComplete() {
 
 void Promotion::OnClaim(int32_t day) {
     Controller* c = controller;
-    Counter* counter = c ? c->counter : nullptr;
+    Counter* wallet = c ? c->counter : nullptr;
     auto* gems = c ? dynamic_cast<Popups::CurrencyPromotion*>(c->popups.currency.promotion) : nullptr;
-    auto payGems = [counter, gems, day] {
-        const int32_t amount = DailyReward::Claim(counter, day);
+    auto payGems = [wallet, gems, day] {
+        const int32_t amount = DailyReward::Claim(wallet, day);
         if (amount <= 0) return;
         RewardTrace::Amount("promotion", amount);
         if (gems) gems->Show(amount, true);
