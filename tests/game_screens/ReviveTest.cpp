@@ -2,8 +2,8 @@
 // revive itself, and the progress shown in whole percent.
 #include "ScreensFixture.h"
 #include "economy/ControllerMissions.h"
-#include "engine/Log.h"
 #include "economy/Mission.h"
+#include "engine/Log.h"
 
 class ReviveScreen : public ScreensFixture {
 protected:
