@@ -162,6 +162,9 @@ void Autoplay::Update() {
                 AnswerFinish(dt);
             }
             break;
+        case State::STORE:
+            AnswerStore(dt);
+            break;
         default:
             break;
     }
@@ -199,6 +202,7 @@ void Autoplay::ReleasePointer() {
 void Autoplay::StartRun() {
     Controller* c = controller;
     phase_ = Phase::PLAY;
+    storeDecided_ = false;  // one store visit per run at most
     lastPlateIndex_ = -2;
     reaction_ = 0;
     landingsAtStart_ = c->character->landings;
@@ -484,6 +488,10 @@ void Autoplay::AnswerFinish(float dt) {
         }
     }
     // Restart, or "NEXT LEVEL" after a completed level: the same button.
+    if (MaybeVisitStore()) {
+        answerWait_ = 3.0f;
+        return;
+    }
     if (Tap(restart)) answerWait_ = 3.0f;
 }
 

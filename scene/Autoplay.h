@@ -42,9 +42,11 @@ public:
     Controller* controller = nullptr;  // the scene's controller, found when the driver is made
     int runsDone = 0;
     RunStats last;
-    int adCardsClosed = 0;  // ad cards closed with their close button
-    int offersTaken = 0;    // video offers tapped (finish screen, present, wheel)
-    int pausesTaken = 0;    // runs paused and resumed from the pause popup
+    int adCardsClosed = 0;   // ad cards closed with their close button
+    int storeVisits = 0;     // store visits made from the finish screen
+    int storePurchases = 0;  // items bought there with gems
+    int offersTaken = 0;     // video offers tapped (finish screen, present, wheel)
+    int pausesTaken = 0;     // runs paused and resumed from the pause popup
 
     // An object carrying the driver; call after the game scene is built.
     static Autoplay* Create(engine::Scene& scene, const Options& options);
@@ -107,6 +109,17 @@ private:
     // Unlock popups and store visits (AutoplayStore.cpp).
     bool AnswerUnlockPopup(float dt);  // true while one covers the game
     float popupWait_ = -1;
+    // On the finish screen: opens the store when a locked item is affordable (true: tapped).
+    bool MaybeVisitStore();
+    // In the store: maybe another tab, a purchase, maybe another song, then close.
+    void AnswerStore(float dt);
+    enum class StoreStep { TAB, BUY, SONG, CLOSE, DONE };
+    StoreStep storeStep_ = StoreStep::DONE;
+    float storeWait_ = -1;
+    bool storeDecided_ = false;
+    bool songWanted_ = false;
+    int storeScrolls_ = 0;
+    std::string storeLine_;
     float rewardWait_ = -1;
     int rewardChoice_ = 100;  // drawn once per reward: below takeOffer takes its video
     bool spunForVideo_ = false;
