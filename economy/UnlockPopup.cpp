@@ -19,7 +19,7 @@ using engine::Ease;
 using State = ::Controller::State;
 
 namespace {
-constexpr float kEntrance = 1.6f;  // the close button is in place by then
+constexpr float kEntrance = 0.6f;  // the content is in; the close button a second later
 constexpr engine::Color kDim{0.12f, 0.12f, 0.12f, 1};
 
 void SwingPlate(Node* plate) {

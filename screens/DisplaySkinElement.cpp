@@ -12,12 +12,17 @@
 
 using engine::Ease;
 
+namespace {
+constexpr float kX = 120, kY = -330;
+}
+
 DisplaySkinElement* DisplaySkinElement::Build(engine::Scene& scene, engine::GameObject* parent,
                                               Controller* controller) {
     engine::GameObject* go = scene.CreateObject("DisplaySkinElement", parent);
-    UiKit::AddRect(go, {1, 1}, {-130, -280}, {190, 190});
+    // Top left under the present, clear of the scores and the cross-promotion at the right.
+    UiKit::AddRect(go, {0, 1}, {kX, kY}, {170, 170});
     go->AddComponent<engine::CanvasGroup>();
-    UiKit::MakeImage(scene, go, "face", {0, 0}, {190, 190}, UiKit::Colors::kPanel, "", true);
+    UiKit::MakeImage(scene, go, "face", {0, 0}, {170, 170}, UiKit::Colors::kPanel, "", true);
     go->AddComponent<engine::Selectable>();
     auto* card = go->AddComponent<DisplaySkinElement>();
     card->controller = controller;
@@ -25,11 +30,11 @@ DisplaySkinElement* DisplaySkinElement::Build(engine::Scene& scene, engine::Game
     card->buttonScale.onPointerUp = {0.9, 0.1};
     card->pointerClick.push_back([card] { card->OnTap(); });
 
-    card->elements.plate = UiKit::MakeNode(scene, go, "plate", {0, 6}, {130, 130});
+    card->elements.plate = UiKit::MakeNode(scene, go, "plate", {0, 6}, {116, 116});
     card->elements.plate->autocreate = true;
-    UiKit::MakeImage(scene, card->elements.plate->gameObject, "face", {0, 0}, {130, 130},
+    UiKit::MakeImage(scene, card->elements.plate->gameObject, "face", {0, 0}, {116, 116},
                      engine::Color::White(), "", true);
-    card->states.stage = UiKit::MakeNode(scene, go, "stage", {70, -70}, {76, 76});
+    card->states.stage = UiKit::MakeNode(scene, go, "stage", {62, -62}, {70, 70});
     card->states.stage->autocreate = true;
     UiKit::MakeImage(scene, card->states.stage->gameObject, "pill", {0, 0}, {76, 76}, UiKit::Colors::kOrange,
                      "", true)
@@ -53,7 +58,7 @@ void DisplaySkinElement::OnStart() {
 void DisplaySkinElement::Show() {
     Create(true);
     StopTweens(false);
-    Node_Position::SetPosition(this, -130, -280);
+    Node_Position::SetPosition(this, kX, kY);
     Node_Scale::SetScale(this, 0);
     EnableInteractions();
     Scale(this, 0.2f, 0.9f);

@@ -1,7 +1,10 @@
 #include "screens/DisplaySong.h"
 
+#include <algorithm>
+
 #include "application/Controller.h"
 #include "application/Environment.h"
+#include "engine/Components.h"
 #include "framework/Button.h"
 #include "framework/NodeAccess.h"
 #include "framework/Text.h"
@@ -20,7 +23,9 @@ DisplaySong* DisplaySong::Build(engine::Scene& scene, engine::GameObject* parent
         button->autocreate = true;
         button->pointerClick.push_back(std::move(onTap));
     }
-    UiKit::MakeImage(scene, go, "icon", {-400, 0}, {70, 70}, UiKit::Colors::kPink, "UI/music");
+    display->icon =
+        UiKit::MakeImage(scene, go, "icon", {-400, 0}, {70, 70}, UiKit::Colors::kPink, "UI/music");
+    display->fontSize = fontSize;
     display->text =
         UiKit::MakeText(scene, go, "title", {40, 0}, {780, 90}, "", fontSize, UiKit::Colors::kWhite);
     display->text->autocreate = true;
@@ -35,6 +40,12 @@ void DisplaySong::OnCreate() {
 void DisplaySong::OnUpdateData() {
     if (!controller) return;
     if (controller->environment) controller->environment->UpdateIndexes();
-    if (text && controller->controllers.songs)
-        text->SetValue(controller->controllers.songs->GetCurrentLevel().title);
+    if (!text || !controller->controllers.songs) return;
+    const std::string& title = controller->controllers.songs->GetCurrentLevel().title;
+    text->SetValue(title);
+    // The note sits just before the title (its width estimated from the font's average advance).
+    if (icon)
+        if (auto* rt = icon->gameObject->GetComponent<engine::RectTransform>())
+            rt->anchoredPosition.x =
+                40 - std::min(390.0f, 0.33f * float(fontSize) * float(title.size())) - 50;
 }

@@ -6,10 +6,15 @@
 #include "framework/Entity.h"
 
 class Text;
+namespace engine {
+class Image;
+}
 
 class DisplaySong : public Entity {
 public:
     Text* text = nullptr;
+    engine::Image* icon = nullptr;
+    int fontSize = 56;
 
     // A display at `position` under `parent` (anchored at its centre).
     // With `onTap`, the whole display is a button (the menu's way to the songs tab).
