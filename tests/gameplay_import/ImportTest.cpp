@@ -19,6 +19,7 @@
 #include "scene/Autoplay.h"
 #include "scene/CommandLine.h"
 #include "scene/GameHarness.h"
+#include "screens/Process.h"
 #include "tests/engine_io/TempDir.h"
 #include "tests/gameplay_import/AudioFixtures.h"
 
@@ -299,4 +300,45 @@ TEST(Import, RunOnAnImportedSongLandsOnItsBeatGrid) {
     }
     EXPECT_GE(landings, 10);
     EXPECT_LT(worst, 0.010);
+}
+
+TEST(Import, DroppedFileImportsBehindTheProgressPopupAndIsPutInUse) {
+    // The windowed path: the import on its worker thread while frames go on.
+    TempDir profile, dir;
+    GameHarness game;
+    GameHarness::Options o;
+    o.profileDir = profile.path;
+    o.render = true;  // the progress popup only shows where there is a picture
+    ASSERT_TRUE(game.Boot(o)) << game.Error();
+    ASSERT_TRUE(game.RunUntilState(Controller::State::MENU, 20));
+    Controller* c = game.GetController();
+    SongImporter* importer = c->controllers.importer;
+    importer->synchronous = false;
+    const std::string song = WriteSong(dir, "dropped.wav", 132, 0.45, "Dropped In", 120);
+    ASSERT_TRUE(importer->Import(song, SongImporter::Origin::DROP));
+    bool popup = false;
+    int frames = 0;
+    ASSERT_TRUE(game.RunUntil(
+        [&] {
+            popup |= c->popups.process->IsCreated();
+            if (popup && ++frames == 20 && std::getenv("TAPPORI_SHOTS"))
+                game.Screenshot(std::string(std::getenv("TAPPORI_SHOTS")) + "/import-progress.png");
+            // Fixed-step frames outrun the worker: give it real time.
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            return !importer->Busy();
+        },
+        120));
+    EXPECT_TRUE(popup);
+    ASSERT_EQ(c->controllers.songs->user.songs.size(), 1u);
+    const int32_t id = c->controllers.songs->user.songs[0].ID;
+    // Between runs, so it is put in use and loaded at once.
+    ASSERT_TRUE(game.RunUntil([&] { return c->controllers.songs->GetCurrentLevel().id == id; }, 5));
+    ASSERT_TRUE(game.RunUntil([&] { return !c->controllers.songs->IsLoading(); }, 10));
+    const auto loads = game.Events("song");
+    ASSERT_FALSE(loads.empty());
+    EXPECT_EQ(loads.back()["id"], id);
+    EXPECT_EQ(loads.back()["source"], "imported");
+    game.RunSeconds(3);
+    EXPECT_FALSE(c->popups.process->IsCreated());
+    EXPECT_EQ(game.State(), Controller::State::MENU);
 }
