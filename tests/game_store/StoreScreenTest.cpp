@@ -127,9 +127,11 @@ TEST_F(StoreScreenTest, PurchaseRules) {
         c->counter->values.currency = cs.gems;
         EXPECT_EQ(Unlocks::BuyWithGems(c, *item), cs.verdict);
         EXPECT_EQ(Gems(), cs.gemsAfter);
-        if (cs.verdict == P::BOUGHT) EXPECT_EQ(Storage::GetInt("values.currency"), cs.gemsAfter);
         EXPECT_EQ(item->state, cs.verdict == P::BOUGHT ? S::SELECTED : before);
-        if (cs.verdict == P::BOUGHT) EXPECT_EQ(Storage::GetInt(item->Key("state")), 2);
+        if (cs.verdict == P::BOUGHT) {
+            EXPECT_EQ(Storage::GetInt("values.currency"), cs.gemsAfter);
+            EXPECT_EQ(Storage::GetInt(item->Key("state")), 2);
+        }
     }
     // A second purchase of what is owned does nothing.
     c->counter->values.currency = 1000;
