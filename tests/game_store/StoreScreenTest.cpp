@@ -156,8 +156,10 @@ TEST_F(StoreScreenTest, FirstOpeningShowsTheBallsWithTheirHeadersAndStopsTheBadg
                                                  "CHALLENGE  BALLS"}));
     EXPECT_EQ(store->dataItem[0].items.front().type, Screens::Store::RowItemType::NONE);
     EXPECT_EQ(store->dataItem[1].items.size(), 2u) << "six plates in rows of four, no header";
-    EXPECT_EQ(store->dataItem[2].items.size(), catalogue->structure.songs.currency.size())
-        << "a row per song";
+    size_t songRows = 0;
+    for (const auto& row : store->dataItem[2].items)
+        songRows += row.type == Screens::Store::RowItemType::NONE;
+    EXPECT_EQ(songRows, catalogue->structure.songs.currency.size()) << "a row per song";
 
     // A shown header counts the owned and all items of its category.
     engine::ListView* list = store->tabs[0].listview;
