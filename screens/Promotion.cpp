@@ -84,8 +84,10 @@ void DisplayPromotionElement::OnClaim() {
 void DisplayPromotionCounter::Update() {
     const int32_t t = DailyReward::NextDay();
     const int64_t left = static_cast<int64_t>(t) - Times::Now();
-    if (text) {
-        const int32_t shown = left > 0 ? t : Times::Now();  // never a negative count-down
+    // The text changes once a second, not every frame; never a negative count-down.
+    if (const int32_t seconds = left > 0 ? static_cast<int32_t>(left) : 0; text && seconds != shown_) {
+        shown_ = seconds;
+        const int32_t shown = left > 0 ? t : Times::Now();
         text->SetData(Times::Decorate(Times::HoursLeft(shown)), Times::Decorate(Times::MinutesLeft(shown)),
                       Times::Decorate(Times::SecondsLeft(shown)));
     }

@@ -44,6 +44,9 @@ public:
     Text* text = nullptr;  // "^1:^2:^3"
     Screens::Promotion* promotion = nullptr;
     void Update() override;
+
+private:
+    int32_t shown_ = -1;
 };
 
 namespace Screens {

@@ -37,8 +37,11 @@ void DisplayWheelCounter::Update() {
     if (!IsCreated()) return;
     const int32_t t = GetTime();
     const bool due = static_cast<int64_t>(t) - Times::Now() <= 0;
-    if (text) {
-        const int32_t shown = due ? Times::Now() : t;  // never a negative count-down
+    // The text changes once a second, not every frame; never a negative count-down.
+    const int64_t left = static_cast<int64_t>(t) - Times::Now();
+    if (const int32_t seconds = left > 0 ? static_cast<int32_t>(left) : 0; text && seconds != shown_) {
+        shown_ = seconds;
+        const int32_t shown = due ? Times::Now() : t;
         text->SetData(Times::Decorate(Times::HoursLeft(shown)), Times::Decorate(Times::MinutesLeft(shown)),
                       Times::Decorate(Times::SecondsLeft(shown)));
     }

@@ -25,6 +25,9 @@ public:
     Screens::Wheel* wheel = nullptr;
     static int32_t GetTime();
     void Update() override;
+
+private:
+    int32_t shown_ = -1;
 };
 
 namespace Screens {
