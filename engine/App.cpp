@@ -43,6 +43,8 @@ void OnWindowFocus(bool focused) {
 
 bool App::Init(const AppOptions& options) {
     gOptions = options;
+    // Headless runs go to the background too (autoplay, tests): the same hook as the window's.
+    Window::SetEventHooks(&OnWindowPause, &OnWindowFocus);
     gQuit = false;
     gFixedAccumulator = 0;
     Clock::Reset();
@@ -90,6 +92,7 @@ bool App::Init(const AppOptions& options) {
 }
 
 void App::Shutdown() {
+    gScene = nullptr;
     Audio::Shutdown();
     // Textures belong to this GL context (and were leaked at exit): free them while it exists.
     Resources::UnloadAll();

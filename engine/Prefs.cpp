@@ -475,4 +475,8 @@ const std::unordered_map<std::string, std::string>& Prefs::AllTexts() {
     return P().texts;
 }
 
+sqlite3* Prefs::Database() {
+    return P().db;
+}
+
 }  // namespace engine

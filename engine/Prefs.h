@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+struct sqlite3;
+
 namespace engine {
 
 class Prefs {
@@ -30,6 +32,9 @@ public:
     static size_t DirtyCount();
     static const std::unordered_map<std::string, int32_t>& All();
     static const std::unordered_map<std::string, std::string>& AllTexts();
+    // The open database (null when the store runs from memory), for tables of their own that
+    // other parts keep beside the preferences (the local leaderboard).
+    static sqlite3* Database();
 };
 
 }  // namespace engine

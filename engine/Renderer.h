@@ -10,6 +10,7 @@
 
 namespace engine {
 class Scene;
+class Camera;
 
 struct Texture {
     uint32_t id = 0;  // GL name, 0 when no GL context (headless)
@@ -46,6 +47,11 @@ public:
     static void UpdateTexture(Texture* t, const uint8_t* rgba, int width, int height);
     static void DestroyTexture(Texture* t);
     static RenderTexture* CreateRenderTexture(int width, int height);
+    // Draws the scene through a camera with a render target into that target now (active
+    // cameras with a target are also drawn at the start of every frame). False without one.
+    static bool RenderCamera(Scene& scene, Camera* camera);
+    // The target's whole area as RGB rows, top row first.
+    static bool ReadRenderTexture(const RenderTexture* target, std::vector<uint8_t>& rgb);
     // Reads the current framebuffer into RGBA rows, top row first.
     static bool ReadPixels(int width, int height, std::vector<uint8_t>& rgba);
     static bool SavePNG(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba);
@@ -55,6 +61,9 @@ public:
         int x, y, w, h;
     };
     static Viewport LetterBox(int width, int height);
+    // Width of one line of UI text and the distance between lines, in design units.
+    static float MeasureText(const std::string& text, int fontSize, bool bold = true);
+    static float LineHeight(int fontSize, bool bold = true);
     // Cached text textures currently held (the text cache is an LRU of a few hundred entries).
     static int TextCacheSize();
 };
@@ -89,6 +98,10 @@ public:
     static bool IsFullscreen();
     static bool VSync();       // the swap waits for the display's refresh
     static int RefreshRate();  // the display's, 0 when unknown
+    // The game goes to the background (minimised or hidden) or comes back: the application-pause
+    // hook runs once per change. Autoplay and tests take the same path as the window's events.
+    static void SetBackground(bool background);
+    static bool InBackground();
     // Application pause (minimise/restore) and focus changes.
     static void SetEventHooks(void (*onPause)(bool), void (*onFocus)(bool));
     // Paths of files dropped onto the window since the last call (at most kMaxDropped kept).

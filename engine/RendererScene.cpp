@@ -268,6 +268,239 @@ void Reserve() {
     gVisibility.reserve(256);
 }
 
+// The world as one camera sees it, into the bound framebuffer's viewport `vp`. Only the main
+// camera's pass reports meshes becoming visible or invisible.
+void DrawWorld(Camera* cam, const Renderer::Viewport& vp, GradientBackground* grad, bool visibility) {
+    State& st = S();
+    const float aspect = float(vp.w) / float(vp.h);
+    const Mat4 view = cam->ViewMatrix();
+    const Mat4 viewProj = cam->ProjectionMatrix(aspect) * view;
+    const Frustum frustum = MakeFrustum(viewProj);
+    const Mat4 camWorld = cam->gameObject->transform.WorldMatrix();
+    const Vec3 camPos{camWorld.m[12], camWorld.m[13], camWorld.m[14]};
+    // Camera axes in the world, from the view matrix rows (eye space looks down -z).
+    const Vec3 right{view.m[0], view.m[4], view.m[8]};
+    const Vec3 up{view.m[1], view.m[5], view.m[9]};
+    const Vec3 fwd{-view.m[2], -view.m[6], -view.m[10]};
+    auto viewDepth = [&](Vec3 p) { return Vec3::Dot(p - camPos, fwd); };
+
+    gOpaque.clear();
+    gTransparent.clear();
+    gInstances.clear();
+    gOrdered.clear();
+    gBatches.clear();
+    gTrailVerts.clear();
+
+    for (MeshRenderer* mr : gLists.meshes) {
+        bool active = mr->IsActiveAndEnabled();
+        bool inView = false;
+        if (active) {
+            const Mat4 model = mr->gameObject->transform.WorldMatrix();
+            const Vec3 centre{model.m[12], model.m[13], model.m[14]};
+            const Mesh& mesh = st.meshes[int(mr->mesh)];
+            inView = frustum.Sphere(centre, mesh.boundRadius * MaxAbsScale(model));
+            if (inView) {
+                const Material& mat = mr->material;
+                uint32_t blend = mat.additive ? 2 : (mat.transparent ? 1 : 0);
+                uint32_t inst =
+                    PushInstance(model, mat.color, mat.textureScale.x, mat.textureScale.y, 0, 0, 1);
+                Item it{viewDepth(centre),
+                        mr->sortingOrder,
+                        uint32_t(mr->mesh),
+                        TexOrWhite(mat.mainTexture),
+                        blend,
+                        inst};
+                (blend == 0 ? gOpaque : gTransparent).push_back(it);
+            }
+        }
+        if (visibility && inView != mr->visible) {
+            mr->visible = inView;
+            if (mr->gameObject->activeInHierarchy()) gVisibility.push_back({mr->gameObject, inView});
+        }
+    }
+    for (SpriteRenderer* sr : gLists.sprites) {
+        if (!sr->IsActiveAndEnabled()) continue;
+        Mat4 model = sr->gameObject->transform.WorldMatrix() * Mat4::ScaleM({sr->size.x, sr->size.y, 1});
+        Vec3 centre{model.m[12], model.m[13], model.m[14]};
+        if (!frustum.Sphere(centre, 0.7072f * MaxAbsScale(model))) continue;
+        uint32_t inst = PushInstance(model, sr->color, sr->flipX ? -1.f : 1.f, sr->flipY ? -1.f : 1.f,
+                                     sr->flipX ? 1.f : 0.f, sr->flipY ? 1.f : 0.f, 0);
+        gTransparent.push_back(
+            {viewDepth(centre), sr->sortingOrder, uint32_t(MeshKind::QUAD), TexOrWhite(sr->sprite), 1, inst});
+    }
+    for (TextMesh* tm : gLists.texts) {
+        if (!tm->IsActiveAndEnabled() || tm->text.empty()) continue;
+        const int px = std::max(8, tm->fontSize);
+        const TextTexture* tt = GetText(tm->text, px, true, int(TextAlign::CENTER));
+        if (!tt) continue;
+        const Mat4 world = tm->gameObject->transform.WorldMatrix();
+        const Vec3 pos{world.m[12], world.m[13], world.m[14]};
+        const Vec3 sc = tm->gameObject->transform.LossyScale();
+        // A line is characterSize * fontSize / 10 world units tall.
+        float h = tm->characterSize * float(tm->fontSize) / 10.0f * float(tt->lines) * std::fabs(sc.y);
+        float w =
+            h * float(tt->width) / float(std::max(1, tt->height)) * std::fabs(sc.x / (sc.y != 0 ? sc.y : 1));
+        if (!frustum.Sphere(pos, 0.5f * std::max(w, h) * 1.42f)) continue;
+        uint32_t inst = PushInstance(Billboard(pos, right, up, fwd, w, h), tm->color, 1, -1, 0, 1, 0);
+        gTransparent.push_back({viewDepth(pos), 0, uint32_t(MeshKind::QUAD), tt->id, 1, inst});
+    }
+
+    std::sort(gOpaque.begin(), gOpaque.end(), [](const Item& a, const Item& b) {
+        if (a.mesh != b.mesh) return a.mesh < b.mesh;
+        if (a.tex != b.tex) return a.tex < b.tex;
+        if (a.depth != b.depth) return a.depth < b.depth;  // front to back: hidden pixels skip shading
+        return a.instance < b.instance;
+    });
+    std::sort(gTransparent.begin(), gTransparent.end(), [](const Item& a, const Item& b) {
+        if (a.order != b.order) return a.order < b.order;
+        if (a.depth != b.depth) return a.depth > b.depth;
+        return a.instance < b.instance;
+    });
+    AppendBatches(gOpaque);
+    AppendBatches(gTransparent);
+    st.stats.meshes = int(gOpaque.size() + gTransparent.size());
+
+    // Particles last, one batch per system in emission order.
+    const size_t particleBatches = gBatches.size();
+    for (ParticleSystem* ps : gLists.particles) {
+        if (!ps->IsActiveAndEnabled() || ps->alive <= 0) continue;
+        const Mat4 world = ps->gameObject->transform.WorldMatrix();
+        uint32_t first = uint32_t(gOrdered.size());
+        const int count = std::min(ps->alive, ParticleSystem::kMaxParticles);
+        for (int i = 0; i < count; ++i) {
+            const auto& p = ps->particles[size_t(i)];
+            Vec3 pos = ps->worldSpace ? p.position : world.TransformPoint(p.position);
+            Instance in;
+            Mat4 m = Billboard(pos, right, up, fwd, p.size, p.size);
+            std::memcpy(in.model, m.m, sizeof in.model);
+            SetColor(in.color, p.color);
+            in.uv[0] = 1;
+            in.uv[1] = 1;
+            in.uv[2] = 0;
+            in.uv[3] = 0;
+            in.extra[0] = in.extra[1] = in.extra[2] = in.extra[3] = 0;
+            gOrdered.push_back(in);
+        }
+        GLuint tex = ps->texture && ps->texture->id ? ps->texture->id : st.dotTex;
+        gBatches.push_back({uint32_t(MeshKind::QUAD), tex, ps->additive ? 2u : 1u, first, uint32_t(count)});
+        st.stats.particles += count;
+    }
+
+    // Upload every instance of the frame at once.
+    if (!gOrdered.empty()) {
+        glBindBuffer(GL_ARRAY_BUFFER, st.instanceVbo);
+        // The buffer grows (rarely) but is never re-made per frame: that would allocate in the driver.
+        if (gOrdered.size() > st.instanceCapacity) {
+            while (st.instanceCapacity < gOrdered.size()) st.instanceCapacity *= 2;
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(st.instanceCapacity * sizeof(Instance)), nullptr,
+                         GL_STREAM_DRAW);
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(gOrdered.size() * sizeof(Instance)), gOrdered.data());
+    }
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glFrontFace(GL_CW);  // the left-handed world flips the winding seen on screen
+    glCullFace(GL_BACK);
+    uint32_t blend = UINT32_MAX;
+    glUseProgram(st.meshProgram);
+    glUniformMatrix4fv(st.meshViewProj, 1, GL_FALSE, viewProj.m);
+    glUniform1i(st.meshTex, 0);
+    glActiveTexture(GL_TEXTURE0);
+    GLuint boundTex = 0;
+    auto drawBatches = [&](size_t from, size_t to) {
+        if (from < to) {
+            glUseProgram(st.meshProgram);
+            glActiveTexture(GL_TEXTURE0);
+        }
+        for (size_t i = from; i < to; ++i) {
+            const Batch& b = gBatches[i];
+            SetBlend(b.blend, blend);
+            if (b.tex != boundTex) {
+                glBindTexture(GL_TEXTURE_2D, b.tex);
+                boundTex = b.tex;
+            }
+            const Mesh& mesh = st.meshes[b.mesh];
+            BindInstances(mesh, b.first);
+            glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr,
+                                    GLsizei(b.count));
+            ++st.stats.drawCalls;
+        }
+    };
+    // Opaque meshes, then the gradient at the far plane so it only fills what they left
+    // uncovered, then everything blended.
+    size_t opaqueBatches = 0;
+    while (opaqueBatches < particleBatches && gBatches[opaqueBatches].blend == 0) ++opaqueBatches;
+    drawBatches(0, opaqueBatches);
+    if (grad) {
+        glDepthMask(GL_FALSE);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glUseProgram(st.gradientProgram);
+        glUniform4f(st.gradTop, grad->top.r, grad->top.g, grad->top.b, 1);
+        glUniform4f(st.gradBottom, grad->bottom.r, grad->bottom.g, grad->bottom.b, 1);
+        glUniform1i(st.gradMode, grad->mode == GradientMode::RADIAL ? 1 : 0);
+        glUniform4f(st.gradViewport, float(vp.x), float(vp.y), float(vp.w), float(vp.h));
+        glBindVertexArray(st.emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++st.stats.drawCalls;
+        blend = UINT32_MAX;  // state changed under SetBlend
+    }
+    drawBatches(opaqueBatches, particleBatches);
+
+    // Trails: camera-facing ribbons in one stream, between the transparent meshes and the particles.
+    const float now = float(Clock::time);
+    for (TrailRenderer* tr : gLists.trails) {
+        if (!tr->IsActiveAndEnabled()) continue;
+        if (visibility) UpdateTrail(*tr, tr->gameObject->transform.Position(), now);
+        BuildTrail(*tr, camPos);
+    }
+    if (!gTrailVerts.empty()) {
+        size_t quads = gTrailVerts.size() / 4;
+        EnsureQuadIndices(quads);
+        quads = std::min(quads, st.quadIndexCapacity);
+        glBindVertexArray(st.worldVao);
+        glBindBuffer(GL_ARRAY_BUFFER, st.worldVbo);
+        if (gTrailVerts.size() > st.worldCapacity) {
+            while (st.worldCapacity < gTrailVerts.size()) st.worldCapacity *= 2;
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(st.worldCapacity * sizeof(WorldVertex)), nullptr,
+                         GL_STREAM_DRAW);
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(quads * 4 * sizeof(WorldVertex)), gTrailVerts.data());
+        SetBlend(1, blend);
+        glUseProgram(st.worldProgram);
+        glUniformMatrix4fv(st.worldViewProj, 1, GL_FALSE, viewProj.m);
+        glUniform1i(st.worldTex, 0);
+        glBindTexture(GL_TEXTURE_2D, st.whiteTex);
+        boundTex = st.whiteTex;
+        glDrawElements(GL_TRIANGLES, GLsizei(quads * 6), GL_UNSIGNED_SHORT, nullptr);
+        ++st.stats.drawCalls;
+    }
+    drawBatches(particleBatches, gBatches.size());
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+}
+
+// A camera with a render target draws into that texture, at the texture's size.
+bool DrawIntoTarget(Camera* cam) {
+    RenderTexture* rt = cam->targetTexture;
+    if (!rt || !rt->fbo || rt->width <= 0 || rt->height <= 0) return false;
+    glBindFramebuffer(GL_FRAMEBUFFER, rt->fbo);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, rt->width, rt->height);
+    glDepthMask(GL_TRUE);
+    GradientBackground* grad = cam->gameObject->GetComponent<GradientBackground>();
+    if (grad && !grad->enabled) grad = nullptr;
+    const Color& bg = cam->backgroundColor;
+    glClearColor(bg.r, bg.g, bg.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    DrawWorld(cam, {0, 0, rt->width, rt->height}, grad, false);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return true;
+}
+
 }  // namespace
 
 void Renderer::Render(Scene& scene, int width, int height) {
@@ -280,8 +513,10 @@ void Renderer::Render(Scene& scene, int width, int height) {
     st.viewport = vp;
 
     Camera* cam = nullptr;
-    for (Camera* c : gLists.cameras)
+    for (Camera* c : gLists.cameras) {
+        if (c->IsActiveAndEnabled() && c->targetTexture) DrawIntoTarget(c);
         if (c->IsActiveAndEnabled() && !c->targetTexture && (!cam || c->depth < cam->depth)) cam = c;
+    }
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
@@ -320,220 +555,7 @@ void Renderer::Render(Scene& scene, int width, int height) {
         glClear(grad ? GL_DEPTH_BUFFER_BIT : (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
     }
     gVisibility.clear();
-    if (cam) {
-        const float aspect = float(vp.w) / float(vp.h);
-        const Mat4 view = cam->ViewMatrix();
-        const Mat4 viewProj = cam->ProjectionMatrix(aspect) * view;
-        const Frustum frustum = MakeFrustum(viewProj);
-        const Mat4 camWorld = cam->gameObject->transform.WorldMatrix();
-        const Vec3 camPos{camWorld.m[12], camWorld.m[13], camWorld.m[14]};
-        // Camera axes in the world, from the view matrix rows (eye space looks down -z).
-        const Vec3 right{view.m[0], view.m[4], view.m[8]};
-        const Vec3 up{view.m[1], view.m[5], view.m[9]};
-        const Vec3 fwd{-view.m[2], -view.m[6], -view.m[10]};
-        auto viewDepth = [&](Vec3 p) { return Vec3::Dot(p - camPos, fwd); };
-
-        gOpaque.clear();
-        gTransparent.clear();
-        gInstances.clear();
-        gOrdered.clear();
-        gBatches.clear();
-        gTrailVerts.clear();
-
-        for (MeshRenderer* mr : gLists.meshes) {
-            bool active = mr->IsActiveAndEnabled();
-            bool inView = false;
-            if (active) {
-                const Mat4 model = mr->gameObject->transform.WorldMatrix();
-                const Vec3 centre{model.m[12], model.m[13], model.m[14]};
-                const Mesh& mesh = st.meshes[int(mr->mesh)];
-                inView = frustum.Sphere(centre, mesh.boundRadius * MaxAbsScale(model));
-                if (inView) {
-                    const Material& mat = mr->material;
-                    uint32_t blend = mat.additive ? 2 : (mat.transparent ? 1 : 0);
-                    uint32_t inst =
-                        PushInstance(model, mat.color, mat.textureScale.x, mat.textureScale.y, 0, 0, 1);
-                    Item it{viewDepth(centre),
-                            mr->sortingOrder,
-                            uint32_t(mr->mesh),
-                            TexOrWhite(mat.mainTexture),
-                            blend,
-                            inst};
-                    (blend == 0 ? gOpaque : gTransparent).push_back(it);
-                }
-            }
-            if (inView != mr->visible) {
-                mr->visible = inView;
-                if (mr->gameObject->activeInHierarchy()) gVisibility.push_back({mr->gameObject, inView});
-            }
-        }
-        for (SpriteRenderer* sr : gLists.sprites) {
-            if (!sr->IsActiveAndEnabled()) continue;
-            Mat4 model = sr->gameObject->transform.WorldMatrix() * Mat4::ScaleM({sr->size.x, sr->size.y, 1});
-            Vec3 centre{model.m[12], model.m[13], model.m[14]};
-            if (!frustum.Sphere(centre, 0.7072f * MaxAbsScale(model))) continue;
-            uint32_t inst = PushInstance(model, sr->color, sr->flipX ? -1.f : 1.f, sr->flipY ? -1.f : 1.f,
-                                         sr->flipX ? 1.f : 0.f, sr->flipY ? 1.f : 0.f, 0);
-            gTransparent.push_back({viewDepth(centre), sr->sortingOrder, uint32_t(MeshKind::QUAD),
-                                    TexOrWhite(sr->sprite), 1, inst});
-        }
-        for (TextMesh* tm : gLists.texts) {
-            if (!tm->IsActiveAndEnabled() || tm->text.empty()) continue;
-            const int px = std::max(8, tm->fontSize);
-            const TextTexture* tt = GetText(tm->text, px, true, int(TextAlign::CENTER));
-            if (!tt) continue;
-            const Mat4 world = tm->gameObject->transform.WorldMatrix();
-            const Vec3 pos{world.m[12], world.m[13], world.m[14]};
-            const Vec3 sc = tm->gameObject->transform.LossyScale();
-            // A line is characterSize * fontSize / 10 world units tall.
-            float h = tm->characterSize * float(tm->fontSize) / 10.0f * float(tt->lines) * std::fabs(sc.y);
-            float w = h * float(tt->width) / float(std::max(1, tt->height)) *
-                      std::fabs(sc.x / (sc.y != 0 ? sc.y : 1));
-            if (!frustum.Sphere(pos, 0.5f * std::max(w, h) * 1.42f)) continue;
-            uint32_t inst = PushInstance(Billboard(pos, right, up, fwd, w, h), tm->color, 1, -1, 0, 1, 0);
-            gTransparent.push_back({viewDepth(pos), 0, uint32_t(MeshKind::QUAD), tt->id, 1, inst});
-        }
-
-        std::sort(gOpaque.begin(), gOpaque.end(), [](const Item& a, const Item& b) {
-            if (a.mesh != b.mesh) return a.mesh < b.mesh;
-            if (a.tex != b.tex) return a.tex < b.tex;
-            if (a.depth != b.depth) return a.depth < b.depth;  // front to back: hidden pixels skip shading
-            return a.instance < b.instance;
-        });
-        std::sort(gTransparent.begin(), gTransparent.end(), [](const Item& a, const Item& b) {
-            if (a.order != b.order) return a.order < b.order;
-            if (a.depth != b.depth) return a.depth > b.depth;
-            return a.instance < b.instance;
-        });
-        AppendBatches(gOpaque);
-        AppendBatches(gTransparent);
-        st.stats.meshes = int(gOpaque.size() + gTransparent.size());
-
-        // Particles last, one batch per system in emission order.
-        const size_t particleBatches = gBatches.size();
-        for (ParticleSystem* ps : gLists.particles) {
-            if (!ps->IsActiveAndEnabled() || ps->alive <= 0) continue;
-            const Mat4 world = ps->gameObject->transform.WorldMatrix();
-            uint32_t first = uint32_t(gOrdered.size());
-            const int count = std::min(ps->alive, ParticleSystem::kMaxParticles);
-            for (int i = 0; i < count; ++i) {
-                const auto& p = ps->particles[size_t(i)];
-                Vec3 pos = ps->worldSpace ? p.position : world.TransformPoint(p.position);
-                Instance in;
-                Mat4 m = Billboard(pos, right, up, fwd, p.size, p.size);
-                std::memcpy(in.model, m.m, sizeof in.model);
-                SetColor(in.color, p.color);
-                in.uv[0] = 1;
-                in.uv[1] = 1;
-                in.uv[2] = 0;
-                in.uv[3] = 0;
-                in.extra[0] = in.extra[1] = in.extra[2] = in.extra[3] = 0;
-                gOrdered.push_back(in);
-            }
-            GLuint tex = ps->texture && ps->texture->id ? ps->texture->id : st.dotTex;
-            gBatches.push_back(
-                {uint32_t(MeshKind::QUAD), tex, ps->additive ? 2u : 1u, first, uint32_t(count)});
-            st.stats.particles += count;
-        }
-
-        // Upload every instance of the frame at once.
-        if (!gOrdered.empty()) {
-            glBindBuffer(GL_ARRAY_BUFFER, st.instanceVbo);
-            // The buffer grows (rarely) but is never re-made per frame: that would allocate in the driver.
-            if (gOrdered.size() > st.instanceCapacity) {
-                while (st.instanceCapacity < gOrdered.size()) st.instanceCapacity *= 2;
-                glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(st.instanceCapacity * sizeof(Instance)), nullptr,
-                             GL_STREAM_DRAW);
-            }
-            glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(gOrdered.size() * sizeof(Instance)),
-                            gOrdered.data());
-        }
-
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glFrontFace(GL_CW);  // the left-handed world flips the winding seen on screen
-        glCullFace(GL_BACK);
-        uint32_t blend = UINT32_MAX;
-        glUseProgram(st.meshProgram);
-        glUniformMatrix4fv(st.meshViewProj, 1, GL_FALSE, viewProj.m);
-        glUniform1i(st.meshTex, 0);
-        glActiveTexture(GL_TEXTURE0);
-        GLuint boundTex = 0;
-        auto drawBatches = [&](size_t from, size_t to) {
-            if (from < to) {
-                glUseProgram(st.meshProgram);
-                glActiveTexture(GL_TEXTURE0);
-            }
-            for (size_t i = from; i < to; ++i) {
-                const Batch& b = gBatches[i];
-                SetBlend(b.blend, blend);
-                if (b.tex != boundTex) {
-                    glBindTexture(GL_TEXTURE_2D, b.tex);
-                    boundTex = b.tex;
-                }
-                const Mesh& mesh = st.meshes[b.mesh];
-                BindInstances(mesh, b.first);
-                glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr,
-                                        GLsizei(b.count));
-                ++st.stats.drawCalls;
-            }
-        };
-        // Opaque meshes, then the gradient at the far plane so it only fills what they left
-        // uncovered, then everything blended.
-        size_t opaqueBatches = 0;
-        while (opaqueBatches < particleBatches && gBatches[opaqueBatches].blend == 0) ++opaqueBatches;
-        drawBatches(0, opaqueBatches);
-        if (grad) {
-            glDepthMask(GL_FALSE);
-            glDisable(GL_BLEND);
-            glDisable(GL_CULL_FACE);
-            glUseProgram(st.gradientProgram);
-            glUniform4f(st.gradTop, grad->top.r, grad->top.g, grad->top.b, 1);
-            glUniform4f(st.gradBottom, grad->bottom.r, grad->bottom.g, grad->bottom.b, 1);
-            glUniform1i(st.gradMode, grad->mode == GradientMode::RADIAL ? 1 : 0);
-            glUniform4f(st.gradViewport, float(vp.x), float(vp.y), float(vp.w), float(vp.h));
-            glBindVertexArray(st.emptyVao);
-            glDrawArrays(GL_TRIANGLES, 0, 3);
-            ++st.stats.drawCalls;
-            blend = UINT32_MAX;  // state changed under SetBlend
-        }
-        drawBatches(opaqueBatches, particleBatches);
-
-        // Trails: camera-facing ribbons in one stream, between the transparent meshes and the particles.
-        const float now = float(Clock::time);
-        for (TrailRenderer* tr : gLists.trails) {
-            if (!tr->IsActiveAndEnabled()) continue;
-            UpdateTrail(*tr, tr->gameObject->transform.Position(), now);
-            BuildTrail(*tr, camPos);
-        }
-        if (!gTrailVerts.empty()) {
-            size_t quads = gTrailVerts.size() / 4;
-            EnsureQuadIndices(quads);
-            quads = std::min(quads, st.quadIndexCapacity);
-            glBindVertexArray(st.worldVao);
-            glBindBuffer(GL_ARRAY_BUFFER, st.worldVbo);
-            if (gTrailVerts.size() > st.worldCapacity) {
-                while (st.worldCapacity < gTrailVerts.size()) st.worldCapacity *= 2;
-                glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(st.worldCapacity * sizeof(WorldVertex)), nullptr,
-                             GL_STREAM_DRAW);
-            }
-            glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(quads * 4 * sizeof(WorldVertex)),
-                            gTrailVerts.data());
-            SetBlend(1, blend);
-            glUseProgram(st.worldProgram);
-            glUniformMatrix4fv(st.worldViewProj, 1, GL_FALSE, viewProj.m);
-            glUniform1i(st.worldTex, 0);
-            glBindTexture(GL_TEXTURE_2D, st.whiteTex);
-            boundTex = st.whiteTex;
-            glDrawElements(GL_TRIANGLES, GLsizei(quads * 6), GL_UNSIGNED_SHORT, nullptr);
-            ++st.stats.drawCalls;
-        }
-        drawBatches(particleBatches, gBatches.size());
-        glBindVertexArray(0);
-        glDepthMask(GL_TRUE);
-        glDisable(GL_CULL_FACE);
-        glDisable(GL_DEPTH_TEST);
-    }
+    if (cam) DrawWorld(cam, vp, grad, true);
 
     RenderUI(scene, vp);
     glDisable(GL_SCISSOR_TEST);
@@ -550,6 +572,29 @@ void Renderer::Render(Scene& scene, int width, int height) {
                 b->OnBecameInvisible();
         }
     }
+}
+
+bool Renderer::RenderCamera(Scene& scene, Camera* camera) {
+    if (!S().ready || !camera || !camera->gameObject) return false;
+    Reserve();
+    RefreshLists(scene);
+    return DrawIntoTarget(camera);
+}
+
+bool Renderer::ReadRenderTexture(const RenderTexture* target, std::vector<uint8_t>& rgb) {
+    if (!S().ready || !target || !target->fbo || target->width <= 0 || target->height <= 0) return false;
+    const int w = target->width, h = target->height;
+    const size_t row = size_t(w) * 3;
+    std::vector<uint8_t> raw(row * size_t(h));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target->fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, raw.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    if (glGetError() != GL_NO_ERROR) return false;
+    rgb.resize(raw.size());
+    for (int y = 0; y < h; ++y)
+        std::memcpy(rgb.data() + size_t(y) * row, raw.data() + size_t(h - 1 - y) * row, row);
+    return true;
 }
 
 }  // namespace engine

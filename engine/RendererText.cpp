@@ -183,4 +183,28 @@ int TextCacheSize() {
 }
 
 }  // namespace render
+
+// Measured with the same fonts the UI draws with, at one pixel per design unit; without fonts
+// (no renderer) an average advance of DejaVu Sans Bold stands in.
+float Renderer::MeasureText(const std::string& text, int fontSize, bool bold) {
+    if (text.empty() || fontSize <= 0) return 0;
+    if (render::gTtfReady)
+        if (TTF_Font* font = render::GetFont(std::min(fontSize, 512), bold)) {
+            int w = 0, h = 0;
+            if (TTF_SizeUTF8(font, text.c_str(), &w, &h) == 0) return float(w);
+        }
+    size_t chars = 0;
+    for (char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++chars;
+    return 0.62f * float(fontSize) * float(chars);
+}
+
+float Renderer::LineHeight(int fontSize, bool bold) {
+    if (fontSize <= 0) return 0;
+    if (render::gTtfReady)
+        if (TTF_Font* font = render::GetFont(std::min(fontSize, 512), bold))
+            return float(TTF_FontLineSkip(font));
+    return 1.17f * float(fontSize);
+}
+
 }  // namespace engine

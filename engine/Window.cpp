@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/Input.h"
+#include "engine/Keyboard.h"
 #include "engine/Log.h"
 #include "engine/Renderer.h"
 
@@ -141,6 +142,41 @@ std::vector<Window::Display> Displays() {
     return out;
 }
 
+void ForwardEditKey(const SDL_Keysym& k) {
+    using EditKey = Keyboard::Key;
+    switch (k.sym) {
+        case SDLK_BACKSPACE:
+            Keyboard::InjectKey(EditKey::BACKSPACE);
+            break;
+        case SDLK_DELETE:
+            Keyboard::InjectKey(EditKey::DELETE);
+            break;
+        case SDLK_LEFT:
+            Keyboard::InjectKey(EditKey::LEFT);
+            break;
+        case SDLK_RIGHT:
+            Keyboard::InjectKey(EditKey::RIGHT);
+            break;
+        case SDLK_HOME:
+            Keyboard::InjectKey(EditKey::HOME);
+            break;
+        case SDLK_END:
+            Keyboard::InjectKey(EditKey::END);
+            break;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            Keyboard::InjectKey(EditKey::ENTER);
+            break;
+        case SDLK_v:
+            if (k.mod & KMOD_CTRL) Keyboard::InjectKey(EditKey::PASTE);
+            break;
+        case SDLK_INSERT:
+            if (k.mod & KMOD_SHIFT) Keyboard::InjectKey(EditKey::PASTE);
+            break;
+        default:
+            break;
+    }
+}
 }  // namespace
 
 bool Window::Open(int width, int height, bool offscreen, const std::string& title) {
@@ -240,7 +276,18 @@ std::vector<std::string> Window::TakeDroppedFiles() {
     return out;
 }
 
+void Window::SetBackground(bool background) {
+    if (background == gMinimized) return;
+    gMinimized = background;
+    if (gOnPause) gOnPause(background);
+}
+
+bool Window::InBackground() {
+    return gMinimized;
+}
+
 void Window::SetEventHooks(void (*onPause)(bool), void (*onFocus)(bool)) {
+    gMinimized = false;
     gOnPause = onPause;
     gOnFocus = onFocus;
 }
@@ -296,6 +343,11 @@ bool Window::PollEvents() {
             }
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
+                // While a text field has the keyboard, typing goes there and steers nothing.
+                if (Keyboard::Active() && e.key.keysym.sym != SDLK_ESCAPE) {
+                    if (e.type == SDL_KEYDOWN) ForwardEditKey(e.key.keysym);
+                    break;
+                }
                 if (e.key.repeat) break;
                 const Key key = KeyOf(e.key.keysym);
                 if (key == Key::FULLSCREEN) {
@@ -305,6 +357,9 @@ bool Window::PollEvents() {
                 }
                 break;
             }
+            case SDL_TEXTINPUT:
+                Keyboard::InjectText(e.text.text);
+                break;
             case SDL_CONTROLLERDEVICEADDED:
                 OpenPad(e.cdevice.which);
                 break;
@@ -334,13 +389,13 @@ bool Window::PollEvents() {
                         RememberWindowed();
                         break;
                     case SDL_WINDOWEVENT_MINIMIZED:
-                        if (!gMinimized && gOnPause) gOnPause(true);
-                        gMinimized = true;
+                    case SDL_WINDOWEVENT_HIDDEN:
+                        SetBackground(true);
                         break;
                     case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_SHOWN:
                         // Also sent after un-maximising: only a restore from minimised resumes.
-                        if (gMinimized && gOnPause) gOnPause(false);
-                        gMinimized = false;
+                        SetBackground(false);
                         break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED:
                         if (gOnFocus) gOnFocus(true);

@@ -11,6 +11,7 @@
 #include "engine/Web.h"
 #include "framework/Json.h"
 #include "platform/EncryptedPrefs.h"
+#include "platform/LocalNotification.h"
 #include "platform/TrackAttribution.h"
 #include "platform/TrackCounter.h"
 
@@ -251,6 +252,8 @@ bool Settings::Load(const std::string& path) {
         r.Float(*o, "firstByteSeconds", webFirstByteSeconds);
         r.Float(*o, "totalSeconds", webTotalSeconds);
     }
+    r.Text(j, "productName", productName);
+    r.Text(j, "applicationVersion", applicationVersion);
     if (const auto* list = r.Array(j, "social"))
         for (size_t i = 0; i < social.size() && i < list->size(); ++i) {
             const auto& e = (*list)[i];
@@ -346,6 +349,10 @@ void Settings::WriteStartupLog() {
 void Settings::OnApplicationPause(bool paused) {
     if (hooks.notificationsConnect) hooks.notificationsConnect(paused);
     if (hooks.adPause) hooks.adPause(paused);
+}
+
+void Settings::Update() {
+    LocalNotification::Update();
 }
 
 void Settings::native_OnPromotionSuccess(const std::string&) {
@@ -460,6 +467,12 @@ std::string Settings::GetApplicationID() {
 }
 std::string Settings::GetApplicationBundle() {
     return instance ? instance->applicationBundle : "";
+}
+std::string Settings::GetProductName() {
+    return instance && !instance->productName.empty() ? instance->productName : std::string("Tappori");
+}
+std::string Settings::GetApplicationVersion() {
+    return instance ? instance->applicationVersion : std::string("1.0");
 }
 std::string Settings::GetStoreLink() {
     return GetStoreLinkFor(GetApplicationBundle());

@@ -130,6 +130,8 @@ public:
     std::string supportEmail;
     std::string applicationBundle;
     std::string storeBaseUrl;
+    std::string productName = "Tappori";  // reminders, the share picture's name
+    std::string applicationVersion = "1.0";
     std::array<Social, 3> social;  // QUORIX, TALVERN, BRISKEL
     // Bounds of every web transfer (songs, remote answers, anything fetched later): the body in
     // bytes after decoding, seconds to the first byte and for the whole transfer.
@@ -146,6 +148,7 @@ public:
     // The start-up sequence (creation hook) and the application pause hook.
     void Awake() override;
     void OnApplicationPause(bool paused) override;
+    void Update() override;  // the reminders' clock
     ~Settings() override;
 
     // The native messages the plug-ins send (the text parameter is ignored).
@@ -159,6 +162,8 @@ public:
     static std::string GetRemoteConfigUrl();
     static std::string GetCdnBaseUrl();
     static std::string GetSupportEmail();
+    static std::string GetProductName();
+    static std::string GetApplicationVersion();
 
     // Ranges of the remote ad numbers (games; seconds).
     static constexpr int32_t kMaxAdFrequency = 1000;
