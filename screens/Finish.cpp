@@ -19,6 +19,7 @@
 #include "framework/Text.h"
 #include "framework/Times.h"
 #include "framework/Tweens.h"
+#include "platform/Media.h"
 #include "platform/RemoteConfig.h"
 #include "screens/ButtonsPresent.h"
 #include "screens/ButtonsWheel.h"
@@ -467,7 +468,7 @@ void Finish::OnRate() {
     if (controller && controller->popups.rate)
         controller->popups.rate->Show();
     else
-        ScreenServices::OpenPage(ScreenServices::Network::REVIEW);
+        Media::OpenReview();
 }
 
 void Finish::OnStore(int32_t index) {
@@ -497,13 +498,13 @@ void Finish::OnMore() {
 }
 
 void Finish::OnFacebook() {
-    ScreenServices::OpenPage(ScreenServices::Network::FACEBOOK);
+    Media::OpenPublisherFacebook();
 }
 void Finish::OnTwitter() {
-    ScreenServices::OpenPage(ScreenServices::Network::TWITTER);
+    Media::OpenPublisherTwitter();
 }
 void Finish::OnInstagram() {
-    ScreenServices::OpenPage(ScreenServices::Network::INSTAGRAM);
+    Media::OpenPublisherInstagram();
 }
 
 void Finish::OnPresent() {

@@ -11,6 +11,7 @@
 #include "framework/Storage.h"
 #include "framework/Text.h"
 #include "framework/Tweens.h"
+#include "platform/Media.h"
 #include "screens/ButtonsWheel.h"
 #include "screens/ScreenServices.h"
 #include "screens/UiKit.h"
@@ -208,16 +209,16 @@ void Menu::OnWheel() {
 }
 
 void Menu::OnRate() {
-    ScreenServices::OpenPage(ScreenServices::Network::REVIEW);
+    Media::OpenReview();
 }
 void Menu::OnFacebook() {
-    ScreenServices::OpenPage(ScreenServices::Network::FACEBOOK);
+    Media::OpenPublisherFacebook();
 }
 void Menu::OnTwitter() {
-    ScreenServices::OpenPage(ScreenServices::Network::TWITTER);
+    Media::OpenPublisherTwitter();
 }
 void Menu::OnInstagram() {
-    ScreenServices::OpenPage(ScreenServices::Network::INSTAGRAM);
+    Media::OpenPublisherInstagram();
 }
 
 }  // namespace Screens

@@ -3,15 +3,21 @@
 #include <cmath>
 
 #include "application/Controller.h"
+#include "application/Counter.h"
 #include "engine/Clock.h"
 #include "engine/Components.h"
 #include "engine/Log.h"
+#include "engine/Renderer.h"
 #include "framework/NodeAccess.h"
 #include "framework/Pause.h"
 #include "framework/Text.h"
 #include "framework/Tweens.h"
 #include "gameplay/ResouceDownloadWithCache.h"
 #include "platform/Ad.h"
+#include "platform/Media.h"
+#include "platform/Services.h"
+#include "platform/Settings.h"
+#include "platform/Share.h"
 #include "screens/ScreenServices.h"
 
 namespace Popups {
@@ -94,6 +100,7 @@ Process* Process::Build(engine::Scene& scene, engine::GameObject* parent) {
 
 Process::~Process() {
     ::Pause::Stop(kTimer);
+    ::Pause::Stop(kServicesTimer);
 }
 
 std::string Process::ProgressText(float p) {
@@ -120,11 +127,19 @@ void Process::Hide(engine::Action action) {
 }
 
 void Process::Show(Type type, ActionState action, int32_t parameter) {
-    if (type == Type::PROMOTION) {
-        ShowPromotion(std::move(action));
-        return;
+    switch (type) {
+        case Type::PROMOTION:
+            ShowPromotion(std::move(action));
+            return;
+        case Type::SERVICES:
+            ShowServices(std::move(action));
+            return;
+        case Type::SHARE:
+            ShowShare(std::move(action));
+            return;
+        default:
+            break;
     }
-    // The promotion, sign-in and share flows are not in this build: they report "no" at once.
     engine::Log::Debug("PROCESS: flow " + std::to_string(static_cast<int32_t>(type)) + " not available");
     if (action) action(false);
 }
@@ -143,6 +158,99 @@ void Process::ShowPromotion(ActionState action) {
     ::Pause::Delay(kPromotionDelay, kTimer, [this, action = std::move(action)]() mutable {
         Hide([action = std::move(action)] {
             if (action) action(false);
+        });
+    });
+}
+
+void Process::ShowServices(ActionState action) {
+    if (!ScreenServices::Online()) {
+        if (action) action(false);
+        return;
+    }
+    if (Services::State()) {
+        Services::ShowLeaderboards(nullptr);
+        if (action) action(true);
+        return;
+    }
+    // One answer: the view within the wait is a yes, the wait running out a no (a sign-in that
+    // succeeds later still opens the view, but the caller has moved on).
+    auto answer = std::make_shared<ActionState>(std::move(action));
+    Show();
+    Services::ShowLeaderboards([this, answer](bool ok) {
+        if (!*answer) return;
+        ActionState a = std::move(*answer);
+        *answer = nullptr;
+        ::Pause::Stop(kServicesTimer);
+        Hide();
+        a(ok);
+    });
+    if (!*answer) return;
+    ::Pause::Delay(kServicesWait, kServicesTimer, [this, answer] {
+        Hide();
+        if (!*answer) return;
+        ActionState a = std::move(*answer);
+        *answer = nullptr;
+        a(false);
+    });
+}
+
+std::string Process::ShareText(int32_t best, const std::string& link) {
+    return "OMG! I scored " + std::to_string(best) + " point" + (best == 1 ? "" : "s") +
+           " in # Tappori! Try to beat my score!\n" + link;
+}
+
+bool Process::CaptureShareView(Controller* c) {
+    if (!c || !c->cameras.share || !c->shareRenderTexture) return false;
+    Node* node = c->cameras.share;
+    auto* cam = node->gameObject->GetComponent<engine::Camera>();
+    if (!cam) return false;
+    return Media::MakeScreenshot(
+        c->shareRenderTexture,
+        [c, node, cam] {
+            // The share camera sees what the game camera sees, into the share texture.
+            if (auto* main = c->GetCamera()) {
+                node->gameObject->transform.localPosition = main->gameObject->transform.Position();
+                node->gameObject->transform.localEulerAngles = main->gameObject->transform.localEulerAngles;
+                cam->fieldOfView = main->fieldOfView;
+                cam->backgroundColor = main->backgroundColor;
+                auto* from = main->gameObject->GetComponent<engine::GradientBackground>();
+                auto* to = node->gameObject->GetComponent<engine::GradientBackground>();
+                if (from && to) {
+                    to->top = from->top;
+                    to->bottom = from->bottom;
+                    to->mode = from->mode;
+                    to->enabled = from->enabled;
+                }
+            }
+            cam->targetTexture = c->shareRenderTexture;
+            node->Create(true);
+        },
+        [node, cam] {
+            engine::Renderer::RenderCamera(*node->gameObject->scene, cam);
+            node->Destroy(true);
+        },
+        [cam] { cam->targetTexture = nullptr; });
+}
+
+void Process::ShowShare(ActionState action) {
+    auto answer = std::make_shared<ActionState>(std::move(action));
+    Show([this, answer] {
+        ::Pause::Delay(kShareCaptureDelay, kTimer, [this, answer] {
+            CaptureShareView(controller);
+            ::Pause::Delay(kShareSaveDelay, kTimer, [this, answer] {
+                auto done = [this, answer](Share::State state, Share::Service) {
+                    Hide([answer, state] {
+                        if (*answer) (*answer)(state != Share::State::NONE);
+                    });
+                };
+                if (!Media::SaveScreenshot()) {
+                    done(Share::State::NONE, Share::Service::NONE);
+                    return;
+                }
+                const int32_t best =
+                    controller && controller->counter ? controller->counter->values.score.best : 0;
+                Share::Picture(ShareText(best, Settings::GetStoreLink()), std::move(done));
+            });
         });
     });
 }

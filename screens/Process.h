@@ -12,6 +12,7 @@
 #include "framework/PopupsPopup.h"
 
 class Text;
+class Controller;
 
 namespace Popups {
 
@@ -48,8 +49,14 @@ public:
     // While the popup slides out, a further hide's action runs after the first one's.
     void Hide(engine::Action action = nullptr) override;
     // PROMOTION: the check before the daily reward board (answers at once, or after 1 s behind
-    // the spinner straight after start-up). SERVICES, SHARE: not in this build; false at once.
+    // the spinner straight after start-up). SERVICES: the leaderboard (false without network or
+    // when the sign-in takes over 5 s). SHARE: the share picture 1 s after showing, saved and
+    // shared 2 s later; true on success.
     void Show(Type type, ActionState action, int32_t parameter);
+    // The share message of a best score.
+    static std::string ShareText(int32_t best, const std::string& link);
+    // The share camera's view into the controller's share texture and the screenshot buffer.
+    static bool CaptureShareView(::Controller* controller);
     // DOWNLOAD and LOADING; `progress` also receives the download fraction.
     void Show(Type type, ActionPath action, int32_t id, const std::string& link,
               ActionProgress progress = nullptr);
@@ -67,10 +74,16 @@ public:
     static std::string ProgressText(float p);
 
     static constexpr std::string_view kTimer = "process.timer";
+    static constexpr std::string_view kServicesTimer = "process.services";
+    static constexpr float kServicesWait = 5.0f;
+    static constexpr float kShareCaptureDelay = 1.0f;
+    static constexpr float kShareSaveDelay = 2.0f;
     ~Process() override;
 
 private:
     void ShowPromotion(ActionState action);
+    void ShowServices(ActionState action);
+    void ShowShare(ActionState action);
     void Enter(bool dim);
     void ShowProgressText(bool on);
     void OnRemoved();

@@ -66,10 +66,10 @@ bool Online() {
     return Internet::Status() != Internet::Type::NONE;
 }
 
-void OpenPage(Network network) {
-    static const char* kNames[] = {"facebook", "twitter", "instagram", "review"};
-    engine::Log::Info(std::string("SCREENS: [") + kNames[static_cast<int>(network)] +
-                      "] no page opener in this build");
+void PayGems(Controller* controller, int32_t amount) {
+    if (!controller || !controller->counter || amount <= 0) return;
+    controller->counter->OnCurrency(amount);
+    controller->counter->Save();
 }
 
 void Share(Controller* controller, Result done) {

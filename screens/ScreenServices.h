@@ -22,7 +22,6 @@ enum class Reward : int32_t {
     SKIP_MISSION = 6,
     NEXT_LEVEL = 8
 };
-enum class Network : int32_t { FACEBOOK, TWITTER, INSTAGRAM, REVIEW };
 
 using Result = engine::Function<void(bool)>;
 
@@ -32,7 +31,8 @@ void ShowRewarded(Controller* controller, Reward reward, Result done, Result pro
 void DisplaySquare();
 void HideSquare();
 bool Online();
-void OpenPage(Network network);
+// Gems earned outside a run (a social visit, a share): credited and saved at once.
+void PayGems(Controller* controller, int32_t amount);
 // The share flow with its waiting popup; done(true) on success.
 void Share(Controller* controller, Result done);
 void ReportShareIncome(int32_t amount);

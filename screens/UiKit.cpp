@@ -134,8 +134,9 @@ Node* MakePanel(engine::Scene& scene, GameObject* parent, const std::string& nam
     return node;
 }
 
-Button* MakeButton(engine::Scene& scene, GameObject* parent, const std::string& name, Vec2 position,
-                   Vec2 size, const std::string& label, const std::string& icon, const ButtonStyle& style) {
+GameObject* MakeButtonLook(engine::Scene& scene, GameObject* parent, const std::string& name, Vec2 position,
+                           Vec2 size, const std::string& label, const std::string& icon,
+                           const ButtonStyle& style) {
     GameObject* go = scene.CreateObject(name, parent);
     AddRect(go, position, size);
     go->AddComponent<engine::CanvasGroup>();
@@ -177,13 +178,19 @@ Button* MakeButton(engine::Scene& scene, GameObject* parent, const std::string& 
     if (!click) shared = click = engine::AudioClip::Tone(1320, 0.04f, 0.25f, "ui.click");
     auto* sound = go->AddComponent<engine::AudioSource>();
     sound->clip = click;
+    return go;
+}
 
-    auto* button = go->AddComponent<Button>();
-    button->buttonAudio.onPointerClick = sound;
+void DressButton(Button* button) {
+    button->buttonAudio.onPointerClick = button->gameObject->GetComponent<engine::AudioSource>();
     button->buttonScale.onPointerDown = {0.92, 0.08};
     button->buttonScale.onPointerUp = {1.0, 0.1};
     button->buttonScale.onPointerExit = {1.0, 0.1};
-    return button;
+}
+
+Button* MakeButton(engine::Scene& scene, GameObject* parent, const std::string& name, Vec2 position,
+                   Vec2 size, const std::string& label, const std::string& icon, const ButtonStyle& style) {
+    return MakeButtonAs<Button>(scene, parent, name, position, size, label, icon, style);
 }
 
 Text* ButtonLabel(Button* button) {

@@ -13,6 +13,7 @@
 #include "engine/Function.h"
 #include "engine/Scene.h"
 #include "engine/Types.h"
+#include "framework/Button.h"
 
 class Node;
 class Button;
@@ -98,6 +99,20 @@ struct ButtonStyle {
 Button* MakeButton(engine::Scene& scene, engine::GameObject* parent, const std::string& name,
                    engine::Vec2 position, engine::Vec2 size, const std::string& label,
                    const std::string& icon, const ButtonStyle& style = {});
+
+// The same with a Button subclass of the caller's (a switch, a social button).
+engine::GameObject* MakeButtonLook(engine::Scene& scene, engine::GameObject* parent, const std::string& name,
+                                   engine::Vec2 position, engine::Vec2 size, const std::string& label,
+                                   const std::string& icon, const ButtonStyle& style);
+void DressButton(Button* button);
+template <class B>
+B* MakeButtonAs(engine::Scene& scene, engine::GameObject* parent, const std::string& name,
+                engine::Vec2 position, engine::Vec2 size, const std::string& label, const std::string& icon,
+                const ButtonStyle& style = {}) {
+    auto* button = MakeButtonLook(scene, parent, name, position, size, label, icon, style)->AddComponent<B>();
+    DressButton(button);
+    return button;
+}
 
 // The label Text of a button made by MakeButton, or null.
 Text* ButtonLabel(Button* button);
