@@ -22,6 +22,7 @@
 #include "gameplay/ControllerSongs.h"
 #include "platform/EncryptedPrefs.h"
 #include "platform/RemoteConfig.h"
+#include "platform/Services.h"
 #include "platform/TrackCounter.h"
 #include "platform/Tracker.h"
 #include "screens/DisplaySkinElement.h"
@@ -244,7 +245,7 @@ void Counter::OnFinish() {
             skin->OnUpdateData();
         }
     }
-    // No game-services provider on the desktop: a beaten best is not posted to a leaderboard.
+    if (values.score.update && values.level > 3) Services::UpdateLeaderboard(0, values.score.best, nullptr);
 }
 
 void Counter::OnLose() {
@@ -307,7 +308,7 @@ void Counter::OnLevel() {
     values.level = Math::AddSaturated(values.level, 1);
     values.games = Math::AddSaturated(values.games, 1);
     Storage::SetInt(PrefKey::level, values.level);
-    TrackCounter::OnCounter(TrackCounter::CountType::lvl);
+    TrackCounter::UpdateCounter(TrackCounter::CountType::lvl, values.level);
     Tracker::LevelEvents::Send(values.level);
     Save();
 }

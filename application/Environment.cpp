@@ -33,6 +33,7 @@
 #include "screens/Prepare.h"
 #include "screens/Process.h"
 #include "screens/Promotion.h"
+#include "screens/RateUs.h"
 #include "screens/Revive.h"
 
 using State = Controller::State;
@@ -521,7 +522,11 @@ void Environment::OnComplete() {
 void Environment::OnCompleteProcess() {
     if (!controller) return;
     if (control) Node_Pause::Resume(control);
-    // The rate-us popup is not part of this build.
+    if (auto* rate = dynamic_cast<Popups::RateUs*>(controller->popups.rate); rate && rate->isCooledDown()) {
+        Controller* c = controller;
+        rate->Show([c] { c->ChangeState(State::FINISH); }, nullptr);
+        return;
+    }
     if (PromotionCanShow(controller)) {
         controller->ChangeState(State::PROMOTION);
         return;

@@ -14,6 +14,7 @@
 #include "platform/Ad.h"
 #include "platform/Internet.h"
 #include "platform/RemoteConfig.h"
+#include "platform/Services.h"
 #include "platform/Settings.h"
 #include "platform/Tracker.h"
 #include "scene/GameScene.h"
@@ -86,6 +87,7 @@ bool GameHarness::Boot(const Options& options) {
     engine::Tweens::KillAll();
     RemoteConfig::Reset();
     Tracker::ResetSinks();
+    Services::Reset();  // each boot is a new process as far as the game can tell
     engine::App::Init(app);
     engine::Log::SetQuiet(true);
     engine::Prefs::Open(profile_ + "/prefs.db");
@@ -119,6 +121,11 @@ void GameHarness::Shutdown() {
         std::error_code ec;
         std::filesystem::remove_all(profile_, ec);
     }
+}
+
+void GameHarness::SetBackground(bool background) {
+    engine::Window::SetBackground(background);
+    RunFrames(1);
 }
 
 void GameHarness::SetOnline(bool online) {

@@ -26,6 +26,8 @@ public:
         // The ad provider the game talks to (not owned; e.g. a ScriptedAdProvider). Null: the
         // desktop house ads, which fill after their load delays.
         AdProvider* adProvider = nullptr;
+        // Draw every frame offscreen (share pictures, render targets); off: no GL at all.
+        bool render = false;
         // Runs after the profile is open and before the scene is built (seed stored keys here).
         std::function<void()> beforeBuild;
         // An offscreen GL context, so Screenshot() can show what a screen looks like.
@@ -63,6 +65,8 @@ public:
     void SetWallClock(double seconds) { wall_ = seconds; }
     void AdvanceWallClock(double seconds) { wall_ += seconds; }
     void SetOnline(bool online);
+    // The game goes to the background (as when the window is minimised) or comes back; a frame runs.
+    void SetBackground(bool background);
 
     // Trace events collected since boot.
     const std::vector<nlohmann::json>& Events() const;

@@ -1,6 +1,7 @@
 #include "scene/GameScene.h"
 
 #include <chrono>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -17,6 +18,7 @@
 #include "engine/App.h"
 #include "engine/Components.h"
 #include "engine/Log.h"
+#include "engine/Renderer.h"
 #include "engine/Resources.h"
 #include "engine/Web.h"
 #include "framework/Json.h"
@@ -37,10 +39,17 @@
 #include "gameplay/SongInfo.h"
 #include "platform/Ad.h"
 #include "platform/ControllerNotifications.h"
+#include "platform/LocalNotification.h"
+#include "platform/Services.h"
 #include "platform/Settings.h"
+#include "platform/Share.h"
+#include "platform/providers/DesktopNotifications.h"
+#include "platform/providers/DesktopShare.h"
 #include "platform/providers/HouseAdProvider.h"
+#include "platform/providers/LocalGameServices.h"
 #include "screens/AdCard.h"
 #include "screens/Calibrate.h"
+#include "screens/Capture.h"
 #include "screens/CurrencyMission.h"
 #include "screens/CurrencyPresent.h"
 #include "screens/CurrencyPromotion.h"
@@ -51,11 +60,14 @@
 #include "screens/Finish.h"
 #include "screens/Game.h"
 #include "screens/GemBurst.h"
+#include "screens/Leaderboard.h"
 #include "screens/Menu.h"
+#include "screens/More.h"
 #include "screens/Pause.h"
 #include "screens/Prepare.h"
 #include "screens/Process.h"
 #include "screens/Promotion.h"
+#include "screens/RateUs.h"
 #include "screens/Rent.h"
 #include "screens/Revive.h"
 #include "screens/Store.h"
@@ -63,6 +75,8 @@
 #include "screens/Wheel.h"
 
 namespace {
+
+constexpr int kSharePictureWidth = 540, kSharePictureHeight = 960;
 
 // A catalogue must at least parse; its classes map it at start-up and report members there.
 bool CheckCatalogue(const std::string& name, std::string& error) {
@@ -89,6 +103,44 @@ engine::GameObject* BuildCanvas(engine::Scene& scene) {
     go->AddComponent<engine::Canvas>();
     go->AddComponent<engine::RectTransform>()->sizeDelta = engine::DesignResolution();
     return go;
+}
+
+// The desktop services behind the game's wrappers. They outlive a scene; the scene's parts they
+// call into (the leaderboard view) are detached when it goes.
+struct ServiceParts {
+    std::unique_ptr<LocalGameServices> services;
+    std::unique_ptr<DesktopShare> share;
+    std::unique_ptr<NotificationProvider> notifications;
+    engine::RenderTexture* texture = nullptr;
+};
+ServiceParts gShare;
+
+// The share picture's camera: off until a capture turns it on for one render.
+Node* BuildShareCamera(engine::Scene& scene) {
+    if (engine::App::Rendering() && !gShare.texture)
+        gShare.texture = engine::Renderer::CreateRenderTexture(kSharePictureWidth, kSharePictureHeight);
+    engine::GameObject* go = scene.CreateObject("ShareCamera");
+    go->AddComponent<engine::Camera>();
+    go->AddComponent<engine::GradientBackground>();
+    return go->AddComponent<Node>();
+}
+
+void BuildServices(engine::Scene&, Controller*, Popups::Leaderboard* leaderboard) {
+    if (!gShare.services) gShare.services = std::make_unique<LocalGameServices>();
+    gShare.services->SetView([leaderboard](const std::string& board) { leaderboard->Open(board); });
+    Services::SetProvider(gShare.services.get());
+    if (!gShare.share) gShare.share = std::make_unique<DesktopShare>();
+    Share::SetProvider(gShare.share.get());
+    Share::InstallHooks();
+    // Headless runs and tests never talk to the desktop's notification service.
+    if (!LocalNotification::GetProvider()) {
+        if (engine::App::Options().headless)
+            gShare.notifications = std::make_unique<RecordingNotifications>();
+        else
+            gShare.notifications = std::make_unique<DesktopNotifications>();
+        LocalNotification::SetProvider(gShare.notifications.get());
+    }
+    LocalNotification::InstallHooks();
 }
 
 // The reward popups and the pools of their gems and the wheel's sparkles.
@@ -156,6 +208,8 @@ bool BuildGameScene(engine::Scene& scene, std::string& error) {
 
         // World: camera, track root, pools, track builder, ball.
         controller->cameras.main = MainCamera::Build(scene, nullptr);
+        controller->cameras.share = BuildShareCamera(scene);
+        controller->shareRenderTexture = gShare.texture;
         engine::GameObject* trackGo = scene.CreateObject("Track");
         auto* track = trackGo->AddComponent<Node>();
         track->autocreate = true;
@@ -208,6 +262,9 @@ bool BuildGameScene(engine::Scene& scene, std::string& error) {
         }
         // The plate-progression card sits over the finish screen.
         controller->counter->skin = DisplaySkinElement::Build(scene, canvas, controller);
+        auto* more = Screens::More::Build(scene, canvas);
+        controller->screens.more = more;
+        controller->screens.capture = Screens::Capture::Build(scene, canvas);
         controller->popups.pause = Popups::Pause::Build(scene, canvas);
         BuildRewardPopups(scene, canvas, controller);
         controller->screens.rent = Screens::Rent::Build(scene, canvas);
@@ -215,8 +272,11 @@ bool BuildGameScene(engine::Scene& scene, std::string& error) {
         controller->popups.unlock.index = Popups::UnlockIndex::Build(scene, canvas);
         controller->popups.unlock.random = Popups::UnlockRandom::Build(scene, canvas);
         controller->popups.unlock.skin = Popups::UnlockSkin::Build(scene, canvas);
+        controller->popups.rate = Popups::RateUs::Build(scene, canvas);
+        auto* leaderboard = Popups::Leaderboard::Build(scene, canvas);
         controller->popups.process = Popups::Process::Build(scene, canvas);
         controller->popups.calibrate = Popups::Calibrate::Build(scene, canvas);
+        BuildServices(scene, controller, leaderboard);
 
         // The house ads draw over everything. Without a picture nobody could close a card, so
         // unseen runs go without the view and each card closes itself when its count-down ends.
@@ -236,6 +296,14 @@ bool BuildGameScene(engine::Scene& scene, std::string& error) {
 }
 
 void ReleaseGameScene() {
+    Services::SetProvider(nullptr);
+    if (auto* local = gShare.services.get()) local->SetView(nullptr);
+    Share::SetProvider(nullptr);
+    Share::Reset();
+    LocalNotification::SetProvider(nullptr);
+    gShare.notifications.reset();
+    if (gShare.texture) engine::Renderer::DestroyRenderTexture(gShare.texture);
+    gShare.texture = nullptr;
     // The provider lives in the scene; the ad layer must not call it once the scene is gone.
     Ad::Reset();
     Ad::SetProvider(nullptr);

@@ -94,6 +94,11 @@ Finish* Finish::Build(engine::Scene& scene, engine::GameObject* parent) {
     auto* missions = DisplayMissions::Build(scene, root);
     missions->finish = finish;
     finish->missions = missions;
+    finish->capture =
+        UiKit::Anchored(UiKit::MakeButton(scene, root, "capture", {290, 180}, {150, 150}, "", "camera",
+                                          {UiKit::Colors::kBlue, kWhite, 60, true, 96}),
+                        UiKit::kTopLeft);
+    finish->capture->pointerClick.push_back([finish] { finish->OnCapture(); });
 
     // The buttons sit in one group a little below the centre, clear of the scores above.
     engine::GameObject* group =
@@ -267,6 +272,16 @@ bool Finish::CustomShow() {
         MoveBy(present, 0.8f, 0, -300).SetEase(Ease::OutElastic, 0, UiKit::kElasticPeriod);
         Sequence(present);
     }
+    if (Button* cam = capture; cam && c && c->screens.capture) {
+        cam->Create(true);
+        cam->StopTweens(false);
+        Node_Color::SetFade(cam, 1);
+        Node_Position::SetPosition(cam, 290, 180);
+        cam->EnableInteractions();
+        Delay(cam, 1.1f);
+        MoveBy(cam, 0.8f, 0, -300).SetEase(Ease::OutElastic, 0, UiKit::kElasticPeriod);
+        Sequence(cam);
+    }
 
     UiKit::Entrance(buttons.restart, {0, -450}, 0, {0, 100});
     shownOffer = ChooseOffer(GatherOfferInputs());
@@ -307,12 +322,13 @@ bool Finish::CustomHide() {
     }
     UiKit::Exit(texts.score, 0, {0, 100});
     UiKit::Exit(score, 0.1f, {0, 100});  // destroyed with the other parts when the screen goes
-    if (Button* present = buttons.present; present && present->IsCreated()) {
-        present->DisableInteractions();
-        present->StopTweens(false);
-        MoveBy(present, 0.3f, 0, 300).SetEase(Ease::InElastic, 0, UiKit::kElasticPeriod);
-        Sequence(present);
-    }
+    for (Button* corner : {buttons.present, capture})
+        if (corner && corner->IsCreated()) {
+            corner->DisableInteractions();
+            corner->StopTweens(false);
+            MoveBy(corner, 0.3f, 0, 300).SetEase(Ease::InElastic, 0, UiKit::kElasticPeriod);
+            Sequence(corner);
+        }
     UiKit::Exit(buttons.restart, 0.2f, {0, -200});
     for (Button* btn : {buttons.rate, buttons.share, buttons.video}) UiKit::Exit(btn, 0.1f, {0, -200});
     for (Button* btn : {buttons.unlock1, buttons.unlock2, buttons.wheel, buttons.nextlevel})
@@ -338,7 +354,7 @@ void Finish::OnHide() {
         if (n) n->Destroy(true);
     auto& b = buttons;
     for (Button* btn : {b.restart, b.store, b.more, b.facebook, b.twitter, b.instagram, b.rate, b.video,
-                        b.share, b.present, b.unlock1, b.unlock2, b.wheel, b.nextlevel})
+                        b.share, b.present, b.unlock1, b.unlock2, b.wheel, b.nextlevel, capture})
         if (btn) btn->Destroy(true);
 }
 
@@ -505,6 +521,11 @@ void Finish::OnTwitter() {
 }
 void Finish::OnInstagram() {
     Media::OpenPublisherInstagram();
+}
+
+void Finish::OnCapture() {
+    if (!controller || !controller->screens.capture) return;
+    Hide([this] { controller->ChangeState(State::CAPTURE); });
 }
 
 void Finish::OnPresent() {

@@ -64,6 +64,7 @@ public:
 
     Buttons buttons;
     Texts texts;
+    Button* capture = nullptr;       // the camera in the top corner: the capture screen
     Node* displaySong = nullptr;     // current-song display; absent until the store lands
     DisplayScore* score = nullptr;   // best score
     Node* update = nullptr;          // store badge
@@ -108,6 +109,7 @@ public:
     void OnTwitter();
     void OnInstagram();
     void OnPresent();
+    void OnCapture();
     // The unlock popups call it when they close.
     void OnUpdateData();
 

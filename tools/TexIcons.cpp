@@ -99,15 +99,29 @@ float Glyph(const std::string& name, V2 p) {
         float key = std::min(Circle(p, {0, -0.22f}, 0.1f), Box(p, {0, -0.4f}, {0.04f, 0.14f}));
         return std::max(std::min(body, shackle), -key);
     }
+    if (name == "camera") {
+        float body = Box(p, {0, -0.1f}, {0.78f, 0.5f}, 0.12f);
+        float hump = Box(p, {-0.2f, 0.45f}, {0.3f, 0.14f}, 0.05f);
+        float lens = Ring(p, {0, -0.1f}, 0.3f, 0.08f);
+        // The lens is a ring inside a hole cut through the body.
+        return std::min(std::max(std::min(body, hump), -Circle(p, {0, -0.1f}, 0.42f)), lens);
+    }
+    if (name == "share") {
+        float dots = std::min({Circle(p, {0.5f, 0.55f}, 0.22f), Circle(p, {-0.5f, 0}, 0.22f),
+                               Circle(p, {0.5f, -0.55f}, 0.22f)});
+        float lines = std::min(Segment(p, {-0.5f, 0}, {0.5f, 0.55f}, 0.08f),
+                               Segment(p, {-0.5f, 0}, {0.5f, -0.55f}, 0.08f));
+        return std::min(dots, lines);
+    }
     return Circle(p, {0, 0}, 0.6f);
 }
 
 }  // namespace
 
 const std::vector<std::string>& IconNames() {
-    static const std::vector<std::string> kNames = {"gem",     "star",  "play",  "pause",    "home",
-                                                    "restart", "video", "close", "settings", "store",
-                                                    "wheel",   "crown", "music", "check",    "lock"};
+    static const std::vector<std::string> kNames = {
+        "gem",   "star",  "play",  "pause", "home",  "restart", "video",  "close", "settings",
+        "store", "wheel", "crown", "music", "check", "lock",    "camera", "share"};
     return kNames;
 }
 

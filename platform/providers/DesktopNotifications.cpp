@@ -65,11 +65,9 @@ DesktopNotifications::DesktopNotifications() = default;
 
 DesktopNotifications::~DesktopNotifications() {
     if (worker_.joinable()) {
+        // Reminders already shown stay on the desktop after the game has gone.
         Post([this] {
-            for (void* n : open_) {
-                notify_notification_close(static_cast<NotifyNotification*>(n), nullptr);
-                g_object_unref(n);
-            }
+            for (void* n : open_) g_object_unref(n);
             open_.clear();
         });
         {
