@@ -114,9 +114,12 @@ bool Scores::Report(const std::string& board, int64_t value, int64_t stamp) {
     }
     sqlite3_stmt* insert = nullptr;
     sqlite3_stmt* trim = nullptr;
+    // The same score again (the finish screen shown once more) is on the board already.
     bool ok =
-        sqlite3_prepare_v2(db, "INSERT INTO leaderboard(board, value, stamp) VALUES(?1, ?2, ?3)", -1, &insert,
-                           nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db,
+                           "INSERT INTO leaderboard(board, value, stamp) SELECT ?1, ?2, ?3 WHERE NOT EXISTS "
+                           "(SELECT 1 FROM leaderboard WHERE board = ?1 AND value = ?2)",
+                           -1, &insert, nullptr) == SQLITE_OK &&
         sqlite3_prepare_v2(db,
                            "DELETE FROM leaderboard WHERE board = ?1 AND rowid NOT IN (SELECT rowid FROM "
                            "leaderboard WHERE board = ?1 ORDER BY value DESC, stamp ASC LIMIT ?2)",

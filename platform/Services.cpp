@@ -48,7 +48,7 @@ bool Services::State() {
 }
 
 void Services::UpdateLeaderboard(int32_t index, int64_t value, Action action) {
-    Connect(true, [index, value, action = std::move(action)](bool connected) mutable {
+    auto report = [index, value, action = std::move(action)](bool connected) mutable {
         const std::string id = ::Settings::GetServicesLeaderboardID(index);
         auto done = [id, value, action = std::move(action)](bool ok) {
             engine::Log::Info("Update Leadboard" + id + (ok ? "True" : "False"));
@@ -60,7 +60,14 @@ void Services::UpdateLeaderboard(int32_t index, int64_t value, Action action) {
             return;
         }
         gProvider->ReportScore(id, value, std::move(done));
-    });
+    };
+    // A player signed in already needs no connect: the report goes straight to the board, so a
+    // best beaten after the leaderboard was opened is not lost.
+    if (State()) {
+        report(true);
+        return;
+    }
+    Connect(true, std::move(report));
 }
 
 void Services::ShowLeaderboards(Action action) {

@@ -1,7 +1,8 @@
 #pragma once
 // Game services: the best score posted to the leaderboard and the leaderboard view, through the
 // provider's local user. An automatic connect is tried once per process; an explicit request
-// (the leaderboard button) always tries again.
+// (the leaderboard button) always tries again. A report for a user who is signed in already
+// needs no connect.
 #include <cstdint>
 
 #include "engine/Function.h"

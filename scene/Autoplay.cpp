@@ -73,6 +73,7 @@ Autoplay* Autoplay::Create(engine::Scene& scene, const Options& options) {
         made->options = options;
         made->options.skill = std::clamp(options.skill, 0.0f, 1.0f);
         made->random_.seed(options.seed ^ 0x9E3779B9u);
+        made->visits.Seed(options.seed);
         made->controller = s.FindObjectOfType<Controller>();
         return go;
     });
@@ -117,6 +118,8 @@ void Autoplay::Update() {
             return;
         }
     }
+
+    if (options.drive && phase_ != Phase::PLAY && visits.Step(c, dt, options.visits)) return;
 
     switch (s) {
         case State::MENU:

@@ -10,6 +10,7 @@
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/Types.h"
+#include "scene/AutoplayVisits.h"
 
 class Button;
 class Controller;
@@ -28,6 +29,7 @@ public:
         uint32_t seed = 0;
         bool drive = true;          // false: only watch and report the runs (a replay plays them)
         bool spinFromMenu = false;  // take a free spin waiting on the menu before the run
+        bool visits = false;        // side trips: settings, capture, rate-us, the background
     };
     struct RunStats {
         int32_t level = 0;
@@ -124,4 +126,7 @@ private:
     int rewardChoice_ = 100;  // drawn once per reward: below takeOffer takes its video
     bool spunForVideo_ = false;
     bool rewardUp_ = false;  // a reward was on screen last frame
+
+public:
+    AutoplayVisits visits;  // the settings, capture and rate-us trips between runs
 };

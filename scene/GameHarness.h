@@ -26,8 +26,6 @@ public:
         // The ad provider the game talks to (not owned; e.g. a ScriptedAdProvider). Null: the
         // desktop house ads, which fill after their load delays.
         AdProvider* adProvider = nullptr;
-        // Draw every frame offscreen (share pictures, render targets); off: no GL at all.
-        bool render = false;
         // Runs after the profile is open and before the scene is built (seed stored keys here).
         std::function<void()> beforeBuild;
         // An offscreen GL context, so Screenshot() can show what a screen looks like.

@@ -131,6 +131,7 @@ int main(int argc, char** argv) {
             autoplay.seed = engine::App::Options().seed;
             autoplay.drive = !replaying;  // a replay's input plays; the driver only reports the runs
             autoplay.spinFromMenu = true;
+            autoplay.visits = true;
             Autoplay::Create(scene, autoplay);
         }
         if (!options.app.screenshotDir.empty())

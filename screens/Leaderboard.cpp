@@ -18,7 +18,7 @@ using UiKit::Colors::kWhite;
 
 namespace {
 constexpr float kRowHeight = 104;
-constexpr float kTop = 470;
+constexpr float kTop = 500;
 constexpr engine::Color kRowColor{1, 1, 1, 0.08f};
 constexpr engine::Color kBestColor{1, 185.0f / 255.0f, 0, 0.9f};
 }  // namespace
@@ -38,13 +38,13 @@ Leaderboard* Leaderboard::Build(engine::Scene& scene, engine::GameObject* parent
     Node* dialog = UiKit::MakePanel(scene, root, "dialog", {0, 0}, {940, 1500}, UiKit::Colors::kPanel);
     view->dialog = dialog;
     engine::GameObject* d = dialog->gameObject;
-    view->title = UiKit::MakeText(scene, d, "title", {0, 640}, {800, 120}, "BEST SCORES", 80, kWhite);
+    view->title = UiKit::MakeText(scene, d, "title", {0, 630}, {800, 120}, "BEST SCORES", 80, kWhite);
     view->title->autocreate = true;
     view->empty = UiKit::MakeText(scene, d, "empty", {0, 200}, {820, 200},
                                   "NO SCORES POSTED YET\nBEAT YOUR BEST FROM LEVEL 5", 44, {1, 1, 1, 0.7f});
 
     for (int i = 0; i <= kRows; ++i) {
-        const float y = i < kRows ? kTop - kRowHeight * float(i) : kTop - kRowHeight * float(kRows) - 30;
+        const float y = kTop - kRowHeight * float(i);
         RowParts& r = view->rows[size_t(i)];
         r.node = UiKit::MakePanel(scene, d, "row" + std::to_string(i), {0, y}, {840, kRowHeight - 12},
                                   kRowColor, true, false);
@@ -58,7 +58,7 @@ Leaderboard* Leaderboard::Build(engine::Scene& scene, engine::GameObject* parent
     UiKit::ButtonStyle close;
     close.face = UiKit::Colors::kGreen;
     close.fontSize = 60;
-    view->close = UiKit::MakeButton(scene, d, "close", {0, -640}, {420, 140}, "OK", "", close);
+    view->close = UiKit::MakeButton(scene, d, "close", {0, -670}, {420, 140}, "OK", "", close);
     view->close->autocreate = true;
     view->close->pointerClick.push_back([view] { view->OnClose(); });
     return view;
@@ -109,6 +109,8 @@ void Leaderboard::Fill() {
         for (Text* t : {r.rank, r.value, r.date})
             if (auto* ui = t->gameObject->GetComponent<engine::UIText>()) ui->color = ink;
         if (extra) {
+            // Right under the posted scores.
+            Node_Position::SetPosition(r.node, 0, kTop - kRowHeight * float(entries.size()) - 10);
             r.rank->SetText("YOU");
             r.value->SetText(std::to_string(best));
             r.date->SetText("NOT POSTED");

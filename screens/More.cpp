@@ -48,7 +48,7 @@ More* More::Build(engine::Scene& scene, engine::GameObject* parent) {
     Node* bg = UiKit::MakeNode(scene, root, "background", {0, 0}, {1080, 1920});
     UiKit::Stretch(bg->gameObject);
     auto* dim = bg->gameObject->AddComponent<engine::Image>();
-    dim->color = {0.07f, 0.05f, 0.16f, 0.92f};
+    dim->color = {0.07f, 0.05f, 0.16f, 0.98f};
     dim->raycastTarget = true;
     more->background = bg;
 
@@ -92,6 +92,8 @@ More* More::Build(engine::Scene& scene, engine::GameObject* parent) {
     more->buttons.rate = more->AddButtonRow(scene, "rate", "RATE US", "star", UiKit::Colors::kPink,
                                             [more] { more->OnRate(); });
 
+    more->follow = UiKit::MakeText(scene, root, "follow", {0, kSocialY + 175}, {800, 70}, "FOLLOW US", 46,
+                                   {1, 1, 1, 0.7f});
     more->buttons.facebook = ::Buttons::Social::Build(scene, root, "facebook", {kSocialX[0], kSocialY}, "f",
                                                       UiKit::Colors::kFacebook, kFacebookKey);
     more->buttons.facebook->pointerClick.push_back([more] { more->OnFacebook(); });
@@ -190,6 +192,7 @@ bool More::CustomShow() {
         ++k;
     }
     UiKit::Entrance(buttons.privacy, {0, 130}, 0.3f, {0, 0});
+    UiKit::Entrance(follow, {0, kSocialY + 175}, 0.2f, {0, 0});
     if (application) application->Create(true);
     UpdateButtons();
     return true;
@@ -211,8 +214,9 @@ bool More::CustomHide() {
     UiKit::Exit(texts.title, 0, {0, 100});
     UiKit::Exit(buttons.close, 0, {0, 100});
     for (Row& r : rows) UiKit::Exit(r.node, 0, {0, -100});
-    for (Button* s : {static_cast<Button*>(buttons.facebook), static_cast<Button*>(buttons.twitter),
-                      static_cast<Button*>(buttons.instagram), buttons.privacy})
+    for (Node* s : {static_cast<Node*>(buttons.facebook), static_cast<Node*>(buttons.twitter),
+                    static_cast<Node*>(buttons.instagram), static_cast<Node*>(buttons.privacy),
+                    static_cast<Node*>(follow)})
         UiKit::Exit(s, 0, {0, -100});
     if (background) {
         background->StopTweens(false);

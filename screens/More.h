@@ -63,6 +63,7 @@ public:
     Node* decoration3 = nullptr;
     Node* background = nullptr;
     Node* application = nullptr;  // cross-promotion element; absent until it lands
+    Text* follow = nullptr;       // the social buttons' caption
     std::vector<Row> rows;
 
     static More* Build(engine::Scene& scene, engine::GameObject* parent);

@@ -12,6 +12,7 @@ PKGS=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   python3 xvfb xauth
   clang-format-14 libsndfile1-dev libkissfft-dev libnotify-dev
+  dbus notification-daemon
 )
 missing=()
 for p in "${PKGS[@]}"; do

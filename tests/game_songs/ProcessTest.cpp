@@ -41,13 +41,11 @@ TEST_F(SongsTest, LoadingCallsBackWithThePackagedPathAfterAShortWait) {
     EXPECT_TRUE(state);
     EXPECT_EQ(path, "file:///x/song.ogg");
 
-    // Flows of later issues answer "no" at once instead of hanging their caller.
-    for (Type t : {Type::PROMOTION, Type::SERVICES, Type::SHARE}) {
-        int answer = -1;
-        process_->Show(
-            t, [&](bool ok) { answer = ok; }, 0);
-        EXPECT_EQ(answer, 0);
-    }
+    // A flow this build lacks answers "no" at once instead of hanging its caller.
+    int answer = -1;
+    process_->Show(
+        Type::PROMOTION, [&](bool ok) { answer = ok; }, 0);
+    EXPECT_EQ(answer, 0);
 }
 
 TEST_F(SongsTest, FirstShowKeepsTheSceneVisibleLaterShowsDim) {
