@@ -15,6 +15,7 @@
 #include "platform/Ad.h"
 #include "platform/Internet.h"
 #include "platform/Tracker.h"
+#include "screens/CurrencyPromotion.h"
 #include "screens/Process.h"
 
 namespace ScreenServices {
@@ -67,7 +68,13 @@ bool Online() {
 }
 
 void PayGems(Controller* controller, int32_t amount) {
-    if (!controller || !controller->counter || amount <= 0) return;
+    if (!controller || amount <= 0) return;
+    // The gem popup shows, credits and saves them; without it they are credited and saved at once.
+    if (auto* popup = dynamic_cast<Popups::CurrencyPromotion*>(controller->popups.currency.promotion)) {
+        popup->Show(amount);
+        return;
+    }
+    if (!controller->counter) return;
     controller->counter->OnCurrency(amount);
     controller->counter->Save();
 }

@@ -151,10 +151,10 @@ TEST_F(ServicesFlow, SocialButtonsOpenTheGamesOwnPagesAndPayOncePerNetwork) {
     ASSERT_TRUE(Boot());
     const int32_t gems = C()->counter->values.currency;
     OpenMore();
-    ASSERT_TRUE(Tap(More()->buttons.twitter, 1.0));
+    ASSERT_TRUE(Tap(More()->buttons.twitter, 1.5));
     EXPECT_EQ(C()->counter->values.currency, gems + 50);
     EXPECT_TRUE(Storage::GetBool(Screens::More::kTwitterKey));
-    ASSERT_TRUE(Tap(More()->buttons.twitter, 1.0));
+    ASSERT_TRUE(Tap(More()->buttons.twitter, 1.5));
     EXPECT_EQ(C()->counter->values.currency, gems + 50) << "the second visit pays nothing";
     ASSERT_EQ(UrlOpener::Recorded().size(), 2u);
     EXPECT_EQ(UrlOpener::Recorded()[0],
