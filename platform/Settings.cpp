@@ -252,7 +252,6 @@ bool Settings::Load(const std::string& path) {
         r.Float(*o, "firstByteSeconds", webFirstByteSeconds);
         r.Float(*o, "totalSeconds", webTotalSeconds);
     }
-    r.Text(j, "productName", productName);
     r.Text(j, "applicationVersion", applicationVersion);
     if (const auto* list = r.Array(j, "social"))
         for (size_t i = 0; i < social.size() && i < list->size(); ++i) {
@@ -467,9 +466,6 @@ std::string Settings::GetApplicationID() {
 }
 std::string Settings::GetApplicationBundle() {
     return instance ? instance->applicationBundle : "";
-}
-std::string Settings::GetProductName() {
-    return instance && !instance->productName.empty() ? instance->productName : std::string("Tappori");
 }
 std::string Settings::GetApplicationVersion() {
     return instance ? instance->applicationVersion : std::string("1.0");

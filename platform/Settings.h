@@ -130,7 +130,6 @@ public:
     std::string supportEmail;
     std::string applicationBundle;
     std::string storeBaseUrl;
-    std::string productName = "Tappori";  // reminders, the share picture's name
     std::string applicationVersion = "1.0";
     std::array<Social, 3> social;  // QUORIX, TALVERN, BRISKEL
     // Bounds of every web transfer (songs, remote answers, anything fetched later): the body in
@@ -162,7 +161,7 @@ public:
     static std::string GetRemoteConfigUrl();
     static std::string GetCdnBaseUrl();
     static std::string GetSupportEmail();
-    static std::string GetProductName();
+    static std::string GetProductName() { return std::string(kProductName); }
     static std::string GetApplicationVersion();
 
     // Ranges of the remote ad numbers (games; seconds).

@@ -28,11 +28,11 @@ constexpr float kCardScale = 0.62f;
 }  // namespace
 
 Capture* Capture::Build(engine::Scene& scene, engine::GameObject* parent) {
-    engine::GameObject* root = UiKit::MakeRect(scene, parent, "Capture", {0, 0}, {1080, 1920});
+    engine::GameObject* root = UiKit::MakeRect(scene, parent, "Capture", {0, 0}, engine::DesignResolution());
     UiKit::Stretch(root);
     auto* capture = root->AddComponent<Capture>();
 
-    Node* bg = UiKit::MakeNode(scene, root, "background", {0, 0}, {1080, 1920});
+    Node* bg = UiKit::MakeNode(scene, root, "background", {0, 0}, engine::DesignResolution());
     UiKit::Stretch(bg->gameObject);
     auto* swallow = bg->gameObject->AddComponent<engine::Image>();
     swallow->color = {0, 0, 0, 0.01f};
@@ -73,7 +73,7 @@ Capture* Capture::Build(engine::Scene& scene, engine::GameObject* parent) {
                         UiKit::kTopRight);
     capture->buttons.close->pointerClick.push_back([capture] { capture->OnClose(); });
 
-    Node* flash = UiKit::MakeNode(scene, root, "flash", {0, 0}, {1080, 1920});
+    Node* flash = UiKit::MakeNode(scene, root, "flash", {0, 0}, engine::DesignResolution());
     UiKit::Stretch(flash->gameObject);
     auto* white = flash->gameObject->AddComponent<engine::Image>();
     white->color = kWhite;

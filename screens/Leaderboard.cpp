@@ -24,11 +24,12 @@ constexpr engine::Color kBestColor{1, 185.0f / 255.0f, 0, 0.9f};
 }  // namespace
 
 Leaderboard* Leaderboard::Build(engine::Scene& scene, engine::GameObject* parent) {
-    engine::GameObject* root = UiKit::MakeRect(scene, parent, "Leaderboard", {0, 0}, {1080, 1920});
+    engine::GameObject* root =
+        UiKit::MakeRect(scene, parent, "Leaderboard", {0, 0}, engine::DesignResolution());
     UiKit::Stretch(root);
     auto* view = root->AddComponent<Leaderboard>();
 
-    Node* bg = UiKit::MakeNode(scene, root, "background", {0, 0}, {1080, 1920});
+    Node* bg = UiKit::MakeNode(scene, root, "background", {0, 0}, engine::DesignResolution());
     UiKit::Stretch(bg->gameObject);
     auto* dim = bg->gameObject->AddComponent<engine::Image>();
     dim->color = {0.02f, 0.02f, 0.06f, 0.85f};

@@ -40,12 +40,12 @@ void TraceSwitch(const char* name, bool on) {
 }  // namespace
 
 More* More::Build(engine::Scene& scene, engine::GameObject* parent) {
-    engine::GameObject* root = UiKit::MakeRect(scene, parent, "More", {0, 0}, {1080, 1920});
+    engine::GameObject* root = UiKit::MakeRect(scene, parent, "More", {0, 0}, engine::DesignResolution());
     UiKit::Stretch(root);
     auto* more = root->AddComponent<More>();
 
     // Its own dim, which also keeps presses from the scene below.
-    Node* bg = UiKit::MakeNode(scene, root, "background", {0, 0}, {1080, 1920});
+    Node* bg = UiKit::MakeNode(scene, root, "background", {0, 0}, engine::DesignResolution());
     UiKit::Stretch(bg->gameObject);
     auto* dim = bg->gameObject->AddComponent<engine::Image>();
     dim->color = {0.07f, 0.05f, 0.16f, 0.98f};
@@ -76,7 +76,7 @@ More* More::Build(engine::Scene& scene, engine::GameObject* parent) {
                         UiKit::kTopRight);
     more->buttons.close->pointerClick.push_back([more] { more->OnClose(); });
 
-    more->list_ = UiKit::MakeRect(scene, root, "rows", {0, 0}, {1080, 1920});
+    more->list_ = UiKit::MakeRect(scene, root, "rows", {0, 0}, engine::DesignResolution());
     more->buttons.sound = more->AddSwitchRow(
         scene, "sound", "SOUND", [] { return Sound::IsEnabled(); }, [more] { more->OnSound(); });
     more->texts.sound = more->rows.back().label;

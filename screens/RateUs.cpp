@@ -31,11 +31,11 @@ void TraceRate(int32_t stars, bool review, const char* to) {
 }  // namespace
 
 RateUs* RateUs::Build(engine::Scene& scene, engine::GameObject* parent) {
-    engine::GameObject* root = UiKit::MakeRect(scene, parent, "RateUs", {0, 0}, {1080, 1920});
+    engine::GameObject* root = UiKit::MakeRect(scene, parent, "RateUs", {0, 0}, engine::DesignResolution());
     UiKit::Stretch(root);
     auto* rate = root->AddComponent<RateUs>();
 
-    Node* bg = UiKit::MakeNode(scene, root, "background", {0, 0}, {1080, 1920});
+    Node* bg = UiKit::MakeNode(scene, root, "background", {0, 0}, engine::DesignResolution());
     UiKit::Stretch(bg->gameObject);
     auto* dim = bg->gameObject->AddComponent<engine::Image>();
     dim->color = {0.02f, 0.02f, 0.06f, 1};
@@ -179,7 +179,7 @@ bool RateUs::CustomShow() {
         dialog->Create(true);
         dialog->StopTweens(false);
         Node_Color::SetFade(dialog, 1);
-        Node_Position::SetPosition(dialog, 1080, 0);
+        Node_Position::SetPosition(dialog, engine::DesignResolution().x, 0);
         Move(dialog, 1.0f, 0, 0, 0).SetEase(Ease::OutElastic, 0, UiKit::kElasticPeriod);
         ::Finish(dialog, [this] { OnShow(); });
         Sequence(dialog);
@@ -244,7 +244,8 @@ bool RateUs::CustomHide() {
     }
     if (dialog) {
         dialog->StopTweens(false);
-        Move(dialog, 0.4f, -1080, 0, 0).SetEase(Ease::InElastic, 0, UiKit::kElasticPeriod);
+        Move(dialog, 0.4f, -engine::DesignResolution().x, 0, 0)
+            .SetEase(Ease::InElastic, 0, UiKit::kElasticPeriod);
         Sequence(dialog);
     }
     StopTweens(false);

@@ -257,7 +257,6 @@ TEST_F(ServicesLinksTest, BackgroundSchedulesTheFourRemindersAndComingBackCancel
     RecordingNotifications recording;
     LocalNotification::SetProvider(&recording);
     LocalNotification::InstallHooks();
-    settings.productName = "Tappori";
     settings.OnApplicationPause(true);
     ASSERT_EQ(recording.scheduled.size(), 4u);
     const std::string come = "Come back to Tappori and enjoy the fun time!";
