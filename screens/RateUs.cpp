@@ -136,10 +136,10 @@ bool RateUs::isCooledDown() {
     return IsCooledDown(Level(), GetLastRate(), GetRateStatus());
 }
 
-void RateUs::Show(engine::Action hideAction, engine::Action showAction) {
+void RateUs::Show(engine::Action onHidden, engine::Action onShown) {
     if (IsCreated()) return;
-    closeAction = std::move(hideAction);
-    Popup::Show(std::move(showAction));
+    closeAction = std::move(onHidden);
+    Popup::Show(std::move(onShown));
 }
 
 bool RateUs::CustomShow() {

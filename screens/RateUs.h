@@ -44,8 +44,8 @@ public:
     bool isCooledDown();
     static bool IsCooledDown(int32_t level, int32_t lastRate, int32_t rate);
 
-    // hideAction runs once the popup has gone, showAction once it is in.
-    void Show(engine::Action hideAction, engine::Action showAction);
+    // onHidden runs once the popup has gone, onShown once it is in.
+    void Show(engine::Action onHidden, engine::Action onShown);
     using Popup::Show;
     bool CustomShow() override;
     bool CustomHide() override;
