@@ -69,7 +69,7 @@ Capture* Capture::Build(engine::Scene& scene, engine::GameObject* parent) {
     close.face = UiKit::Colors::kGrey;
     close.iconSize = 70;
     capture->buttons.close =
-        UiKit::Anchored(UiKit::MakeButton(scene, root, "close", {-110, -170}, {120, 120}, "", "close", close),
+        UiKit::Anchored(UiKit::MakeButton(scene, root, "close", {-110, -270}, {120, 120}, "", "close", close),
                         UiKit::kTopRight);
     capture->buttons.close->pointerClick.push_back([capture] { capture->OnClose(); });
 
