@@ -48,6 +48,10 @@ enum class LoopType : int32_t { Restart, Yoyo, Incremental };
 // Eased value for t in [0,1]. For elastic curves `amplitude` (below 1 reads 1) and `period`
 // (0 reads 0.3) apply; for back curves `amplitude` is the overshoot (0 reads 1.70158).
 float Evaluate(Ease ease, float t, float amplitude = 0, float period = 0);
+// Reduced motion: back, elastic and bounce curves play as the plain cubic of the same direction,
+// so nothing overshoots or springs.
+void SetCalmEases(bool calm);
+bool CalmEases();
 
 // Ids are hashed texts: matching costs an integer compare and setting one never allocates.
 using TweenId = uint64_t;

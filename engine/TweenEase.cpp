@@ -43,10 +43,42 @@ struct Elastic {
 
 }  // namespace
 
+namespace {
+bool gCalm = false;
+
+Ease Calm(Ease e) {
+    switch (e) {
+        case Ease::InBack:
+        case Ease::InElastic:
+        case Ease::InBounce:
+            return Ease::InCubic;
+        case Ease::OutBack:
+        case Ease::OutElastic:
+        case Ease::OutBounce:
+            return Ease::OutCubic;
+        case Ease::InOutBack:
+        case Ease::InOutElastic:
+        case Ease::InOutBounce:
+            return Ease::InOutCubic;
+        default:
+            return e;
+    }
+}
+}  // namespace
+
+void SetCalmEases(bool calm) {
+    gCalm = calm;
+}
+
+bool CalmEases() {
+    return gCalm;
+}
+
 float Evaluate(Ease ease, float t, float amplitude, float period) {
     // Both ends are exact for every curve, so a finished tween lands precisely on its target.
     if (!(t > 0)) return 0;
     if (t >= 1) return 1;
+    if (gCalm) ease = Calm(ease);
     switch (ease) {
         case Ease::Linear:
             return t;

@@ -14,6 +14,7 @@
 #include "engine/Physics.h"
 #include "engine/Resources.h"
 #include "engine/Tween.h"
+#include "framework/Accessibility.h"
 #include "framework/NodeAccess.h"
 #include "framework/Pool.h"
 #include "framework/SoundEffects.h"
@@ -513,7 +514,7 @@ void Character::OnSpike(Node* spike) {
     Vibration::Vibrate(Vibration::Style::MEDIUM);
     if (controller && controller->cameras.main) {
         MainCamera* cam = controller->cameras.main;
-        Shake(cam, 0.5f, 0.5f, 10, 10, true);
+        if (!Accessibility::ReducedMotion()) Shake(cam, 0.5f, 0.5f, 10, 10, true);
         Delay(cam, 0.5f);
         Name(cam, "shake");
         Sequence(cam);
@@ -616,13 +617,17 @@ void Character::UpdateTexture() {
     Environment* env = controller ? controller->environment : nullptr;
     std::string path = "Balls/2002";
     if (env && !env->IsColorSkin()) path = "Balls/" + std::to_string(env->index.ball);
-    mesh->material.mainTexture = engine::Resources::LoadTexture(path);
+    // High contrast: a plain ball, the lightest thing on the track.
+    mesh->material.mainTexture = Accessibility::HighContrast() ? engine::Resources::WhiteTexture()
+                                                               : engine::Resources::LoadTexture(path);
 }
 
 void Character::UpdateColor() {
     if (!mesh) return;
     Environment* env = controller ? controller->environment : nullptr;
-    mesh->material.color = env && env->IsColorSkin() ? env->GetColorScheme().ball : engine::Color::White();
+    mesh->material.color = Accessibility::HighContrast() ? Accessibility::HighContrastPalette().ball
+                           : env && env->IsColorSkin()   ? env->GetColorScheme().ball
+                                                         : engine::Color::White();
 }
 
 void Character::ResetCurrentPlate() {

@@ -3,6 +3,7 @@
 #include "application/Controller.h"
 #include "application/Environment.h"
 #include "application/SceneData.h"
+#include "framework/Accessibility.h"
 #include "framework/Extensions.h"
 #include "framework/NodeAccess.h"
 #include "gameplay/Character.h"
@@ -82,7 +83,11 @@ void MainCamera::ResetToZero() {
 void MainCamera::UpdateColor() {
     if (!background) return;
     Environment* env = controller ? controller->environment : nullptr;
-    if (env && env->IsColorSkin()) {
+    if (Accessibility::HighContrast()) {
+        background->mode = engine::GradientMode::VERTICAL;
+        background->bottom = Accessibility::HighContrastPalette().skyBottom;
+        background->top = Accessibility::HighContrastPalette().skyTop;
+    } else if (env && env->IsColorSkin()) {
         const Environment::ColorScheme& scheme = env->GetColorScheme();
         background->mode = engine::GradientMode::VERTICAL;
         background->bottom = scheme.bgBottom;  // key at time 0

@@ -5,6 +5,7 @@
 #include "application/Controller.h"
 #include "application/Environment.h"
 #include "engine/Resources.h"
+#include "framework/Accessibility.h"
 #include "framework/NodeAccess.h"
 #include "framework/Pool.h"
 #include "framework/Tweens.h"
@@ -116,7 +117,9 @@ void Plate::UpdateTexture() {
         texture = engine::Resources::LoadTexture(
             "Platform/" + std::to_string(Environment::kFirstSkinItem + skinIndex) + "/" + std::to_string(k));
     }
-    renderer->material.mainTexture = texture;
+    // High contrast: plain slabs of one known lightness.
+    renderer->material.mainTexture =
+        Accessibility::HighContrast() ? engine::Resources::WhiteTexture() : texture;
 
     const bool flat = env->IsColorSkin();
     const float sy = flat ? 1.0f : 2.2f;
@@ -135,6 +138,7 @@ void Plate::UpdateTexture() {
 void Plate::UpdateColor() {
     if (!renderer) return;
     Environment* env = controller ? controller->environment : nullptr;
-    renderer->material.color =
-        env && env->IsColorSkin() ? env->GetColorScheme().plate : engine::Color::White();
+    renderer->material.color = Accessibility::HighContrast() ? Accessibility::HighContrastPalette().plate
+                               : env && env->IsColorSkin()   ? env->GetColorScheme().plate
+                                                             : engine::Color::White();
 }

@@ -62,6 +62,8 @@ const char* CommandLineHelp() {
            "  --render            render every frame even when headless (offscreen)\n"
            "  --demo              the engine demo scene instead of the game\n"
            "  --calibrate         open the audio latency calibration once the menu is up\n"
+           "  --reduced-flashing, --reduced-motion, --high-contrast, --large-text\n"
+           "                      accessibility switches on for this session\n"
            "  --record FILE       write the session as a replay to FILE when it ends\n"
            "  --replay FILE       play a replay back in fixed step (its seed, store and input)\n";
 }
@@ -162,6 +164,14 @@ GameOptions ParseCommandLine(int argc, char** argv) {
             }
         } else if (a == "--calibrate") {
             o.calibrate = true;
+        } else if (a == "--reduced-flashing") {
+            o.reducedFlashing = true;
+        } else if (a == "--reduced-motion") {
+            o.reducedMotion = true;
+        } else if (a == "--high-contrast") {
+            o.highContrast = true;
+        } else if (a == "--large-text") {
+            o.largeText = true;
         } else if (a == "--record") {
             if (const char* v = need(i, "--record")) o.record = v;
         } else if (a == "--replay") {

@@ -13,9 +13,11 @@ struct GameOptions {
     int runs = -1;             // stop after this many runs (-1: no limit)
     std::string remoteConfig;  // remote settings address override
     bool calibrate = false;    // open the latency calibration once the menu is up
-    std::string record;        // write the session's replay here at the end
-    std::string replay;        // play this replay back
-    bool sizeGiven = false;    // --size overrides the remembered window size
+    // Accessibility switches on for this session (not stored).
+    bool reducedFlashing = false, reducedMotion = false, highContrast = false, largeText = false;
+    std::string record;      // write the session's replay here at the end
+    std::string replay;      // play this replay back
+    bool sizeGiven = false;  // --size overrides the remembered window size
 
     // Audio files to bring in as songs.
     std::vector<std::string> imports;

@@ -21,6 +21,7 @@
 #include "engine/Renderer.h"
 #include "engine/Resources.h"
 #include "engine/Web.h"
+#include "framework/Accessibility.h"
 #include "framework/Json.h"
 #include "framework/Pool.h"
 #include "framework/PopupsPopup.h"
@@ -190,6 +191,8 @@ bool LoadGameData(std::string& error) {
 
 bool BuildGameScene(engine::Scene& scene, std::string& error) {
     if (!LoadGameData(error)) return false;
+    Accessibility::Reload();  // this profile's switches
+    Accessibility::Apply();
     try {
         // The settings object first: its creation hook starts the platform services.
         engine::GameObject* settingsGo = scene.CreateObject("Settings");

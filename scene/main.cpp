@@ -12,6 +12,7 @@
 #include "engine/Renderer.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
+#include "framework/Accessibility.h"
 #include "gameplay/SongImporter.h"
 #include "platform/Internet.h"
 #include "platform/Settings.h"
@@ -111,6 +112,13 @@ int main(int argc, char** argv) {
         if (!options.app.headless && !options.sizeGiven && !replaying) RestoreWindowPlacement();
         if (!options.remoteConfig.empty()) Settings::SetRemoteConfigUrl(options.remoteConfig);
         if (options.app.offline) Internet::ForceOffline(true);
+        Accessibility::Reload();
+        using A = Accessibility::Switch;
+        for (const auto& [on, s] : {std::pair{options.reducedFlashing, A::REDUCED_FLASHING},
+                                    {options.reducedMotion, A::REDUCED_MOTION},
+                                    {options.highContrast, A::HIGH_CONTRAST},
+                                    {options.largeText, A::LARGE_TEXT}})
+            if (on) Accessibility::Force(s);
         if (replaying)
             Replay::InstallPlayback();
         else if (!options.record.empty() || !options.app.headless)

@@ -1,6 +1,7 @@
 #include "screens/CurrencyPopup.h"
 
 #include "engine/Resources.h"
+#include "framework/Accessibility.h"
 #include "framework/Math.h"
 #include "framework/NodeAccess.h"
 #include "framework/Sound.h"
@@ -81,9 +82,11 @@ void CurrencyPopup::Enter(bool revealLater) {
         Delay(rays, 0.3f);
         Scale(rays, 0.6f, 1).SetEase(Ease::OutElastic, 0, UiKit::kElasticPeriod);
         Sequence(rays);
-        RotateBy(rays, 1, 10);
-        Loops(rays, engine::LoopType::Incremental);
-        Sequence(rays);
+        if (!Accessibility::ReducedMotion()) {
+            RotateBy(rays, 1, 10);
+            Loops(rays, engine::LoopType::Incremental);
+            Sequence(rays);
+        }
     }
     if (Node* box = decoration2) {
         box->Create(true);

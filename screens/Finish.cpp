@@ -366,12 +366,12 @@ void Finish::RestartFlash(engine::Action action) {
     }
     fg->Create(true);
     fg->StopTweens(false);
-    engine::Color white = engine::Color::White();
+    engine::Color white = UiKit::FlashColor();
     white.a = Node_Color::GetFade(fg);
     Node_Color::SetColor(fg, white);
-    Fade(fg, 0.2f, 1);
+    Fade(fg, UiKit::FlashTime(0.2f), 1);
     ::Finish(fg, std::move(action));
-    Fade(fg, 0.01f, 0);
+    Fade(fg, UiKit::FlashTime(0.01f), 0);
     ::Finish(fg, [fg] { fg->Destroy(true); });
     Sequence(fg);
 }

@@ -3,6 +3,7 @@
 #include "application/Controller.h"
 #include "application/Counter.h"
 #include "application/DisplayLevelProgress.h"
+#include "framework/Accessibility.h"
 #include "framework/Button.h"
 #include "framework/NodeAccess.h"
 #include "framework/Text.h"
@@ -19,17 +20,22 @@ Game* Game::Build(engine::Scene& scene, engine::GameObject* parent) {
     UiKit::Stretch(root);
     auto* game = root->AddComponent<Game>();
 
-    game->texts.score = UiKit::Anchored(
-        UiKit::MakeText(scene, root, "score", {0, -420}, {900, 240}, "^1", 200, UiKit::Colors::kWhite),
-        UiKit::kTop);
+    // Larger type when asked for; the band below the top holds it.
+    const float big = Accessibility::LargeText() ? Accessibility::kLargeText : 1.0f;
+    game->texts.score =
+        UiKit::Anchored(UiKit::MakeText(scene, root, "score", {0, -420}, {1000, 240 * big}, "^1",
+                                        static_cast<int>(200 * big), UiKit::Colors::kWhite),
+                        UiKit::kTop);
     game->texts.score->SetData(0);
     // The shadow is made first so it is drawn under the text.
-    game->texts.timeShadow = UiKit::Anchored(UiKit::MakeText(scene, root, "time.shadow", {0, -575}, {900, 70},
-                                                             "BEST ^1", 50, {0.16f, 0.04f, 0.3f, 0.6f}),
-                                             UiKit::kTop);
-    game->texts.time = UiKit::Anchored(
-        UiKit::MakeText(scene, root, "time", {0, -570}, {900, 70}, "BEST ^1", 50, {1, 1, 1, 0.9f}),
+    game->texts.timeShadow = UiKit::Anchored(
+        UiKit::MakeText(scene, root, "time.shadow", {0, -575 - 60 * (big - 1)}, {900, 70 * big}, "BEST ^1",
+                        static_cast<int>(50 * big), {0.16f, 0.04f, 0.3f, 0.6f}),
         UiKit::kTop);
+    game->texts.time =
+        UiKit::Anchored(UiKit::MakeText(scene, root, "time", {0, -570 - 60 * (big - 1)}, {900, 70 * big},
+                                        "BEST ^1", static_cast<int>(50 * big), {1, 1, 1, 0.9f}),
+                        UiKit::kTop);
 
     UiKit::ButtonStyle style;
     style.face = UiKit::Colors::kPurple;

@@ -7,6 +7,7 @@
 #include "application/Environment.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
+#include "framework/Accessibility.h"
 #include "framework/Button.h"
 #include "framework/NodeAccess.h"
 #include "framework/Pause.h"
@@ -159,9 +160,11 @@ bool Revive::CustomShow() {
         Delay(glow, 0.5f);
         Fade(glow, 0.6f, 0.3f).SetEase(Ease::OutElastic, 0, UiKit::kElasticPeriod);
         Sequence(glow);
-        RotateBy(glow, 1, 10).SetEase(Ease::Linear);
-        Loops(glow, engine::LoopType::Incremental);
-        Sequence(glow);
+        if (!Accessibility::ReducedMotion()) {
+            RotateBy(glow, 1, 10).SetEase(Ease::Linear);
+            Loops(glow, engine::LoopType::Incremental);
+            Sequence(glow);
+        }
     }
 
     // The count-down: the ring's fill is the offer's only timer.

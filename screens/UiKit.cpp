@@ -5,6 +5,7 @@
 
 #include "engine/Audio.h"
 #include "engine/Resources.h"
+#include "framework/Accessibility.h"
 #include "framework/Button.h"
 #include "framework/Node.h"
 #include "framework/NodeAccess.h"
@@ -88,18 +89,28 @@ void WhiteOut(Node* shade, engine::Action next) {
     }
     shade->Create(true);
     shade->StopTweens(false);
-    engine::Color white = engine::Color::White();
+    engine::Color white = FlashColor();
     white.a = Node_Color::GetFade(shade);
     Node_Color::SetColor(shade, white);
-    Fade(shade, 0.2f, 1);
+    Fade(shade, FlashTime(0.2f), 1);
     ::Finish(shade, std::move(next));
     Sequence(shade);
+}
+
+engine::Color FlashColor() {
+    // Reduced flashing: the screen dims to the night sky instead of flaring white.
+    return Accessibility::ReducedFlashing() ? engine::Color{0.06f, 0.05f, 0.12f, 1} : engine::Color::White();
+}
+
+float FlashTime(float time) {
+    // In and out at least 0.35 s each: never more than about one flash a second.
+    return Accessibility::ReducedFlashing() ? std::max(time, 0.35f) : time;
 }
 
 void WhiteAway(Node* shade) {
     if (!shade) return;
     shade->StopTweens(false);
-    Fade(shade, 0.2f, 0);
+    Fade(shade, FlashTime(0.2f), 0);
     ::Finish(shade, [shade] { shade->Destroy(true); });
     Sequence(shade);
 }

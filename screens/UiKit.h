@@ -70,6 +70,10 @@ void FadeShade(Node* shade, float time, float alpha);
 // runs (at once when there is no shade). WhiteAway fades it out over 0.2 s and hides it.
 void WhiteOut(Node* shade, engine::Action next);
 void WhiteAway(Node* shade);
+// The colour and the length of a full-screen flash: white and as given, or under reduced flashing
+// a dark dim that takes at least 0.35 s each way.
+engine::Color FlashColor();
+float FlashTime(float time);
 
 // An image; `texture` is a resource path ("UI/gem") or empty for a plain (rounded) rectangle.
 engine::Image* MakeImage(engine::Scene& scene, engine::GameObject* parent, const std::string& name,

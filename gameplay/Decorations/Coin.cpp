@@ -1,5 +1,6 @@
 #include "gameplay/Decorations/Coin.h"
 
+#include "framework/Accessibility.h"
 #include "framework/Tweens.h"
 
 Coin* Coin::Build(engine::Scene& scene, engine::GameObject* parent) {
@@ -11,7 +12,8 @@ Coin* Coin::Build(engine::Scene& scene, engine::GameObject* parent) {
     trigger->center = {0, 0.2f, 0};
     trigger->size = {0.9f, 1.4f, 0.9f};
     // A gem: two crossed cubes standing on a corner read as a cut stone from above and behind.
-    const engine::Color gem{0.25f, 0.9f, 1.0f, 1};
+    const engine::Color gem = Accessibility::HighContrast() ? Accessibility::HighContrastPalette().gem
+                                                            : engine::Color{0.25f, 0.9f, 1.0f, 1};
     AddMesh(scene, go, "Gem", engine::MeshKind::CUBE, {0, 0.25f, 0}, {0.36f, 0.36f, 0.36f}, gem, {45, 0, 45});
     AddMesh(scene, go, "Facet", engine::MeshKind::CUBE, {0, 0.25f, 0}, {0.3f, 0.3f, 0.3f},
             {0.75f, 1.0f, 1.0f, 1}, {0, 45, 45});
@@ -26,9 +28,11 @@ void Coin::OnCreate() {
     MoveBy(this, kBobTime, 0, -kBobHeight, 0).SetEase(engine::Ease::InOutSine);
     Loops(this);
     Sequence(this);
-    RotateBy(this, kSpinTime, 0, kSpinStep, 0);
-    Loops(this, engine::LoopType::Incremental);
-    Sequence(this);
+    if (!Accessibility::ReducedMotion()) {
+        RotateBy(this, kSpinTime, 0, kSpinStep, 0);
+        Loops(this, engine::LoopType::Incremental);
+        Sequence(this);
+    }
     Spawn(this);
 }
 

@@ -1,5 +1,6 @@
 #include "gameplay/Decorations/Obstacle.h"
 
+#include "framework/Accessibility.h"
 #include "framework/NodeAccess.h"
 
 Obstacle* Obstacle::Build(engine::Scene& scene, engine::GameObject* parent) {
@@ -11,7 +12,8 @@ Obstacle* Obstacle::Build(engine::Scene& scene, engine::GameObject* parent) {
     trigger->center = {0, 0.45f, 0};
     trigger->size = {0.6f, 0.9f, 0.6f};
     // A stepped pyramid, each step turned against the one below, with a red tip.
-    const engine::Color dark{0.16f, 0.16f, 0.22f, 1};
+    const engine::Color dark = Accessibility::HighContrast() ? Accessibility::HighContrastPalette().spike
+                                                             : engine::Color{0.16f, 0.16f, 0.22f, 1};
     const float steps[][2] = {{0.72f, 0.09f}, {0.54f, 0.27f}, {0.38f, 0.45f}, {0.22f, 0.63f}};
     for (int i = 0; i < 4; ++i) {
         const float s = steps[i][0];

@@ -1,5 +1,7 @@
 #include "gameplay/Decorations/Point.h"
 
+#include "framework/Accessibility.h"
+
 Point* Point::Build(engine::Scene& scene, engine::GameObject* parent) {
     engine::GameObject* go = scene.CreateObject("Point", parent);
     go->tag = kTag;
@@ -8,8 +10,9 @@ Point* Point::Build(engine::Scene& scene, engine::GameObject* parent) {
     trigger->isTrigger = true;
     trigger->center = {0, 0.4f, 0};
     trigger->size = {0.9f, 1.4f, 0.9f};
+    const bool contrast = Accessibility::HighContrast();
     AddMesh(scene, go, "Core", engine::MeshKind::SPHERE, {0, 0.3f, 0}, {0.34f, 0.34f, 0.34f},
-            {1.0f, 0.93f, 0.45f, 1});
+            contrast ? Accessibility::HighContrastPalette().point : engine::Color{1.0f, 0.93f, 0.45f, 1});
     AddMesh(scene, go, "Glow", engine::MeshKind::SPHERE, {0, 0.3f, 0}, {0.8f, 0.8f, 0.8f},
             {1.0f, 0.78f, 0.2f, 0.45f}, {0, 0, 0}, true);
     return p;

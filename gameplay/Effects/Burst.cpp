@@ -5,6 +5,7 @@
 #include "engine/App.h"
 #include "engine/Clock.h"
 #include "engine/Physics.h"
+#include "framework/Accessibility.h"
 
 namespace Effects {
 
@@ -12,6 +13,7 @@ Burst* Burst::Build(engine::Scene& scene, engine::GameObject* parent, const char
                     int count) {
     engine::GameObject* go = scene.CreateObject(name, parent);
     auto* b = go->AddComponent<Burst>();
+    color = Accessibility::Dimmed(color);  // bursts are bright flashes of their own
     b->startColor = color;
     b->endColor = {color.r, color.g, color.b, 0};
     b->burstCount = count;

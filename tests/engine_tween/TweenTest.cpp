@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -551,3 +552,25 @@ TEST_F(TweenTest, CreatingSteppingAndFinishingAThousandTweensAllocatesNothingAft
 }
 
 }  // namespace
+
+// Reduced motion: springy curves stay inside their ends, plain curves are untouched.
+TEST(CalmEases, SpringyCurvesPlayAsPlainCubicsAndNothingOvershoots) {
+    using engine::Ease;
+    struct Case {
+        Ease ease, plain;
+    };
+    engine::SetCalmEases(true);
+    for (const Case& c : {Case{Ease::OutElastic, Ease::OutCubic}, Case{Ease::InBack, Ease::InCubic},
+                          Case{Ease::InOutBounce, Ease::InOutCubic}, Case{Ease::OutQuad, Ease::OutQuad}}) {
+        for (float t = 0; t <= 1.0001f; t += 0.05f) {
+            const float v = engine::Evaluate(c.ease, t, 0, 0.6f);
+            EXPECT_FLOAT_EQ(v, engine::Evaluate(c.plain, t)) << static_cast<int>(c.ease) << " at " << t;
+            EXPECT_GE(v, 0.0f);
+            EXPECT_LE(v, 1.0f);
+        }
+    }
+    engine::SetCalmEases(false);
+    float top = 0;
+    for (float t = 0; t <= 1; t += 0.01f) top = std::max(top, engine::Evaluate(Ease::OutElastic, t, 0, 0.6f));
+    EXPECT_GT(top, 1.0f) << "without reduced motion the elastic curve springs past its end";
+}
