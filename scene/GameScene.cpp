@@ -257,7 +257,7 @@ bool BuildGameScene(engine::Scene& scene, std::string& error) {
         {
             Screens::Menu* menu = controller->screens.menu;
             menu->song = UiKit::Anchored(
-                DisplaySong::Build(scene, menu->gameObject, {0, -420}, 56, [menu] { menu->OnSong(); }),
+                DisplaySong::Build(scene, menu->gameObject, {0, -510}, 56, [menu] { menu->OnSong(); }),
                 UiKit::kTop);
             Screens::Finish* finish = controller->screens.finish;
             finish->displaySong =
