@@ -329,7 +329,7 @@ void ControllerSongs::Begin() {
         cachePath_.clear();
         TraceLoad(0, false, true);
         const std::string path =
-            imported ? "file://" + song.folder + "/" + song.filename : PackagedPath(song.filename);
+            imported ? engine::Web::FileUrl(song.folder + "/" + song.filename) : PackagedPath(song.filename);
         if (process)
             process->Show(Popups::Process::Type::LOADING, located, song.id, path);
         else

@@ -158,8 +158,10 @@ std::string SocialOf(int32_t publisher, std::string Settings::Social::*field) {
 
 std::string DataDirUrl(const std::string& relative) {
     std::filesystem::path p = std::filesystem::path(engine::Resources::DataPath()) / relative;
+    std::error_code ec;
+    if (p.is_relative()) p = std::filesystem::absolute(p, ec);
     std::string text = p.lexically_normal().string();
-    return "file://" + text;
+    return engine::Web::FileUrl(text);  // a folder name holding '%' or '#' still names itself
 }
 
 }  // namespace
