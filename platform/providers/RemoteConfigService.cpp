@@ -43,11 +43,12 @@ void JsonRemoteConfigService::FetchAndActivate(std::function<void()> onActivated
     request_ = engine::WebRequest::Get(url_, kFetchSeconds);
     // The completion runs here, off the main thread: it only fills the active values and raises
     // the flags; every reader polls them.
-    watcher_ = std::thread([this, request = request_, onActivated = std::move(onActivated)] {
+    // The settings object belongs to the main thread: the watcher takes what it needs now.
+    const bool logs = !Settings::IsApplicationLogsDisabled();
+    watcher_ = std::thread([this, logs, request = request_, onActivated = std::move(onActivated)] {
         while (!request->WaitFor(0.05))
             if (stop_.load()) return;
         if (stop_.load()) return;
-        bool logs = !Settings::IsApplicationLogsDisabled();
         if (request->Failed()) {
             if (logs)
                 engine::Log::Warning("REMOTE: [" + url_ + "] fetch failed: " + request->Error() +
