@@ -291,7 +291,8 @@ bool Finish::CustomShow() {
     Button* side = Math::Random(0, 1) == 0 ? buttons.instagram : buttons.twitter;
     UiKit::Entrance(side, {750, -150}, 0.2f, {-400, 0});
     UiKit::Entrance(buttons.store, {-750, -340}, 0.3f, {400, 0});
-    UiKit::Entrance(buttons.more, {750, -340}, 0.4f, {-400, 0});
+    // Hidden without the settings screen; the registry entry is its switch.
+    if (controller && controller->screens.more) UiKit::Entrance(buttons.more, {750, -340}, 0.4f, {-400, 0});
 
     const bool complete = c && c->counter && c->counter->values.levelProgress.complete;
     if (texts.buttonRestart) texts.buttonRestart->SetText(std::string(complete ? kNextLevel : kRestart));
@@ -476,7 +477,7 @@ void Finish::OnWheel() {
     if (controller && controller->screens.wheel)
         controller->ChangeState(State::WHEEL);
     else
-        engine::Log::Info("SCREENS: [finish] no wheel screen in this build");
+        engine::Log::Info("SCREENS: [finish] no wheel screen in the scene");
     ScreenServices::HideSquare();
 }
 
@@ -488,10 +489,7 @@ void Finish::OnRate() {
 }
 
 void Finish::OnStore(int32_t index) {
-    if (!controller || !controller->screens.store) {
-        engine::Log::Info("SCREENS: [finish] no store screen in this build");
-        return;
-    }
+    if (!controller || !controller->screens.store) return;
     Hide([this, index] {
         if (index != 0) {
             Storage::SetInt(std::string(Menu::kTabIndexKey), index);
@@ -506,10 +504,7 @@ void Finish::OnSong() {
 }
 
 void Finish::OnMore() {
-    if (!controller || !controller->screens.more) {
-        engine::Log::Info("SCREENS: [finish] no settings screen in this build");
-        return;
-    }
+    if (!controller || !controller->screens.more) return;  // hidden without its screen
     Hide([this] { controller->ChangeState(State::MORE); });
 }
 

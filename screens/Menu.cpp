@@ -126,6 +126,9 @@ bool Menu::CustomShow() {
         wheel->controller = controller;
         UiKit::Entrance(wheel, {410, -220}, 0.1f, {0, 100});
     }
+    // A button whose screen the scene lacks is hidden; the registry entry is its switch.
+    if (moreButton && moreButton->gameObject)
+        moreButton->gameObject->SetActive(controller && controller->screens.more);
     if (song) song->Create(true);
     return true;
 }
@@ -178,10 +181,7 @@ void Menu::OnStartButton() {
 }
 
 void Menu::OnStore(int32_t index) {
-    if (!controller || !controller->screens.store) {
-        engine::Log::Info("SCREENS: [menu] no store screen in this build");
-        return;
-    }
+    if (!controller || !controller->screens.store) return;
     Hide([this, index] {
         if (index != 0) {
             Storage::SetInt(std::string(kTabIndexKey), index);
@@ -196,10 +196,7 @@ void Menu::OnSong() {
 }
 
 void Menu::OnMore() {
-    if (!controller || !controller->screens.more) {
-        engine::Log::Info("SCREENS: [menu] no settings screen in this build");
-        return;
-    }
+    if (!controller || !controller->screens.more) return;  // hidden without its screen
     Hide([this] { controller->ChangeState(State::MORE); });
 }
 

@@ -25,7 +25,7 @@ public:
     Node* update = nullptr;               // store badge
     Node* score = nullptr;                // best score
     DisplayCurrency* currency = nullptr;  // wired in the scene; may be absent
-    Node* song = nullptr;                 // current-song display; absent until the store lands
+    Node* song = nullptr;                 // current-song display (null: none in the scene)
     Buttons buttons;
     Texts texts;
 

@@ -70,7 +70,8 @@ bool Pause::CustomShow() {
     UiKit::Entrance(buttons.resume, {0, -120}, 0, {0, 200});
     UiKit::Entrance(buttons.restart, {0, -300}, 0.1f, {0, 200});
     UiKit::Entrance(buttons.menu, {0, -480}, 0.2f, {0, 200});
-    UiKit::Entrance(buttons.more, {100, 50}, 0, {0, -200});
+    // Hidden without the settings screen; the registry entry is its switch.
+    if (controller && controller->screens.more) UiKit::Entrance(buttons.more, {100, 50}, 0, {0, -200});
     if (Text* title = texts.title) {
         title->Create(true);
         title->StopTweens(false);
@@ -171,10 +172,7 @@ void Pause::OnMenu() {
 }
 
 void Pause::OnMore() {
-    if (!controller || !controller->screens.more) {
-        engine::Log::Info("SCREENS: [pause] no settings screen in this build");
-        return;
-    }
+    if (!controller || !controller->screens.more) return;  // hidden without its screen
     controller->ChangeState(State::MORE);
 }
 
