@@ -24,7 +24,7 @@ BallShadow* BallShadow::Build(engine::Scene& scene, engine::GameObject* parent, 
 }
 
 bool BallShadow::PlateTopUnder(float x, float z, float& top) const {
-    Controller* c = Controller::Instance;
+    Controller* c = ball ? ball->controller : nullptr;
     if (!c || !c->elements || !c->elements->plate) return false;
     bool found = false;
     for (Node* n : c->elements->plate->GetElements()) {

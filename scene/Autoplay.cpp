@@ -382,7 +382,7 @@ bool Autoplay::AnswerAdCard(float dt) {
 
 bool Autoplay::AnswerPause(float dt) {
     if (!options.drive) return false;
-    Controller* c = Controller::Instance;
+    Controller* c = controller;
     Popups::Pause* popup = c->popups.pause;
     if (c->IsPause()) {
         ReleasePointer();
