@@ -8,7 +8,8 @@
 namespace Popups {
 
 UnlockIndex* UnlockIndex::Build(engine::Scene& scene, engine::GameObject* parent) {
-    engine::GameObject* root = UiKit::MakeRect(scene, parent, "UnlockIndex", {0, 0}, {1080, 1920});
+    engine::GameObject* root =
+        UiKit::MakeRect(scene, parent, "UnlockIndex", {0, 0}, engine::DesignResolution());
     UiKit::Stretch(root);
     auto* popup = root->AddComponent<UnlockIndex>();
     BuildFrame(scene, root, popup);

@@ -34,7 +34,7 @@ void SwingPlate(Node* plate) {
 engine::GameObject* UnlockPopup::BuildFrame(engine::Scene& scene, engine::GameObject* root,
                                             UnlockPopup* popup) {
     // The backdrop is opaque and takes every press, so nothing below can be tapped meanwhile.
-    popup->background = UiKit::MakeNode(scene, root, "background", {0, 0}, {1080, 1920});
+    popup->background = UiKit::MakeNode(scene, root, "background", {0, 0}, engine::DesignResolution());
     UiKit::Stretch(popup->background->gameObject);
     auto* image = popup->background->gameObject->AddComponent<engine::Image>();
     image->color = kDim;

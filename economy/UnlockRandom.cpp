@@ -10,7 +10,8 @@
 namespace Popups {
 
 UnlockRandom* UnlockRandom::Build(engine::Scene& scene, engine::GameObject* parent) {
-    engine::GameObject* root = UiKit::MakeRect(scene, parent, "UnlockRandom", {0, 0}, {1080, 1920});
+    engine::GameObject* root =
+        UiKit::MakeRect(scene, parent, "UnlockRandom", {0, 0}, engine::DesignResolution());
     UiKit::Stretch(root);
     auto* popup = root->AddComponent<UnlockRandom>();
     BuildFrame(scene, root, popup);

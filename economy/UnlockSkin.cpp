@@ -17,7 +17,8 @@ namespace Popups {
 using engine::Ease;
 
 UnlockSkin* UnlockSkin::Build(engine::Scene& scene, engine::GameObject* parent) {
-    engine::GameObject* root = UiKit::MakeRect(scene, parent, "UnlockSkin", {0, 0}, {1080, 1920});
+    engine::GameObject* root =
+        UiKit::MakeRect(scene, parent, "UnlockSkin", {0, 0}, engine::DesignResolution());
     UiKit::Stretch(root);
     auto* popup = root->AddComponent<UnlockSkin>();
     BuildFrame(scene, root, popup);

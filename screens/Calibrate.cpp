@@ -72,12 +72,13 @@ std::vector<uint8_t> Calibrate::ClickTrack(double period, int periods) {
 }
 
 Calibrate* Calibrate::Build(engine::Scene& scene, engine::GameObject* parent) {
-    engine::GameObject* root = UiKit::MakeRect(scene, parent, "Calibrate", {0, 0}, {1080, 1920});
+    engine::GameObject* root =
+        UiKit::MakeRect(scene, parent, "Calibrate", {0, 0}, engine::DesignResolution());
     UiKit::Stretch(root);
     auto* self = root->AddComponent<Calibrate>();
 
     // The tap surface: the whole popup, under its buttons; never a focus stop.
-    engine::GameObject* surface = UiKit::MakeRect(scene, root, "surface", {0, 0}, {1080, 1920});
+    engine::GameObject* surface = UiKit::MakeRect(scene, root, "surface", {0, 0}, engine::DesignResolution());
     UiKit::Stretch(surface);
     surface->AddComponent<engine::Image>()->color = {0.08f, 0.06f, 0.16f, 1.0f};
     self->buttons.tap = surface->AddComponent<Button>();

@@ -15,7 +15,8 @@ using engine::Ease;
 using State = ::Controller::State;
 
 CurrencyMission* CurrencyMission::Build(engine::Scene& scene, engine::GameObject* parent) {
-    engine::GameObject* root = UiKit::MakeRect(scene, parent, "CurrencyMission", {0, 0}, {1080, 1920});
+    engine::GameObject* root =
+        UiKit::MakeRect(scene, parent, "CurrencyMission", {0, 0}, engine::DesignResolution());
     UiKit::Stretch(root);
     auto* popup = root->AddComponent<CurrencyMission>();
     BuildLook(scene, root, popup, 430, 120);

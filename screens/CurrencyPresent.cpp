@@ -14,7 +14,8 @@ namespace Popups {
 using engine::Ease;
 
 CurrencyPresent* CurrencyPresent::Build(engine::Scene& scene, engine::GameObject* parent) {
-    engine::GameObject* root = UiKit::MakeRect(scene, parent, "CurrencyPresent", {0, 0}, {1080, 1920});
+    engine::GameObject* root =
+        UiKit::MakeRect(scene, parent, "CurrencyPresent", {0, 0}, engine::DesignResolution());
     UiKit::Stretch(root);
     auto* popup = root->AddComponent<CurrencyPresent>();
     BuildLook(scene, root, popup, 300, -150);

@@ -9,7 +9,8 @@
 namespace Popups {
 
 CurrencyPromotion* CurrencyPromotion::Build(engine::Scene& scene, engine::GameObject* parent) {
-    engine::GameObject* root = UiKit::MakeRect(scene, parent, "CurrencyPromotion", {0, 0}, {1080, 1920});
+    engine::GameObject* root =
+        UiKit::MakeRect(scene, parent, "CurrencyPromotion", {0, 0}, engine::DesignResolution());
     UiKit::Stretch(root);
     auto* popup = root->AddComponent<CurrencyPromotion>();
     BuildLook(scene, root, popup, 220, -260);

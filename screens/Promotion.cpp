@@ -99,7 +99,8 @@ namespace Screens {
 // ---- board ------------------------------------------------------------------------------
 
 Promotion* Promotion::Build(engine::Scene& scene, engine::GameObject* parent) {
-    engine::GameObject* root = UiKit::MakeRect(scene, parent, "Promotion", {0, 0}, {1080, 1920});
+    engine::GameObject* root =
+        UiKit::MakeRect(scene, parent, "Promotion", {0, 0}, engine::DesignResolution());
     UiKit::Stretch(root);
     auto* screen = root->AddComponent<Promotion>();
 

@@ -5,7 +5,7 @@
 namespace Screens {
 
 Rent* Rent::Build(engine::Scene& scene, engine::GameObject* parent) {
-    engine::GameObject* root = UiKit::MakeRect(scene, parent, "Rent", {0, 0}, {1080, 1920});
+    engine::GameObject* root = UiKit::MakeRect(scene, parent, "Rent", {0, 0}, engine::DesignResolution());
     UiKit::Stretch(root);
     return root->AddComponent<Rent>();
 }

@@ -46,11 +46,11 @@ void Elastic(engine::Tween t) {
 }  // namespace
 
 Store* Store::Build(engine::Scene& scene, engine::GameObject* parent) {
-    engine::GameObject* root = UiKit::MakeRect(scene, parent, "Store", {0, 0}, {1080, 1920});
+    engine::GameObject* root = UiKit::MakeRect(scene, parent, "Store", {0, 0}, engine::DesignResolution());
     UiKit::Stretch(root);
     auto* store = root->AddComponent<Store>();
 
-    store->background = UiKit::MakeNode(scene, root, "background", {0, 0}, {1080, 1920});
+    store->background = UiKit::MakeNode(scene, root, "background", {0, 0}, engine::DesignResolution());
     UiKit::Stretch(store->background->gameObject);
     auto* bg = store->background->gameObject->AddComponent<engine::Image>();
     bg->color = {0.09f, 0.08f, 0.17f, 0.96f};
@@ -104,8 +104,8 @@ Store* Store::Build(engine::Scene& scene, engine::GameObject* parent) {
         tab.button->autocreate = true;
         tab.button->pointerClick.push_back([store, i] { store->OnSelectTab(i); });
 
-        tab.section =
-            UiKit::MakeNode(scene, root, std::string("section") + std::to_string(i), {0, 0}, {1080, 1920});
+        tab.section = UiKit::MakeNode(scene, root, std::string("section") + std::to_string(i), {0, 0},
+                                      engine::DesignResolution());
         UiKit::Stretch(tab.section->gameObject);
         engine::GameObject* list = scene.CreateObject("list", tab.section->gameObject);
         auto* rt = list->AddComponent<engine::RectTransform>();

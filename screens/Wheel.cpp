@@ -51,7 +51,7 @@ void DisplayWheelCounter::Update() {
 namespace Screens {
 
 Wheel* Wheel::Build(engine::Scene& scene, engine::GameObject* parent) {
-    engine::GameObject* root = UiKit::MakeRect(scene, parent, "Wheel", {0, 0}, {1080, 1920});
+    engine::GameObject* root = UiKit::MakeRect(scene, parent, "Wheel", {0, 0}, engine::DesignResolution());
     UiKit::Stretch(root);
     auto* screen = root->AddComponent<Wheel>();
 
