@@ -6,6 +6,7 @@
 #include "application/Counter.h"
 #include "application/Environment.h"
 #include "economy/ControllerStore.h"
+#include "engine/Check.h"
 #include "engine/Components.h"
 #include "engine/Log.h"
 #include "framework/NodeAccess.h"
@@ -143,7 +144,9 @@ void Controller::ChangeState(State newState, int32_t parameter) {
     if (engine::Trace::Enabled())
         engine::Trace::Event("state", {{"from", StateName(from)}, {"to", StateName(newState)}});
     // A state outside the table is stored and calls no hook.
-    if (const StateRow* row = Row(newState); row && row->enter) (this->*row->enter)(parameter);
+    const StateRow* row = Row(newState);
+    if (!engine::Check(row != nullptr, "APP: a state outside the state table")) return;
+    if (row->enter) (this->*row->enter)(parameter);
 }
 
 void Controller::OnLose(int32_t) {

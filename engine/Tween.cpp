@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/App.h"
+#include "engine/Check.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -125,7 +126,12 @@ bool Alive(uint32_t s, uint32_t gen) {
 }
 
 Data* Get(uint32_t slot, uint32_t gen) {
-    if (slot >= E().count) return nullptr;
+    // An empty handle names no slot; a stale one names a reused slot (caught below). Anything
+    // else beyond the slots is a handle no tween ever gave out.
+    if (slot >= E().count) {
+        Check(slot == kNone, "TWEEN: handle names a slot that was never made");
+        return nullptr;
+    }
     Data& d = At(slot);
     return d.alive && d.gen == gen ? &d : nullptr;
 }

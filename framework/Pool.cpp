@@ -1,5 +1,6 @@
 #include "framework/Pool.h"
 
+#include "engine/Check.h"
 #include "engine/Log.h"
 #include "framework/Node.h"
 #include "framework/NodeAccess.h"
@@ -38,8 +39,9 @@ Node* Pool::CreateElement() {
 
 void Pool::Destroy(int32_t i) {
     Parameters& p = parameters;
+    if (!engine::Check(i >= 0 && i < p.capacity, "POOL: a slot the pool never made is given back")) return;
     // A slot outside the live range is already dormant: swapping it in would break the order.
-    if (p.index < 0 || i < 0 || i > p.index) return;
+    if (p.index < 0 || i > p.index) return;
     std::swap(elements[static_cast<size_t>(i)], elements[static_cast<size_t>(p.index)]);
     elements[static_cast<size_t>(i)]->poolIndex = i;
     elements[static_cast<size_t>(p.index)]->poolIndex = p.index;

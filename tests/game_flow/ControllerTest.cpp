@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "application/Controller.h"
+#include "engine/Check.h"
 #include "engine/Prefs.h"
 #include "framework/PopupsPopup.h"
 #include "framework/Storage.h"
@@ -54,6 +55,7 @@ struct Step {
 };
 
 void RunSteps(const std::vector<Step>& steps) {
+    engine::ChecksNonFatal outOfTable;  // the tables include a state outside the table
     RecordingController c;
     for (size_t i = 0; i < steps.size(); ++i) {
         const Step& s = steps[i];
