@@ -4,15 +4,22 @@
 // call is found at once, while a release build carries on to the caller's safe return.
 //
 //   if (!engine::Check(i < count, "POOL: slot beyond the pool")) return;
-#include <source_location>
 #include <string_view>
 
 namespace engine {
 
-void CheckFailed(std::string_view what, const std::source_location& where);
+// Where a check sits. The compiler builtins, not std::source_location: clang 14 (the fuzz build)
+// cannot compile libstdc++ 12's source_location.
+struct CheckSite {
+    const char* file;
+    const char* function;
+    int line;
+};
+
+void CheckFailed(std::string_view what, const CheckSite& where);
 
 inline bool Check(bool ok, std::string_view what,
-                  const std::source_location& where = std::source_location::current()) {
+                  CheckSite where = {__builtin_FILE(), __builtin_FUNCTION(), __builtin_LINE()}) {
     if (ok) [[likely]]
         return true;
     CheckFailed(what, where);
