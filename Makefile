@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all setup build run test bench clean
+.PHONY: all setup build game run test bench clean
 
 all: build
 
@@ -14,8 +14,16 @@ build: setup
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j$(JOBS)
 
+# Only the game and its assets (no tests, no benchmarks); the compiler's chatter goes to a log
+# that is shown only when the build fails.
+game: setup
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	@echo "Building the game (log: $(BUILD)/build-game.log)"
+	@cmake --build $(BUILD) -j$(JOBS) --target tappori tappori_assets >$(BUILD)/build-game.log 2>&1 || \
+		{ tail -n 40 $(BUILD)/build-game.log; echo "The build failed; the whole log is $(BUILD)/build-game.log"; exit 1; }
+
 # Windowed where there is a display, else a headless autoplay demo that prints each run.
-run: build
+run: game
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
 		./$(BUILD)/tappori; \
 	else \

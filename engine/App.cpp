@@ -211,7 +211,7 @@ int App::Run(Scene& scene) {
             written = Renderer::ReadPixels(w, h, rgba) && Renderer::SavePNG(gOptions.screenshot, w, h, rgba);
         }
         if (written) {
-            Log::Info("APP: screenshot written to " + gOptions.screenshot);
+            Log::Notice("APP: screenshot written to " + gOptions.screenshot);
         } else {
             // The caller asked for a file: not getting it is a failed run, not a quiet one.
             Log::Error("APP: [" + gOptions.screenshot + "] screenshot could not be written");

@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <type_traits>
@@ -279,6 +282,19 @@ std::vector<uint8_t> ToneWav(float frequency, float seconds, float volume) {
     return out;
 }
 
+// Whether anything could play sound: a sound server's socket or an ALSA card.
+bool SoundOutputPresent() {
+    std::error_code ec;
+    if (std::getenv("PULSE_SERVER")) return true;
+    if (const char* run = std::getenv("XDG_RUNTIME_DIR"))
+        for (const char* socket : {"/pulse/native", "/pipewire-0"})
+            if (std::filesystem::exists(std::string(run) + socket, ec)) return true;
+    std::ifstream cards("/proc/asound/cards");
+    std::string first;
+    if (!cards || !std::getline(cards, first)) return false;
+    return first.find("no soundcards") == std::string::npos;
+}
+
 bool OpenDevice() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
@@ -528,6 +544,12 @@ bool Audio::Init(bool virtualClock) {
     if (virtualClock) {
         Log::Info("AUDIO: no device; the music clock follows game time");
         return true;
+    }
+    // Without a card ALSA fills the terminal with its own errors before SDL gives up on it: go
+    // straight to the dummy driver when nothing could play, unless a driver was asked for.
+    if (!std::getenv("SDL_AUDIODRIVER") && !SDL_GetHint(SDL_HINT_AUDIODRIVER) && !SoundOutputPresent()) {
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        Log::Warning("AUDIO: no sound card or sound server found; the game plays silently");
     }
     bool ok = OpenDevice();
     if (!ok) {

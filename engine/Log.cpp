@@ -47,7 +47,10 @@ void Write(char level, std::string_view raw) {
     std::lock_guard<std::mutex> lock(s.mutex);
     if (s.recent.size() >= kRecentLimit) s.recent.erase(s.recent.begin(), s.recent.begin() + kRecentTrim);
     s.recent.emplace_back(line);
-    if (!s.quiet) {
+    // The terminal gets what a player needs: warnings, errors and notices; the rest goes to the
+    // file, and to the terminal too when verbose.
+    const bool toTerminal = level == 'W' || level == 'E' || level == 'N' || s.verbose;
+    if (!s.quiet && toTerminal) {
         std::fwrite(line.data(), 1, line.size(), stderr);
         std::fputc('\n', stderr);
     }
@@ -117,6 +120,9 @@ std::string Log::Escape(std::string_view text) {
 
 void Log::Info(std::string_view line) {
     Write('I', line);
+}
+void Log::Notice(std::string_view line) {
+    Write('N', line);
 }
 void Log::Warning(std::string_view line) {
     Write('W', line);

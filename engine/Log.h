@@ -11,13 +11,16 @@ namespace engine {
 
 class Log {
 public:
+    // Info and debug lines go to the log file only (and to stderr when verbose); notices,
+    // warnings and errors also to stderr: what a player at the terminal needs to know.
     static void Info(std::string_view line);
+    static void Notice(std::string_view line);
     static void Warning(std::string_view line);
     static void Error(std::string_view line);
     static void Debug(std::string_view line);  // only with verbose logging on
     static void SetFile(const std::string& path);
-    static void SetQuiet(bool quiet);  // stops the stderr copy
-    static void SetVerbose(bool verbose);
+    static void SetQuiet(bool quiet);      // stops the stderr copy
+    static void SetVerbose(bool verbose);  // every line on stderr too, debug lines included
     // Lines logged so far in this process (tests read them); kept up to a limit.
     static const std::vector<std::string>& Recent();
     static void ClearRecent();

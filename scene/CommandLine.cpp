@@ -51,6 +51,7 @@ const char* CommandLineHelp() {
            "  --screenshot FILE   write the last frame as PNG\n"
            "  --screenshots DIR   a PNG a second after each state change and of each popup shown\n"
            "  --trace             one JSON object per line on stdout for each notable event\n"
+           "  --verbose           every log line on the terminal too (normally only in the log file)\n"
            "  --autoplay[=SKILL]  play by itself through pointer events, skill 0..1 (default 0.85)\n"
            "  --runs N            stop after N runs\n"
            "  --offline           behave as if there were no network\n"
@@ -89,6 +90,8 @@ GameOptions ParseCommandLine(int argc, char** argv) {
             o.app.fixedStep = true;
         else if (a == "--trace")
             o.app.trace = true;
+        else if (a == "--verbose")
+            o.verbose = true;
         else if (a == "--offline")
             o.app.offline = true;
         else if (a == "--demo")

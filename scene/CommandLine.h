@@ -18,6 +18,7 @@ struct GameOptions {
     std::string record;      // write the session's replay here at the end
     std::string replay;      // play this replay back
     bool sizeGiven = false;  // --size overrides the remembered window size
+    bool verbose = false;    // the whole log on stderr, not only warnings and notices
 
     // Audio files to bring in as songs.
     std::vector<std::string> imports;

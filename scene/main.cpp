@@ -72,6 +72,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options.app.trace) engine::Log::SetQuiet(false);
+    engine::Log::SetVerbose(options.verbose);
     const bool replaying = !options.replay.empty();
     if (replaying) {
         // A replay is its own session: its seed, its start time, its store, in fixed step.
@@ -109,6 +110,8 @@ int main(int argc, char** argv) {
         }
         engine::Prefs::Open(replaying ? std::string()
                                       : engine::Resources::PersistentDataPath() + "/prefs.db");
+        engine::Log::Notice("Tappori: saves in " + engine::Resources::PersistentDataPath() + ", log in " +
+                            engine::Resources::LogPath() + "/tappori.log");
         if (!options.app.headless && !options.sizeGiven && !replaying) RestoreWindowPlacement();
         if (!options.remoteConfig.empty()) Settings::SetRemoteConfigUrl(options.remoteConfig);
         if (options.app.offline) Internet::ForceOffline(true);
@@ -163,7 +166,7 @@ int main(int argc, char** argv) {
         if (!options.record.empty()) {
             std::string why;
             if (Replay::Save(options.record, why))
-                engine::Log::Info("REPLAY: session written to " + options.record);
+                engine::Log::Notice("REPLAY: session written to " + options.record);
             else
                 std::fprintf(stderr, "tappori: replay [%s] not written: %s\n", options.record.c_str(),
                              why.c_str());

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
+#include "application/SceneData.h"
 #include "engine/Clock.h"
 #include "engine/Resources.h"
 #include "framework/Button.h"
@@ -50,12 +53,19 @@ constexpr Palette kPalettes[] = {
      {1, 1, 1, 0.5f},
      {0.40f, 0.30f, 0.85f, 1},
      {0.22f, 0.56f, 0.98f, 1},
-     "note"},
+     "music"},
 };
 constexpr int kPaletteCount = static_cast<int>(sizeof kPalettes / sizeof kPalettes[0]);
 
 const Palette& PaletteAt(int i) {
     return kPalettes[((i % kPaletteCount) + kPaletteCount) % kPaletteCount];
+}
+
+// The icon on a card's logo: the scene data's "houseAds.icons" (one per look), else the look's own.
+std::string IconOf(int i) {
+    const auto icons = SceneData::Value<std::vector<std::string>>("houseAds", "icons", {});
+    const int n = static_cast<int>(icons.size());
+    return "UI/" + (n > 0 ? icons[((i % n) + n) % n] : std::string(PaletteAt(i).icon));
 }
 
 engine::Image* FaceOf(Node* node) {
@@ -146,8 +156,7 @@ AdCard* AdCard::Build(engine::Scene& scene, engine::GameObject* parent) {
         UiKit::MakeImage(scene, p, "art.glow", {0, 300}, {560, 560}, kPalettes[0].glow, "", true);
     UiKit::MakeImage(scene, p, "logo.shadow", {0, 226}, {380, 380}, {0, 0, 0, 0.22f}, "", true);
     self->logo_ = UiKit::MakeImage(scene, p, "logo", {0, 240}, {380, 380}, kPalettes[0].logo, "", true);
-    UiKit::MakeImage(scene, p, "logo.icon", {0, 240}, {240, 240}, C::kWhite,
-                     std::string("UI/") + kPalettes[0].icon);
+    UiKit::MakeImage(scene, p, "logo.icon", {0, 240}, {240, 240}, C::kWhite, IconOf(0));
     for (auto [x, y, s] : {std::tuple{-300.0f, 520.0f, 90.0f}, std::tuple{300.0f, 470.0f, 70.0f},
                            std::tuple{-290.0f, 0.0f, 60.0f}, std::tuple{300.0f, 40.0f, 100.0f}})
         UiKit::MakeImage(scene, p, "sparkle", {x, y}, {s, s}, {1, 1, 1, 0.85f}, "UI/star");
@@ -215,7 +224,7 @@ void AdCard::ApplyPalette(int palette) {
     if (panel && panel->gameObject)
         if (engine::GameObject* icon = panel->gameObject->FindChild("logo.icon"))
             if (auto* img = icon->GetComponent<engine::Image>())
-                img->sprite = engine::Resources::LoadTexture(std::string("UI/") + pal.icon);
+                img->sprite = engine::Resources::LoadTexture(IconOf(palette));
     if (action && action->gameObject) {
         if (engine::Image* face = FaceOf(action)) face->color = pal.cta;
         if (engine::GameObject* sh = action->gameObject->FindChild("shadow"))

@@ -1,5 +1,6 @@
 // texgen: paints every texture the catalogues and the scene name, as PNGs under the data folder.
 //   texgen <structure.store.json> <scene.json> <structure.applications.json> <Textures dir> <stamp>
+//          [data JSON files to check...]
 // Names: "Balls/<index>" per ball (and per random entry), "Platform/<skin id>/<k>" per plate
 // skin texture, "Plates/<id>" per plate skin, "present.<n>" for n 1..6, "UI/<icon>", and one icon
 // per cross-promoted application named by its bundle.
@@ -67,6 +68,27 @@ tex::Image Collage(const std::vector<tex::Image>& parts) {
     for (size_t i = 0; i < parts.size() && i < 4; ++i)
         img.Blit(parts[i], int(i % 2) * half, int(i / 2) * half, half, half);
     return img;
+}
+
+// Every texture a data file names must be one of those painted: a member "icon" or "icons" names
+// "UI/<icon>", a "texturePath" names the folder of a skin's "<k>" textures, and any text that
+// starts with a texture folder names that texture. Returns the names that are not painted.
+void NamedTextures(const json& j, const std::string& member, std::vector<std::string>& out) {
+    if (j.is_object()) {
+        for (const auto& [key, value] : j.items()) NamedTextures(value, key, out);
+    } else if (j.is_array()) {
+        for (const auto& value : j) NamedTextures(value, member, out);
+    } else if (j.is_string()) {
+        const std::string v = j.get<std::string>();
+        if (member == "icon" || member == "icons") {
+            out.push_back("UI/" + v);
+        } else if (member == "texturePath") {
+            out.push_back(v + "0");
+        } else {
+            for (const char* folder : {"UI/", "Balls/", "Plates/", "Platform/"})
+                if (v.rfind(folder, 0) == 0) out.push_back(v);
+        }
+    }
 }
 
 }  // namespace
@@ -169,6 +191,22 @@ int main(int argc, char** argv) {
     for (unsigned t = 0; t < threads; ++t) pool.emplace_back(worker);
     for (auto& t : pool) t.join();
     if (failed) return 1;
+
+    // The shipped data may only name textures that exist in the build.
+    int missing = 0;
+    for (int i = 6; i < argc; ++i) {
+        json data;
+        if (!ReadJson(argv[i], data)) return 1;
+        std::vector<std::string> named;
+        NamedTextures(data, "", named);
+        for (const auto& name : named)
+            if (!seen.count(name)) {
+                std::fprintf(stderr, "TEXGEN: [%s] names the texture \"%s\", which is not painted\n", argv[i],
+                             name.c_str());
+                ++missing;
+            }
+    }
+    if (missing) return 1;
 
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     std::printf("TEXGEN: %zu textures in %.2f s on %u threads\n", jobs.size(), secs, threads);

@@ -17,10 +17,12 @@ target_compile_options(texgen PRIVATE -O2)
 
 set(textures_inputs ${CMAKE_SOURCE_DIR}/data/Json/structure.store.json ${CMAKE_SOURCE_DIR}/data/scene.json
   ${CMAKE_SOURCE_DIR}/data/Json/structure.applications.json)
+# Every packaged JSON file is checked: a texture it names must be one that was painted.
+file(GLOB textures_checked CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*.json ${CMAKE_SOURCE_DIR}/data/Json/*.json)
 set(textures_stamp ${CMAKE_CURRENT_BINARY_DIR}/textures.stamp)
 add_custom_command(OUTPUT ${textures_stamp}
-  COMMAND texgen ${textures_inputs} ${TAPPORI_DATA_DIR}/Textures ${textures_stamp}
-  DEPENDS texgen ${textures_inputs} ${CMAKE_CURRENT_LIST_FILE}
+  COMMAND texgen ${textures_inputs} ${TAPPORI_DATA_DIR}/Textures ${textures_stamp} ${textures_checked}
+  DEPENDS texgen ${textures_inputs} ${textures_checked} ${CMAKE_CURRENT_LIST_FILE}
   COMMENT "Painting the catalogue textures"
   VERBATIM)
 add_custom_target(tappori_textures DEPENDS ${textures_stamp})

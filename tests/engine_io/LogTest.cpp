@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -43,6 +45,40 @@ TEST(Log, LinesReachRecentAndTheFileButDebugOnlyWhenVerbose) {
     EXPECT_NE(text.str().find("PREFS: [x] broken\n"), std::string::npos);
     EXPECT_EQ(text.str().find("hidden"), std::string::npos);
     Log::SetQuiet(false);
+}
+
+// The terminal gets notices, warnings and errors; info lines only when verbose. The file gets all.
+TEST(Log, TheTerminalGetsOnlyWhatAPlayerNeedsUnlessVerbose) {
+    TempDir dir;
+    const std::string err = dir / "stderr.txt";
+    std::fflush(stderr);
+    const int saved = dup(fileno(stderr));
+    ASSERT_NE(std::freopen(err.c_str(), "w", stderr), nullptr);
+    Log::SetQuiet(false);
+    Log::SetFile(dir / "game.log");
+    Log::Info("SETTINGS: the settings block");
+    Log::Notice("Tappori: saves in here");
+    Log::Warning("AUDIO: no sound card");
+    Log::Error("PREFS: broken");
+    Log::SetVerbose(true);
+    Log::Info("ADS: shown when verbose");
+    Log::SetVerbose(false);
+    Log::SetFile("");
+    std::fflush(stderr);
+    dup2(saved, fileno(stderr));
+    close(saved);
+    Log::SetQuiet(true);
+
+    std::ifstream in(err);
+    std::stringstream terminal;
+    terminal << in.rdbuf();
+    EXPECT_EQ(terminal.str(),
+              "Tappori: saves in here\nAUDIO: no sound card\nPREFS: broken\nADS: shown when verbose\n");
+    std::ifstream logIn(dir / "game.log");
+    std::stringstream file;
+    file << logIn.rdbuf();
+    EXPECT_NE(file.str().find("SETTINGS: the settings block"), std::string::npos);
+    EXPECT_NE(file.str().find("Tappori: saves in here"), std::string::npos);
 }
 
 TEST(Log, RecentKeepsTheNewestLinesUpToItsLimit) {
