@@ -169,7 +169,8 @@ void Counter::Save() {
 
 void Counter::Reset() {
     if (controller && controller->environment) controller->environment->UpdateIndexes();
-    values.score.update = false;
+    // The next level carries the run's score on, and with it whether the best was beaten.
+    if (!nextLevel) values.score.update = false;
     values.levelProgress.complete = false;
     if (!nextLevel) values.score.current = 0;
 

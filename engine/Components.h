@@ -48,6 +48,7 @@ public:
     Color color = Color::White();
     float characterSize = 0.25f;
     int fontSize = 48;
+    bool display = true;  // the rounded display face (bold DejaVu without it)
 };
 
 class TrailRenderer : public Component {
@@ -149,6 +150,7 @@ public:
     Color color = Color::White();
     TextAlign alignment = TextAlign::CENTER;
     bool bold = true;
+    bool display = false;  // the rounded display face, for titles and numbers
 };
 
 // The interactable switch of a UI button part (what hit testing and "make interactable" use).

@@ -373,6 +373,10 @@ int Renderer::TextCacheSize() {
     return render::TextCacheSize();
 }
 
+Vec2 Renderer::MeasureText(const std::string& text, int fontSize, bool bold, bool display) {
+    return render::MeasureText(text, fontSize, display ? 2 : (bold ? 1 : 0));
+}
+
 void Renderer::RenderReferenceFrame(int width, int height) {
     State& st = S();
     if (!st.ready) return;

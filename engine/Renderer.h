@@ -67,6 +67,9 @@ public:
     static float LineHeight(int fontSize, bool bold = true);
     // Cached text textures currently held (the text cache is an LRU of a few hundred entries).
     static int TextCacheSize();
+    // The size of a UI text as drawn, in design units (the text may overflow its rectangle);
+    // measured from the font, so it works headless.
+    static Vec2 MeasureText(const std::string& text, int fontSize, bool bold, bool display);
 };
 
 // The SDL window and GL context: windowed (resizable, letter-boxed 540x960) or offscreen.

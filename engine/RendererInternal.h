@@ -96,7 +96,10 @@ bool InitText();
 void ShutdownText();
 // The cached texture of `text` at `pixelSize`; renders it only when not cached. Null for an
 // empty text or when the fonts are missing.
-const TextTexture* GetText(const std::string& text, int pixelSize, bool bold, int align);
+// face: 0 regular, 1 bold, 2 the rounded display face (bold when it is not installed).
+const TextTexture* GetText(const std::string& text, int pixelSize, int face, int align);
+// The pixel size of a text as GetText would draw it, from the font's metrics (needs no GL).
+Vec2 MeasureText(const std::string& text, int pixelSize, int face);
 int TextCacheSize();
 
 }  // namespace render

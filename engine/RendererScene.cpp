@@ -331,7 +331,7 @@ void DrawWorld(Camera* cam, const Renderer::Viewport& vp, GradientBackground* gr
     for (TextMesh* tm : gLists.texts) {
         if (!tm->IsActiveAndEnabled() || tm->text.empty()) continue;
         const int px = std::max(8, tm->fontSize);
-        const TextTexture* tt = GetText(tm->text, px, true, int(TextAlign::CENTER));
+        const TextTexture* tt = GetText(tm->text, px, tm->display ? 2 : 1, int(TextAlign::CENTER));
         if (!tt) continue;
         const Mat4 world = tm->gameObject->transform.WorldMatrix();
         const Vec3 pos{world.m[12], world.m[13], world.m[14]};

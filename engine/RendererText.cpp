@@ -17,12 +17,14 @@ namespace {
 
 constexpr const char* kFontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* kFontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+// Titles and numbers: a rounded face (Debian's fonts-comfortaa, OFL) when it is installed.
+constexpr const char* kFontDisplay = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf";
 constexpr size_t kMaxTexts = 320;
 constexpr size_t kMaxFonts = 24;
 
 struct FontEntry {
     int size;
-    bool bold;
+    int face;  // 0 regular, 1 bold, 2 display
     TTF_Font* font;
     uint64_t lastUse;
 };
@@ -31,7 +33,7 @@ struct TextEntry {
     TextTexture tex;
     std::string text;
     int size = 0;
-    bool bold = false;
+    int face = 0;
     int align = 0;
     uint64_t lastUse = 0;
 };
@@ -42,25 +44,38 @@ std::vector<FontEntry> gFonts;
 std::unordered_map<uint64_t, TextEntry> gTexts;
 uint64_t gUseCounter = 0;
 
-uint64_t HashText(const std::string& text, int size, bool bold, int align) {
+uint64_t HashText(const std::string& text, int size, int face, int align) {
     uint64_t h = 1469598103934665603ull;
     for (char c : text) {
         h ^= static_cast<unsigned char>(c);
         h *= 1099511628211ull;
     }
     h ^= uint64_t(uint32_t(size)) * 0x9E3779B97F4A7C15ull;
-    h ^= (uint64_t(bold) << 40) ^ (uint64_t(uint32_t(align)) << 48);
+    h ^= (uint64_t(uint32_t(face)) << 40) ^ (uint64_t(uint32_t(align)) << 48);
     return h * 1099511628211ull;
 }
 
-TTF_Font* GetFont(int size, bool bold) {
+bool gDisplayChecked = false, gDisplayPresent = false;
+
+TTF_Font* GetFont(int size, int face) {
+    if (face == 2) {
+        if (!gDisplayChecked) {
+            gDisplayChecked = true;
+            SDL_RWops* probe = SDL_RWFromFile(kFontDisplay, "rb");
+            gDisplayPresent = probe != nullptr;
+            if (probe) SDL_RWclose(probe);
+            if (!gDisplayPresent)
+                Log::Info(std::string("RENDER: [") + kFontDisplay + "] is not installed, titles use DejaVu");
+        }
+        if (!gDisplayPresent) face = 1;
+    }
     for (auto& f : gFonts)
-        if (f.size == size && f.bold == bold) {
+        if (f.size == size && f.face == face) {
             f.lastUse = ++gUseCounter;
             return f.font;
         }
     if (gFontsMissing) return nullptr;
-    const char* path = bold ? kFontBold : kFontRegular;
+    const char* path = face == 2 ? kFontDisplay : face == 1 ? kFontBold : kFontRegular;
     TTF_Font* font = TTF_OpenFont(path, size);
     if (!font) {
         Log::Error(std::string("RENDER: [") + path + "] could not be opened (" + TTF_GetError() +
@@ -75,12 +90,12 @@ TTF_Font* GetFont(int size, bool bold) {
         TTF_CloseFont(oldest->font);
         gFonts.erase(oldest);
     }
-    gFonts.push_back({size, bold, font, ++gUseCounter});
+    gFonts.push_back({size, face, font, ++gUseCounter});
     return font;
 }
 
 bool RenderText(TextEntry& e) {
-    TTF_Font* font = GetFont(e.size, e.bold);
+    TTF_Font* font = GetFont(e.size, e.face);
     if (!font) return false;
     TTF_SetFontWrappedAlign(font, e.align == 0   ? TTF_WRAPPED_ALIGN_LEFT
                                   : e.align == 2 ? TTF_WRAPPED_ALIGN_RIGHT
@@ -144,16 +159,16 @@ void ShutdownText() {
     gTtfReady = false;
 }
 
-const TextTexture* GetText(const std::string& text, int pixelSize, bool bold, int align) {
+const TextTexture* GetText(const std::string& text, int pixelSize, int face, int align) {
     if (text.empty() || pixelSize <= 0 || !gTtfReady) return nullptr;
     pixelSize = std::min(pixelSize, 512);
     // A single line looks the same whatever its alignment inside the texture.
     if (text.find('\n') == std::string::npos) align = 1;
-    const uint64_t h = HashText(text, pixelSize, bold, align);
+    const uint64_t h = HashText(text, pixelSize, face, align);
     auto it = gTexts.find(h);
     if (it != gTexts.end()) {
         TextEntry& e = it->second;
-        if (e.size == pixelSize && e.bold == bold && e.align == align && e.text == text) {
+        if (e.size == pixelSize && e.face == face && e.align == align && e.text == text) {
             e.lastUse = ++gUseCounter;
             return e.tex.id ? &e.tex : nullptr;
         }
@@ -170,7 +185,7 @@ const TextTexture* GetText(const std::string& text, int pixelSize, bool bold, in
     TextEntry& e = gTexts[h];
     e.text = text;
     e.size = pixelSize;
-    e.bold = bold;
+    e.face = face;
     e.align = align;
     e.lastUse = ++gUseCounter;
     // A failed render stays cached as empty so it is not retried every frame.
@@ -180,6 +195,29 @@ const TextTexture* GetText(const std::string& text, int pixelSize, bool bold, in
 
 int TextCacheSize() {
     return int(gTexts.size());
+}
+
+Vec2 MeasureText(const std::string& text, int pixelSize, int face) {
+    if (text.empty() || pixelSize <= 0) return {0, 0};
+    if (!gTtfReady) {
+        if (!TTF_WasInit() && TTF_Init() != 0) return {0, 0};
+        gTtfReady = true;
+    }
+    TTF_Font* font = GetFont(std::min(pixelSize, 512), face);
+    if (!font) return {0, 0};
+    int widest = 0, lines = 0;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        int w = 0, h = 0;
+        const std::string line = text.substr(start, end - start);
+        if (!line.empty() && TTF_SizeUTF8(font, line.c_str(), &w, &h) == 0) widest = std::max(widest, w);
+        ++lines;
+        start = end + 1;
+    }
+    const int skip = TTF_FontLineSkip(font);
+    return {float(widest),
+            float(lines > 1 ? skip * (lines - 1) + TTF_FontHeight(font) : TTF_FontHeight(font))};
 }
 
 }  // namespace render

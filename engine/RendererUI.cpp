@@ -199,7 +199,8 @@ void DrawText(const UIText& t, const Affine& m, const Rect& r, float alpha) {
     c.a *= alpha;
     if (c.a <= 0.001f || t.text.empty()) return;
     const int px = int(std::lround(float(t.fontSize) * gPixelsPerUnit));
-    const TextTexture* tt = GetText(t.text, std::max(1, px), t.bold, int(t.alignment));
+    const TextTexture* tt =
+        GetText(t.text, std::max(1, px), t.display ? 2 : (t.bold ? 1 : 0), int(t.alignment));
     if (!tt) return;
     const float w = float(tt->width) / gPixelsPerUnit, h = float(tt->height) / gPixelsPerUnit;
     float x = r.x + (r.w - w) * 0.5f;

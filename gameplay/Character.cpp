@@ -468,14 +468,32 @@ void Character::OnCoin(Node* coin) {
 
 void Character::ShowText(Plate* plate, float x, const std::string& text) {
     if (!plate || !controller || !controller->elements) return;
+    // One text at a time: the one before makes way, so two never stack up on screen.
+    if (Node* old = lastText_; old && old->IsCreated()) {
+        old->StopTweens(false);
+        engine::Tweens::KillByTarget(old);
+        Fade(old, kTextMakeWay, 0);
+        Finish(old, [old] { old->Destroy(true); });
+        Sequence(old);
+    }
     Node* node = Take(controller->elements->plateDecoration);
+    lastText_ = node;
     if (!node) return;
     Node_Misc::SetParent(node, plate, false);
+    Node_Color::SetFade(node, 1);
     // The whole word stays on screen: moved in where it ends up, and kept in while the camera
     // comes closer as the ball hops on.
-    const float wantedX = x;
     engine::Camera* cam = controller->cameras.main ? controller->cameras.main->cam : nullptr;
     engine::TextMesh* label = node->gameObject->GetComponent<engine::TextMesh>();
+    if (label) {
+        // Beside the ball, over the other half of the plate, so the ball never hides it.
+        const float scale = std::max(1e-3f, std::fabs(plate->gameObject->transform.LossyScale().x));
+        const float half = 0.5f * ScreenFit::TextWidth(text, label->characterSize *
+                                                                 static_cast<float>(label->fontSize) / 10.0f);
+        const float radius = collider ? collider->radius : 0.5f;
+        x += (x >= 0 ? -1.0f : 1.0f) * (radius + kTextGap + half) / scale;
+    }
+    const float wantedX = x;
     if (label) x = ScreenFit::FitLocalX(cam, plate->gameObject->transform, *label, text, {x, 2, 0});
     Node_Position::SetPosition(node, 0, 0, 0);
     Node_Position::SetPositionX(node, x);

@@ -48,14 +48,16 @@ public:
                                            "marvelous", "good",      "perfect"};
     engine::ParticleSystem* confettiRain = nullptr;
     engine::ParticleSystem* confettiExplosion = nullptr;
-    Node* content = nullptr;                     // moved to the ball by UpdateContent
-    engine::Transform* squash = nullptr;         // "Body": flattened on landing, holds the rolling sphere
-    BallShadow* shadow = nullptr;                // on the plate under the ball
-    static constexpr float kSquash = 0.22f;      // how much a landing flattens the ball
-    static constexpr float kSquashTime = 0.16f;  // and how long it takes to come round again
-    engine::MeshRenderer* mesh = nullptr;        // the rolling sphere (a child, so the confetti do not roll)
-    int32_t landings = 0;                        // plates landed on since the application started
-    const char* result = "";                     // how the last run ended: "fall", "spike" or "complete"
+    Node* content = nullptr;                      // moved to the ball by UpdateContent
+    engine::Transform* squash = nullptr;          // "Body": flattened on landing, holds the rolling sphere
+    BallShadow* shadow = nullptr;                 // on the plate under the ball
+    static constexpr float kSquash = 0.22f;       // how much a landing flattens the ball
+    static constexpr float kSquashTime = 0.16f;   // and how long it takes to come round again
+    static constexpr float kTextGap = 0.25f;      // between the ball and a floating text beside it
+    static constexpr float kTextMakeWay = 0.12f;  // a floating text fades this fast for the next
+    engine::MeshRenderer* mesh = nullptr;         // the rolling sphere (a child, so the confetti do not roll)
+    int32_t landings = 0;                         // plates landed on since the application started
+    const char* result = "";                      // how the last run ended: "fall", "spike" or "complete"
 
     // Keeps the landings on the music's beat: the run's beat grid and the arc in flight.
     BeatLock beatLock;
@@ -133,8 +135,10 @@ private:
     engine::Tween arc_;
     float tickProgress_ = 0;  // the arc ticker's last progress, to recover its steps
     float tickLength_ = 0;
-    float nextX_ = 0;         // world x of the plate the arc heads for
-    bool tickCued_ = false;   // the landing's sound is already on its way to the mixer
+    float nextX_ = 0;  // world x of the plate the arc heads for
+    bool tickCued_ = false;
+    Node* lastText_ =
+        nullptr;  // the floating text on screen   // the landing's sound is already on its way to the mixer
     double audioOffset_ = 0;  // the player's audio output delay, seconds
     bool fallPending_ = false;
 };

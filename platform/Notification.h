@@ -12,7 +12,8 @@ class Text;
 class Notification : public Popup {
 public:
     static constexpr float kHiddenY = 100;  // anchored to the top edge: just above the screen
-    static constexpr float kShownY = -150;
+    // Below the pause control, the gems, the level bar and the score, over the track.
+    static constexpr float kShownY = -720;
     static constexpr float kInTime = 0.6f, kStay = 1.0f, kOutTime = 0.4f;
 
     Text* label = nullptr;

@@ -37,6 +37,8 @@ void DisplayScore::OnCreate() {
         text->StopTweens(false);
         Node_Color::SetColor(text, kGold);
         text->SetData(c && c->counter ? c->counter->values.score.best : 0);
+        // The crown keeps clear of "BEST" however many digits follow.
+        if (icon) UiKit::FitIconRow(icon->gameObject, text->gameObject, gameObject->FindChild("pill"));
     }
     if (!c || !c->counter || !c->counter->values.score.update) return;
 

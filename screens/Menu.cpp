@@ -47,7 +47,7 @@ Menu* Menu::Build(engine::Scene& scene, engine::GameObject* parent) {
         ->autocreate = true;
     UiKit::MakeText(scene, name->gameObject, "title", {0, 40}, {1000, 220}, "TAPPORI", 190, kWhite)
         ->autocreate = true;
-    UiKit::MakeText(scene, name->gameObject, "strap", {0, -80}, {1000, 70}, "HOP TO THE BEAT", 52,
+    UiKit::MakeText(scene, name->gameObject, "strap", {0, -110}, {1000, 70}, "HOP TO THE BEAT", 52,
                     {1, 0.86f, 0.35f, 1})
         ->autocreate = true;
     menu->name = name;

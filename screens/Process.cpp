@@ -4,6 +4,7 @@
 
 #include "application/Controller.h"
 #include "application/Counter.h"
+#include "engine/App.h"
 #include "engine/Clock.h"
 #include "engine/Components.h"
 #include "engine/Log.h"
@@ -95,6 +96,18 @@ Process* Process::Build(engine::Scene& scene, engine::GameObject* parent) {
     ui->fontSize = 110;
     ui->color = {1, 1, 1, 1};
     process->texts.process = label->AddComponent<Text>();
+
+    // The loading card at start-up says what is loading.
+    engine::GameObject* title = scene.CreateObject("Name", root);
+    Rect(title, kCentre, kCentre, {0, 440}, {1000, 240});
+    auto* titleText = title->AddComponent<engine::UIText>();
+    titleText->text = engine::App::Options().productName;
+    titleText->fontSize = 170;
+    titleText->display = true;
+    titleText->color = {1, 1, 1, 1};
+    process->texts.name = title->AddComponent<Text>();
+    process->texts.name->autocreate = true;
+    title->SetActive(false);
     return process;
 }
 
@@ -265,6 +278,8 @@ void Process::Show(Type type, ActionPath action, int32_t id, const std::string& 
     textWanted_ = true;
     if (states.create && !hiding_) ShowProgressText(true);
     Show();
+    // Loading a song: the card says what is loading.
+    if (texts.name) texts.name->gameObject->SetActive(type == Type::LOADING);
     if (texts.process) texts.process->SetValue(type == Type::DOWNLOAD ? ProgressText(0) : std::string());
 
     // The flow's timers are global: a hide in between must not swallow the caller's answer.
@@ -374,6 +389,7 @@ bool Process::CustomHide() {
 }
 
 void Process::OnRemoved() {
+    if (texts.name) texts.name->gameObject->SetActive(false);
     hiding_ = false;
     Destroy(true);
     Ad::Display(Ad::Type::BANNER);

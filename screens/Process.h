@@ -21,6 +21,7 @@ public:
     enum class Type : int32_t { NONE = 0, PROMOTION = 1, SERVICES = 2, SHARE = 3, DOWNLOAD = 6, LOADING = 7 };
     struct Texts {
         Text* process = nullptr;  // the percentage
+        Text* name = nullptr;     // the game's name, on the loading card at start-up only
     };
 
     static constexpr std::string_view kDone = "Done!";

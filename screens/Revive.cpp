@@ -72,7 +72,7 @@ Revive* Revive::Build(engine::Scene& scene, engine::GameObject* parent) {
     action.face = UiKit::Colors::kGreen;
     action.fontSize = 84;
     revive->buttons.action = UiKit::Anchored(
-        UiKit::MakeButton(scene, root, "action", {0, 350}, {640, 170}, "REVIVE", "video", action),
+        UiKit::MakeButton(scene, root, "action", {0, 350}, {640, 150}, "REVIVE", "video", action),
         UiKit::kBottom);
     revive->buttons.action->pointerClick.push_back([revive] { revive->OnAction(); });
 
@@ -80,9 +80,8 @@ Revive* Revive::Build(engine::Scene& scene, engine::GameObject* parent) {
     close.face = {1, 1, 1, 0.14f};
     close.fontSize = 52;
     close.shadow = false;
-    revive->buttons.close =
-        UiKit::Anchored(UiKit::MakeButton(scene, root, "close", {0, 400}, {440, 110}, "NO THANKS", "", close),
-                        UiKit::kBottom);
+    revive->buttons.close = UiKit::Anchored(
+        UiKit::MakeButton(scene, root, "close", {0, 400}, {440, 90}, "NO THANKS", "", close), UiKit::kBottom);
     revive->buttons.close->pointerClick.push_back([revive] { revive->OnClose(); });
 
     auto* sound = root->AddComponent<engine::AudioSource>();
@@ -135,7 +134,12 @@ bool Revive::CustomShow() {
     popIn(texts.decoration, 0.7f);
     popIn(texts.complete, 1.0f);
     if (texts.complete) texts.complete->SetData(PercentOf(counter ? counter->GetLevelProgress() : 0));
-    if (bestText_) bestText_->SetData(counter ? counter->values.score.best : 0);
+    if (bestText_) {
+        bestText_->SetData(counter ? counter->values.score.best : 0);
+        if (score && score->gameObject)
+            UiKit::FitIconRow(score->gameObject->FindChild("crown"), bestText_->gameObject,
+                              score->gameObject);
+    }
 
     UiKit::Entrance(score, {0, -700}, 0.5f, {0, 50});
     UiKit::Entrance(buttons.action, {0, 350}, 1.0f, {0, 200});

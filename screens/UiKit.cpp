@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/Audio.h"
+#include "engine/Renderer.h"
 #include "engine/Resources.h"
 #include "framework/Accessibility.h"
 #include "framework/Button.h"
@@ -221,6 +222,8 @@ Text* MakeText(engine::Scene& scene, GameObject* parent, const std::string& name
     ui->color = color;
     ui->alignment = align;
     ui->bold = true;
+    // Titles and big numbers in the rounded display face; labels and small print stay plain.
+    ui->display = fontSize >= kDisplayFontSize;
     auto* text = go->AddComponent<Text>();
     text->parameter = templateText;
     return text;
@@ -230,21 +233,40 @@ Node* MakeRing(engine::Scene& scene, GameObject* parent, const std::string& name
                float diameter, engine::Color color, engine::Color holeColor, float thickness) {
     // The dim track sits under the ring as a sibling, so the ring's own image can be the fill;
     // a hole of the panel's colour in the middle turns the filled square into a ring.
-    MakeImage(scene, parent, name + ".track", position, {diameter, diameter},
-              {color.r, color.g, color.b, 0.22f}, "", true);
+    engine::Image* track = MakeImage(scene, parent, name + ".track", position, {diameter, diameter},
+                                     {color.r, color.g, color.b, 0.22f}, "", true);
+    track->roundness = 0.5f;
+    const float hole = std::max(0.0f, diameter - 2 * thickness);
+    MakeImage(scene, track->gameObject, "hole", {0, 0}, {hole, hole}, holeColor, "", true)->roundness = 0.5f;
     GameObject* go = scene.CreateObject(name, parent);
     AddRect(go, position, {diameter, diameter});
     go->AddComponent<engine::CanvasGroup>();
     auto* fill = go->AddComponent<engine::Image>();
     fill->color = color;
     fill->rounded = true;
+    fill->roundness = 0.5f;
     fill->filled = true;
     fill->fillMethod = engine::FillMethod::RADIAL360;
     fill->fillAmount = 1;
     fill->raycastTarget = false;
-    const float hole = std::max(0.0f, diameter - 2 * thickness);
-    MakeImage(scene, go, "hole", {0, 0}, {hole, hole}, holeColor, "", true);
+    MakeImage(scene, go, "hole", {0, 0}, {hole, hole}, holeColor, "", true)->roundness = 0.5f;
     return go->AddComponent<Node>();
+}
+
+void FitIconRow(GameObject* icon, GameObject* text, GameObject* back, float gap, float pad) {
+    auto* iconRect = icon ? icon->GetComponent<engine::RectTransform>() : nullptr;
+    auto* textRect = text ? text->GetComponent<engine::RectTransform>() : nullptr;
+    auto* label = text ? text->GetComponent<engine::UIText>() : nullptr;
+    if (!iconRect || !textRect || !label) return;
+    const float textWidth =
+        engine::Renderer::MeasureText(label->text, label->fontSize, label->bold, label->display).x;
+    const float iconWidth = iconRect->sizeDelta.x;
+    const float row = iconWidth + gap + textWidth;
+    iconRect->anchoredPosition.x = -row * 0.5f + iconWidth * 0.5f;
+    textRect->anchoredPosition.x = -row * 0.5f + iconWidth + gap + textWidth * 0.5f;
+    textRect->sizeDelta.x = std::max(textRect->sizeDelta.x, textWidth);
+    if (auto* backRect = back ? back->GetComponent<engine::RectTransform>() : nullptr)
+        backRect->sizeDelta.x = std::max(backRect->sizeDelta.x, row + 2 * pad);
 }
 
 void SetInteractions(Node* node, bool on) {

@@ -121,6 +121,8 @@ B* MakeButtonAs(engine::Scene& scene, engine::GameObject* parent, const std::str
 // The label Text of a button made by MakeButton, or null.
 Text* ButtonLabel(Button* button);
 
+constexpr int kDisplayFontSize = 90;  // texts this big or bigger use the rounded display face
+
 // A framework Text node with a UI text part; `templateText` may hold "^1" placeholders.
 Text* MakeText(engine::Scene& scene, engine::GameObject* parent, const std::string& name,
                engine::Vec2 position, engine::Vec2 size, const std::string& templateText, int fontSize,
@@ -145,6 +147,11 @@ void Exit(Node* node, float delay, engine::Vec2 offset);
 void Refuse(Node* node, engine::Action then = nullptr);
 // Interactions of a button node, when it is one.
 void SetInteractions(Node* node, bool on);
+
+// An icon and a text side by side, centred together on their parent, whatever the text's width;
+// `back` (a pill behind them, may be null) grows to hold both with `pad` on each side.
+void FitIconRow(engine::GameObject* icon, engine::GameObject* text, engine::GameObject* back, float gap = 18,
+                float pad = 36);
 
 // Makes a node come up live at its start (for elements that are always on with their parent).
 void SetLive(Node* node);
