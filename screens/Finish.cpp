@@ -88,9 +88,9 @@ Finish* Finish::Build(engine::Scene& scene, engine::GameObject* parent) {
 
     finish->buttons.present =
         UiKit::Anchored(::Buttons::Present::Build(scene, root, {120, 180}), UiKit::kTopLeft);
-    // Under the present, across from the plate-progression card below the gem counter.
+    // On the left below the present and the plate-progression card, beside the scores.
     finish->application =
-        UiKit::Anchored(DisplayApplication::Build(scene, root, {130, -330}), UiKit::kTopLeft);
+        UiKit::Anchored(DisplayApplication::Build(scene, root, {130, -560}), UiKit::kTopLeft);
     auto* missions = DisplayMissions::Build(scene, root);
     missions->finish = finish;
     finish->missions = missions;
@@ -260,7 +260,7 @@ bool Finish::CustomShow() {
     if (auto* wheel = dynamic_cast<::Buttons::Wheel*>(buttons.wheel)) wheel->controller = c;
     if (auto* app = dynamic_cast<DisplayApplication*>(application)) {
         app->controller = c;
-        if (app->Pick()) UiKit::Entrance(app, {130, -230}, 0.5f, {0, -100});
+        if (app->Pick()) UiKit::Entrance(app, {130, -460}, 0.5f, {0, -100});
     }
     if (Button* present = buttons.present) {
         present->Create(true);
