@@ -145,14 +145,16 @@ TEST_F(CounterFixture, BestIsFlaggedOnlyWhenBeatenInThisRun) {
     EXPECT_TRUE(counter->values.score.update);
     EXPECT_EQ(counter->values.score.best, 11);
 
-    // After a level-up the score runs on across the reset; otherwise it starts again.
+    // After a level-up the score runs on across the reset, and so does the beaten best (its banner
+    // is once per run); otherwise both start again.
     counter->nextLevel = true;
     counter->Reset();
     EXPECT_EQ(counter->values.score.current, 11);
-    EXPECT_FALSE(counter->values.score.update);
+    EXPECT_TRUE(counter->values.score.update);
     counter->nextLevel = false;
     counter->Reset();
     EXPECT_EQ(counter->values.score.current, 0);
+    EXPECT_FALSE(counter->values.score.update);
 }
 
 TEST_F(CounterFixture, EveryThirdCompletedLevelUnlocksTheNextTexture) {
