@@ -8,7 +8,7 @@ PKGS=(
   libgl1-mesa-dri libegl-mesa0 libgl1-mesa-dev mesa-utils
   nlohmann-json3-dev libcurl4-openssl-dev libsqlite3-dev libstb-dev libssl-dev
   libvorbis-dev libogg-dev
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-comfortaa
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   python3 xvfb xauth
   clang-format-14 libsndfile1-dev libkissfft-dev libnotify-dev
