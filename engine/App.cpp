@@ -100,6 +100,8 @@ void App::Shutdown() {
         Renderer::Shutdown();
         Window::Close();
         gRendering = false;
+    } else {
+        Renderer::Shutdown();  // only the fonts that measuring opened
     }
     Web::Shutdown();
     Tweens::KillAll();

@@ -333,8 +333,9 @@ bool Renderer::Init() {
 
 void Renderer::Shutdown() {
     State& st = S();
-    if (!st.ready) return;
+    // Text measuring opens fonts without a context too (headless layouts): close them either way.
     ShutdownText();
+    if (!st.ready) return;
     ShutdownUI();
     for (auto& m : st.meshes) {
         glDeleteVertexArrays(1, &m.vao);
