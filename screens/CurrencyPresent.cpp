@@ -2,6 +2,7 @@
 
 #include "application/Controller.h"
 #include "economy/PresentSchedule.h"
+#include "economy/RewardTrace.h"
 #include "framework/Button.h"
 #include "framework/NodeAccess.h"
 #include "framework/Text.h"
@@ -112,6 +113,7 @@ void CurrencyPresent::OnAction() {
             return;
         }
         PresentSchedule::CreditBonus(controller ? controller->counter : nullptr);
+        RewardTrace::Amount("present", PresentSchedule::kReward);
         // Removed at once and shown again as the bonus.
         StopTweens(false);
         for (Button* b : {buttons.action, buttons.close})

@@ -189,6 +189,12 @@ TEST_F(RewardsFlow, PresentGivesFiftyAndTheVideoFiftyMore) {
     game.RunSeconds(0.2);
     EXPECT_EQ(popup->type, Popups::CurrencyPresent::Type::SECOND);
     EXPECT_EQ(Gems(game), before + 100);
+    const auto rewards = game.Events("reward");
+    ASSERT_EQ(rewards.size(), 2u) << "the gift and its video bonus are each traced";
+    for (const auto& r : rewards) {
+        EXPECT_EQ(r["kind"], "present");
+        EXPECT_EQ(r["amount"], 50);
+    }
     ASSERT_TRUE(game.RunUntil([popup] { return !popup->IsCreated(); }, 3)) << "the bonus closes by itself";
     EXPECT_EQ(Gems(game), before + 100);
 }
