@@ -298,10 +298,16 @@ void DisplayStoreElement::ShowPreview(bool selected) {
     Sequence(shown);
 }
 
+bool DisplayStoreElement::UserSongInUse() const {
+    return controller && controller->controllers.songs && controller->controllers.songs->userSelected != 0;
+}
+
 void DisplayStoreElement::OnUpdateData() {
     if (!item) return;
     const Item::State state = item->state;
-    const bool selected = state == Item::State::SELECTED;
+    // An imported song in use outranks the store's selected song, which then shows as a plain tile.
+    const bool selected =
+        state == Item::State::SELECTED && !(item->type == Item::Type::SONG && UserSongInUse());
     for (Node* b : {static_cast<Node*>(states.video), static_cast<Node*>(states.flag),
                     static_cast<Node*>(states.currency), static_cast<Node*>(states.facebook),
                     static_cast<Node*>(states.instagram), static_cast<Node*>(states.twitter),
@@ -435,10 +441,20 @@ void DisplayStoreElement::OnTap() {
         it->ChangeState(c, Item::State::SELECTED, false);
         s->OnUpdateData(true);
     };
-    // Choosing one of the catalogue's songs puts it in use over an imported one.
+    // Choosing one of the catalogue's songs puts it in use over an imported one; a tap on the
+    // store's selected song while an imported one plays selects it again rather than closing.
     if (it->type == Item::Type::SONG &&
-        (it->state == Item::State::NORMAL || it->state == Item::State::SELECTED) && c->controllers.songs)
+        (it->state == Item::State::NORMAL || it->state == Item::State::SELECTED) && c->controllers.songs) {
+        const bool wasImported = UserSongInUse();
         c->controllers.songs->SelectUserSong(0);
+        if (wasImported && it->state == Item::State::SELECTED) {
+            if (c->environment) c->environment->UpdateIndexes();
+            if (audio.selected) Sound::Play(audio.selected);
+            s->Trace("select", it);
+            s->OnUpdateData(true);
+            return;
+        }
+    }
     switch (it->state) {
         case Item::State::NORMAL:
             ChangeState(Item::State::SELECTED);

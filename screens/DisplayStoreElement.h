@@ -90,5 +90,6 @@ private:
     void Layout(bool song);
     void PopIn(Node* badge, engine::Vec2 at);
     void ShowPreview(bool selected);
-    bool song_ = false;  // laid out as a song tile
+    bool UserSongInUse() const;  // an imported song plays instead of the store's selected one
+    bool song_ = false;          // laid out as a song tile
 };

@@ -14,6 +14,7 @@
 #include "gameplay/ControllerSongs.h"
 #include "gameplay/SongImporter.h"
 #include "scene/GameHarness.h"
+#include "screens/DisplayStoreElement.h"
 #include "screens/DisplayUserSong.h"
 #include "screens/Menu.h"
 #include "screens/Store.h"
@@ -151,6 +152,30 @@ TEST_F(StoreSongs, PlayPutsTheSongInUseAndDeleteTakesTwoTaps) {
     EXPECT_FALSE(std::filesystem::exists(file));
     EXPECT_EQ(songs->userSelected, 0);  // the deleted song was in use: back to the store's song
     EXPECT_LT(songs->GetCurrentLevel().id, UserSongs::kFirstId);
+}
+
+TEST_F(StoreSongs, TheStoresSongShowsUnselectedWhileAnImportedOnePlaysAndATapTakesItBack) {
+    ASSERT_NE(songs->userSelected, 0);
+    auto* store = dynamic_cast<Screens::Store*>(c->screens.store);
+    Item* chosen = nullptr;
+    size_t row = 0;
+    for (size_t r = 0; r < store->dataItem[2].items.size(); ++r)
+        for (Item* it : store->dataItem[2].items[r].items)
+            if (it->type == Item::Type::SONG && it->state == Item::State::SELECTED) chosen = it, row = r;
+    ASSERT_NE(chosen, nullptr) << "the store keeps its own selected song underneath";
+    store->tabs[2].listview->SetSnapTarget(static_cast<int>(row), false);
+    game.RunSeconds(0.5);
+    DisplayStoreElement* tile = store->FindTile(chosen);
+    ASSERT_NE(tile, nullptr);
+    EXPECT_FALSE(tile->states.select->IsCreated()) << "one song in use, one song marked";
+
+    TapButton(tile);
+    game.RunSeconds(0.5);
+    EXPECT_EQ(songs->userSelected, 0);
+    EXPECT_EQ(game.State(), State::STORE) << "the tap chose the song; it did not close the store";
+    tile = store->FindTile(chosen);
+    ASSERT_NE(tile, nullptr);
+    EXPECT_TRUE(tile->states.select->IsCreated());
 }
 
 TEST(TapTempo, MedianOfEvenTapsFoldedIntoThePlayableOctave) {
