@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/CountingNew.h"
 #include "engine/App.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -50,77 +51,16 @@ void TraceAllocation(size_t n) {
     gInTrace = false;
 }
 
-void Record(size_t n) {
+}  // namespace
+
+// Called by every operator new of this executable (bench/CountingNew.h).
+void bench::RecordAllocation(size_t n) {
     if (!gCounting || gInTrace || std::this_thread::get_id() != gMainThread) return;
     ++gAllocs;
     if (gTraceFirst) {
         gTraceFirst = false;
         TraceAllocation(n);
     }
-}
-
-void* Allocate(size_t n) {
-    Record(n);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* AllocateAligned(size_t n, std::align_val_t a) {
-    Record(n);
-    const size_t al = static_cast<size_t>(a);
-    if (void* p = std::aligned_alloc(al, (n + al - 1) / al * al)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(size_t n) {
-    return Allocate(n);
-}
-void* operator new[](size_t n) {
-    return Allocate(n);
-}
-void* operator new(size_t n, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(n);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](size_t n, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(n);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new(size_t n, std::align_val_t a) {
-    return AllocateAligned(n, a);
-}
-void* operator new[](size_t n, std::align_val_t a) {
-    return AllocateAligned(n, a);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, size_t, std::align_val_t) noexcept {
-    std::free(p);
 }
 
 // ---- benchmarks -----------------------------------------------------------------------------

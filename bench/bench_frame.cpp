@@ -16,6 +16,7 @@
 #include <new>
 
 #include "bench/BenchBoot.h"
+#include "bench/CountingNew.h"
 #include "engine/Clock.h"
 
 // ---- allocation counter (this executable only) ---------------------------------------------
@@ -40,7 +41,10 @@ int gSiteCount = 0;
 bool gInBacktrace = false;
 bool gSitesOn = false;  // --sites: a backtrace per allocation (slow; a separate run from the timing)
 
-void Record(size_t n) {
+}  // namespace
+
+// Called by every operator new of this executable (bench/CountingNew.h).
+void bench::RecordAllocation(size_t n) {
     if (!tMainThread || !gCounting.load(std::memory_order_relaxed)) return;
     ++gAllocs;
     if (!gSitesOn || gInBacktrace) return;
@@ -63,70 +67,6 @@ void Record(size_t n) {
     }
     if (i < gSiteCount) ++gSites[i].count;
     gInBacktrace = false;
-}
-
-void* Allocate(size_t n) {
-    Record(n);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* AllocateAligned(size_t n, std::align_val_t a) {
-    Record(n);
-    const size_t al = static_cast<size_t>(a);
-    if (void* p = std::aligned_alloc(al, (n + al - 1) / al * al)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(size_t n) {
-    return Allocate(n);
-}
-void* operator new[](size_t n) {
-    return Allocate(n);
-}
-void* operator new(size_t n, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(n);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](size_t n, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(n);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new(size_t n, std::align_val_t a) {
-    return AllocateAligned(n, a);
-}
-void* operator new[](size_t n, std::align_val_t a) {
-    return AllocateAligned(n, a);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, size_t, std::align_val_t) noexcept {
-    std::free(p);
 }
 
 // ---- the run --------------------------------------------------------------------------------
@@ -168,8 +108,9 @@ nlohmann::json Symbolise(const Site& s) {
             std::string l(line);
             while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
             // Drop the allocator plumbing and the standard library's insides.
-            if (l.find("operator new") != std::string::npos || l.find("Allocate") == 0 ||
-                l.find("/usr/include") != std::string::npos)
+            if (l.find("operator new") != std::string::npos ||
+                l.find("RecordAllocation") != std::string::npos ||
+                l.find("counting_new::") != std::string::npos || l.find("/usr/include") != std::string::npos)
                 continue;
             const auto src = l.find("/work/");
             frames.push_back(src == std::string::npos ? l

@@ -164,22 +164,7 @@ bool AudioDecoder::Open(const std::string& path, const Limits& limits, std::stri
     ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
     SF_INFO sf{};
     file_ = sf_open_fd(fd_, SFM_READ, &sf, SF_FALSE);
-    if (!file_) {
-        error = std::string("is not audio the game can read (") + sf_strerror(nullptr) + ")";
-        Close();
-        return false;
-    }
-    info_.sampleRate = sf.samplerate;
-    info_.channels = sf.channels;
-    info_.format = FormatName(sf.format);
-    framesExpected_ = sf.frames > 0 && sf.frames != SF_COUNT_MAX ? static_cast<uint64_t>(sf.frames) : 0;
-    if (info_.format.empty()) {
-        error = "is in a format the game does not import (" + LibraryFormatName(sf.format) +
-                "); use OGG Vorbis, Opus, FLAC, WAV or MP3";
-        Close();
-        return false;
-    }
-    return Check(limits, error);
+    return Check(sf, limits, error);
 }
 
 bool AudioDecoder::OpenMemory(const uint8_t* data, size_t size, const Limits& limits, std::string& error) {
@@ -196,8 +181,13 @@ bool AudioDecoder::OpenMemory(const uint8_t* data, size_t size, const Limits& li
     static SF_VIRTUAL_IO io{MemLength, MemSeek, MemRead, MemWrite, MemTell};
     SF_INFO sf{};
     file_ = sf_open_virtual(&io, SFM_READ, &sf, &memory_);
+    return Check(sf, limits, error);
+}
+
+bool AudioDecoder::Check(const SF_INFO& sf, const Limits& limits, std::string& error) {
     if (!file_) {
         error = std::string("is not audio the game can read (") + sf_strerror(nullptr) + ")";
+        Close();
         return false;
     }
     info_.sampleRate = sf.samplerate;
@@ -210,10 +200,6 @@ bool AudioDecoder::OpenMemory(const uint8_t* data, size_t size, const Limits& li
         Close();
         return false;
     }
-    return Check(limits, error);
-}
-
-bool AudioDecoder::Check(const Limits& limits, std::string& error) {
     limits_ = limits;
     framesRead_ = 0;
     ended_ = false;

@@ -10,6 +10,7 @@
 #include <vector>
 
 typedef struct sf_private_tag SNDFILE;
+struct SF_INFO;
 
 class AudioDecoder {
 public:
@@ -59,7 +60,9 @@ public:
     };
 
 private:
-    bool Check(const Limits& limits, std::string& error);
+    // After sf_open_*: false with the player's message, and closed, unless the opened file is a
+    // format and shape the game imports within the limits.
+    bool Check(const SF_INFO& sf, const Limits& limits, std::string& error);
     bool CutShort();
 
     SNDFILE* file_ = nullptr;
