@@ -511,7 +511,7 @@ bool Autoplay::AnswerRewards(float dt) {
         busy = true;
         // Now and then the video for the second gift, else the close button.
         if (present->type == Popups::CurrencyPresent::Type::FIRST && Tappable(present->buttons.action) &&
-            rewardChoice_ < options.takeOffer)
+            !videoAsked_ && rewardChoice_ < options.takeOffer)
             target = present->buttons.action;
         else
             target = present->buttons.close;
@@ -528,7 +528,7 @@ bool Autoplay::AnswerRewards(float dt) {
         if (auto* wheel = dynamic_cast<Screens::Wheel*>(c->screens.wheel)) {
             if (Tappable(wheel->action1))
                 target = wheel->action1;
-            else if (Tappable(wheel->action2) && !spunForVideo_ && rewardChoice_ < options.takeOffer)
+            else if (Tappable(wheel->action2) && !videoAsked_ && rewardChoice_ < options.takeOffer)
                 target = wheel->action2;
             else if (!wheel->Spinning())
                 target = wheel->close;
@@ -537,7 +537,7 @@ bool Autoplay::AnswerRewards(float dt) {
     if (!busy) {
         rewardWait_ = -1;
         rewardUp_ = false;
-        spunForVideo_ = false;
+        videoAsked_ = false;
         return false;
     }
     if (!rewardUp_) {
@@ -556,7 +556,7 @@ bool Autoplay::AnswerRewards(float dt) {
     if (rewardWait_ > 0) return true;
     auto* wheel = dynamic_cast<Screens::Wheel*>(c->screens.wheel);
     const bool video = (wheel && target == wheel->action2) || (present && target == present->buttons.action);
-    if (wheel && target == wheel->action2) spunForVideo_ = true;
+    if (video) videoAsked_ = true;
     if (Tap(target)) {
         rewardWait_ = 1.5f;        // still there after this: tap again
         if (video) ++offersTaken;  // a video asked for, like the finish screen's offers

@@ -123,9 +123,9 @@ private:
     int storeScrolls_ = 0;
     std::string storeLine_;
     float rewardWait_ = -1;
-    int rewardChoice_ = 100;  // drawn once per reward: below takeOffer takes its video
-    bool spunForVideo_ = false;
-    bool rewardUp_ = false;  // a reward was on screen last frame
+    int rewardChoice_ = 100;   // drawn once per reward: below takeOffer takes its video
+    bool videoAsked_ = false;  // this reward's video was asked for once: a refusal is not retried
+    bool rewardUp_ = false;    // a reward was on screen last frame
 
 public:
     AutoplayVisits visits;  // the settings, capture and rate-us trips between runs

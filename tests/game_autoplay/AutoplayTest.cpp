@@ -9,6 +9,7 @@
 #include <string>
 
 #include "application/Controller.h"
+#include "framework/PopupsPopup.h"
 #include "platform/Settings.h"
 #include "scene/Autoplay.h"
 #include "scene/GameHarness.h"
@@ -87,4 +88,26 @@ TEST_F(AutoplayRuns, AnswersRevivesFinishScreensAndAdsLikeAPlayer) {
     EXPECT_EQ(answers.size(), 2u);
     // Each video the driver asked for, to revive or for an offer, was watched to its end.
     EXPECT_EQ(rewards, watched + driver->offersTaken);
+}
+
+TEST(AutoplayOffline, AVideoRefusedForWantOfNetworkIsNotAskedForAgain) {
+    GameHarness game;
+    GameHarness::Options o;
+    o.online = false;
+    o.seed = 4;
+    ASSERT_TRUE(game.Boot(o)) << game.Error();
+    ASSERT_TRUE(game.RunUntilState(State::MENU, 15));
+    Autoplay::Options options;
+    options.takeOffer = 100;  // always wants the present's second gift
+    Autoplay::Create(game.GetScene(), options);
+    ASSERT_TRUE(game.RunUntilState(State::FINISH, 300));
+    game.AdvanceWallClock(10 * 60);  // the present is ready at the next finish screen
+    auto* present = game.GetController()->popups.currency.present;
+    ASSERT_TRUE(game.RunUntil([present] { return present->IsCreated(); }, 400));
+    game.ClearEvents();
+    ASSERT_TRUE(game.RunUntil([present] { return !present->IsCreated(); }, 20))
+        << "the driver kept asking for a video that cannot come";
+    int requests = 0;
+    for (const auto& e : game.Events("ad")) requests += e.value("action", "") == "request";
+    EXPECT_LE(requests, 1);
 }
