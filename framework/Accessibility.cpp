@@ -12,6 +12,7 @@ constexpr int kCount = static_cast<int>(Accessibility::Switch::COUNT);
 std::array<bool, kCount> gOn{};
 std::array<bool, kCount> gForced{};
 bool gLoaded = false;
+uint32_t gGeneration = 1;
 
 void Load() {
     if (gLoaded) return;
@@ -32,7 +33,9 @@ void Accessibility::Set(Switch s, bool on) {
     const int i = static_cast<int>(s);
     if (i < 0 || i >= kCount) return;
     Load();
+    if (Get(s) != on) ++gGeneration;
     gOn[i] = on;
+    gForced[i] = false;  // a switch the player turns from the settings wins over the session flag
     engine::Prefs::SetInt(std::string(kKeys[i]), on ? 1 : 0);
     engine::Prefs::Save();
     Apply();
@@ -41,6 +44,7 @@ void Accessibility::Set(Switch s, bool on) {
 void Accessibility::Force(Switch s) {
     const int i = static_cast<int>(s);
     if (i < 0 || i >= kCount) return;
+    if (!gForced[i]) ++gGeneration;
     gForced[i] = true;
     Apply();
     engine::Log::Info("ACCESSIBILITY: [" + std::string(kKeys[i]) + "] on for this session");
@@ -48,15 +52,15 @@ void Accessibility::Force(Switch s) {
 
 void Accessibility::Reload() {
     gLoaded = false;
+    ++gGeneration;
+}
+
+uint32_t Accessibility::Generation() {
+    return gGeneration;
 }
 
 void Accessibility::Apply() {
     engine::SetCalmEases(ReducedMotion());
-}
-
-engine::Color Accessibility::Dimmed(engine::Color c) {
-    if (!ReducedFlashing()) return c;
-    return {c.r, c.g, c.b, c.a * kDim};  // fainter, not darker
 }
 
 const Accessibility::Palette& Accessibility::HighContrastPalette() {

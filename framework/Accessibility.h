@@ -20,10 +20,12 @@ public:
                                                  "states.contrast.high", "states.text.large"};
 
     static bool Get(Switch s);
-    static void Set(Switch s, bool on);  // stores and saves
+    static void Set(Switch s, bool on);  // stores and saves; ends a session flag of the switch
     static void Force(Switch s);         // on for this session, not stored
     static void Reload();                // read the store again on next use (a new profile)
     static void Apply();                 // hands the engine its part (the calm eases)
+    // Counts every change of a switch, so a look built from them can tell it is out of date.
+    static uint32_t Generation();
 
     static bool ReducedFlashing() { return Get(Switch::REDUCED_FLASHING); }
     static bool ReducedMotion() { return Get(Switch::REDUCED_MOTION); }
@@ -32,7 +34,6 @@ public:
 
     // Bursts and confetti under reduced flashing keep this share of their brightness.
     static constexpr float kDim = 0.35f;
-    static engine::Color Dimmed(engine::Color c);
     // Large text is this much larger.
     static constexpr float kLargeText = 1.35f;
 

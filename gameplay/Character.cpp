@@ -134,6 +134,12 @@ void Character::OnStart() {
 // ---- per frame ------------------------------------------------------------------------------
 
 void Character::Update() {
+    // The high-contrast switch turned: the ball's look follows on the next frame drawn.
+    if (look_ != Accessibility::Generation()) {
+        look_ = Accessibility::Generation();
+        UpdateTexture();
+        UpdateColor();
+    }
     if (!controller || controller->state != State::GAME) return;
     // Collisions must not slow the hop.
     if (auto* body = components.rigidBody; body && !body->isKinematic) body->velocity.z = velocityZ;

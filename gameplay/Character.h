@@ -13,6 +13,7 @@
 #include "engine/Particles.h"
 #include "engine/Scene.h"
 #include "engine/Types.h"
+#include "framework/Accessibility.h"
 #include "framework/Entity.h"
 #include "gameplay/BeatLock.h"
 
@@ -141,4 +142,5 @@ private:
         nullptr;  // the floating text on screen   // the landing's sound is already on its way to the mixer
     double audioOffset_ = 0;  // the player's audio output delay, seconds
     bool fallPending_ = false;
+    uint32_t look_ = Accessibility::Generation();  // the accessibility switches the look was made for
 };

@@ -41,6 +41,10 @@ void MainCamera::OnStart() {
 }
 
 void MainCamera::Update() {
+    if (look_ != Accessibility::Generation()) {
+        look_ = Accessibility::Generation();
+        UpdateColor();  // the sky follows the high-contrast switch
+    }
     if (!Following(controller)) return;
     Character* ball = controller->character;
     if (!ball || !ball->IsCreated()) return;

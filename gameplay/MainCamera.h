@@ -6,6 +6,7 @@
 
 #include "engine/Components.h"
 #include "engine/Scene.h"
+#include "framework/Accessibility.h"
 #include "framework/Entity.h"
 
 class MainCamera : public Entity {
@@ -42,4 +43,7 @@ public:
 
     // One follow step: z moved toward ballZ + offsetZ by `follow` of the gap.
     static float Follow(float z, float ballZ, float offsetZ, float follow);
+
+private:
+    uint32_t look_ = Accessibility::Generation();  // the accessibility switches the sky was made for
 };

@@ -135,6 +135,12 @@ void Plate::UpdateTexture() {
     mesh.localPosition = {0, (-py - t * 0.5f) / sy, 0};
 }
 
+void Plate::ApplyLook() {
+    if (!IsCreated()) return;  // pooled: its spawn sets the look
+    UpdateTexture();
+    UpdateColor();
+}
+
 void Plate::UpdateColor() {
     if (!renderer) return;
     Environment* env = controller ? controller->environment : nullptr;

@@ -32,6 +32,7 @@ public:
     void OnCreate() override;
     void OnDestroy() override;
     void UpdateColor() override;
+    void ApplyLook() override;  // texture and colour, plain or high contrast
     virtual void SetSpeed(double s) { speed = s; }
     virtual double GetSpeed() { return speed; }
     virtual void SetIndex(int32_t i) { index = i; }

@@ -20,22 +20,18 @@ Game* Game::Build(engine::Scene& scene, engine::GameObject* parent) {
     UiKit::Stretch(root);
     auto* game = root->AddComponent<Game>();
 
-    // Larger type when asked for; the band below the top holds it.
-    const float big = Accessibility::LargeText() ? Accessibility::kLargeText : 1.0f;
-    game->texts.score =
-        UiKit::Anchored(UiKit::MakeText(scene, root, "score", {0, -420}, {1000, 240 * big}, "^1",
-                                        static_cast<int>(200 * big), UiKit::Colors::kWhite),
-                        UiKit::kTop);
+    game->texts.score = UiKit::Anchored(
+        UiKit::MakeText(scene, root, "score", {0, -420}, {1000, 240}, "^1", 200, UiKit::Colors::kWhite),
+        UiKit::kTop);
     game->texts.score->SetData(0);
     // The shadow is made first so it is drawn under the text.
-    game->texts.timeShadow = UiKit::Anchored(
-        UiKit::MakeText(scene, root, "time.shadow", {0, -575 - 60 * (big - 1)}, {900, 70 * big}, "BEST ^1",
-                        static_cast<int>(50 * big), {0.16f, 0.04f, 0.3f, 0.6f}),
+    game->texts.timeShadow = UiKit::Anchored(UiKit::MakeText(scene, root, "time.shadow", {0, -575}, {900, 70},
+                                                             "BEST ^1", 50, {0.16f, 0.04f, 0.3f, 0.6f}),
+                                             UiKit::kTop);
+    game->texts.time = UiKit::Anchored(
+        UiKit::MakeText(scene, root, "time", {0, -570}, {900, 70}, "BEST ^1", 50, {1, 1, 1, 0.9f}),
         UiKit::kTop);
-    game->texts.time =
-        UiKit::Anchored(UiKit::MakeText(scene, root, "time", {0, -570 - 60 * (big - 1)}, {900, 70 * big},
-                                        "BEST ^1", static_cast<int>(50 * big), {1, 1, 1, 0.9f}),
-                        UiKit::kTop);
+    game->ApplyTextSize();
 
     UiKit::ButtonStyle style;
     style.face = UiKit::Colors::kPurple;
@@ -48,7 +44,30 @@ Game* Game::Build(engine::Scene& scene, engine::GameObject* parent) {
     return game;
 }
 
+void Game::ApplyTextSize() {
+    textLook_ = Accessibility::Generation();
+    // Larger type when asked for; the band below the top holds it.
+    const float big = Accessibility::LargeText() ? Accessibility::kLargeText : 1.0f;
+    auto size = [](Text* t, engine::Vec2 at, engine::Vec2 box, int font) {
+        if (!t || !t->gameObject) return;
+        if (auto* rt = t->gameObject->GetComponent<engine::RectTransform>()) {
+            rt->anchoredPosition = at;
+            rt->sizeDelta = box;
+        }
+        if (auto* ui = t->gameObject->GetComponent<engine::UIText>()) ui->fontSize = font;
+    };
+    size(texts.score, {0, -420}, {1000, 240 * big}, static_cast<int>(200 * big));
+    size(texts.timeShadow, {0, -575 - 60 * (big - 1)}, {900, 70 * big}, static_cast<int>(50 * big));
+    size(texts.time, {0, -570 - 60 * (big - 1)}, {900, 70 * big}, static_cast<int>(50 * big));
+}
+
+void Game::Update() {
+    Screen::Update();
+    if (textLook_ != Accessibility::Generation()) ApplyTextSize();
+}
+
 bool Game::CustomShow() {
+    if (textLook_ != Accessibility::Generation()) ApplyTextSize();
     if (Text* score = texts.score) {
         score->Create(true);
         score->StopTweens(false);

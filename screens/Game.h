@@ -46,8 +46,12 @@ public:
     void OnApplicationFocus(bool focused) override;
     // Pauses a playing run on behalf of `source` and opens the pause popup.
     void PauseRun(const char* source);
+    // The score and its companions in normal or large type, as the switch stands.
+    void ApplyTextSize();
+    void Update() override;  // follows the large-text switch
 
 private:
+    uint32_t textLook_ = 0;
     void SetBest(int32_t best);
     int32_t shownBest_ = -1;
 };

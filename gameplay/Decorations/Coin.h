@@ -15,4 +15,10 @@ public:
     static Coin* Build(engine::Scene& scene, engine::GameObject* parent);
     void OnCreate() override;   // starts the bob and the spin
     void OnDestroy() override;  // detaches from the plate
+    void ApplyLook() override;  // the colour, and the spin stops or starts with reduced motion
+
+private:
+    static constexpr const char* kSpinName = "coin.spin";
+    void Spin();
+    bool spinning_ = false;
 };

@@ -15,9 +15,9 @@ ColorChanger* ColorChanger::Build(engine::Scene& scene, engine::GameObject* pare
     for (int i = 0; i < 4; ++i) {
         const float s = 0.8f - 0.14f * static_cast<float>(i);
         // High contrast: one light colour; the stacked rings are the shape that tells it apart.
-        AddMesh(scene, go, "Ring", engine::MeshKind::CYLINDER, {0, 0.08f + 0.12f * static_cast<float>(i), 0},
-                {s, 0.08f, s},
-                Accessibility::HighContrast() ? Accessibility::HighContrastPalette().changer : rings[i]);
+        c->AddTint(AddMesh(scene, go, "Ring", engine::MeshKind::CYLINDER,
+                           {0, 0.08f + 0.12f * static_cast<float>(i), 0}, {s, 0.08f, s}, rings[i]),
+                   rings[i], Accessibility::HighContrastPalette().changer);
     }
     AddMesh(scene, go, "Glow", engine::MeshKind::SPHERE, {0, 0.35f, 0}, {1.0f, 0.8f, 1.0f}, {1, 1, 1, 0.25f},
             {0, 0, 0}, true);

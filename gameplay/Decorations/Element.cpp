@@ -1,11 +1,30 @@
 #include "gameplay/Decorations/Element.h"
 
 #include "application/Controller.h"
+#include "framework/Accessibility.h"
 #include "framework/Pool.h"
 #include "gameplay/Character.h"
 
 void Element::Update() {
+    RefreshLook();
     CleanUp();
+}
+
+void Element::RefreshLook() {
+    if (look_ == Accessibility::Generation()) return;
+    look_ = Accessibility::Generation();
+    ApplyLook();
+}
+
+void Element::ApplyLook() {
+    const bool contrast = Accessibility::HighContrast();
+    for (const Tint& t : tints_)
+        if (t.part) t.part->material.color = contrast ? t.contrast : t.plain;
+}
+
+void Element::AddTint(engine::MeshRenderer* part, engine::Color plain, engine::Color contrast) {
+    tints_.push_back({part, plain, contrast});
+    if (part) part->material.color = Accessibility::HighContrast() ? contrast : plain;
 }
 
 bool Element::BallZ(const Controller* c, float& z) {

@@ -1,6 +1,9 @@
 #pragma once
 // Base of every pooled track object (plates, pickups, spikes, effects): during a run it sends
 // itself back to its pool once it has fallen far enough behind the ball.
+#include <cstdint>
+#include <vector>
+
 #include "engine/Components.h"
 #include "engine/Scene.h"
 #include "engine/Types.h"
@@ -11,12 +14,20 @@ public:
     // How far behind the ball (along z, world units) an element may fall before it goes back.
     static constexpr float kCleanupDistance = 20.0f;
 
-    void OnCreate() override {}
+    void OnCreate() override { RefreshLook(); }
     void OnDestroy() override {}
     void OnBecameInvisible() override {}
     void OnBecameVisible() override {}
-    void Update() override;  // clean-up behind the ball
+    void Update() override;  // the look, then the clean-up behind the ball
     virtual void UpdateColor() {}
+
+    // Brings the look in line with the accessibility switches when they changed since it was last
+    // applied: on every spawn and every frame, so a switch shows on the next frame drawn.
+    void RefreshLook();
+    // Sets each part added with AddTint to its plain or its high-contrast colour.
+    virtual void ApplyLook();
+    // A part whose colour follows the high-contrast switch.
+    void AddTint(engine::MeshRenderer* part, engine::Color plain, engine::Color contrast);
 
     // Returns the element to its pool when the application is in GAME and the element's world z
     // is more than kCleanupDistance behind the ball's; true when it did.
@@ -32,4 +43,12 @@ public:
                                          bool glow = false);
     // Returns the object to its pool's own object, out of the plate it sat on.
     void Detach();
+
+private:
+    struct Tint {
+        engine::MeshRenderer* part;
+        engine::Color plain, contrast;
+    };
+    std::vector<Tint> tints_;
+    uint32_t look_ = 0;
 };

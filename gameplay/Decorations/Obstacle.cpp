@@ -12,13 +12,13 @@ Obstacle* Obstacle::Build(engine::Scene& scene, engine::GameObject* parent) {
     trigger->center = {0, 0.45f, 0};
     trigger->size = {0.6f, 0.9f, 0.6f};
     // A stepped pyramid, each step turned against the one below, with a red tip.
-    const engine::Color dark = Accessibility::HighContrast() ? Accessibility::HighContrastPalette().spike
-                                                             : engine::Color{0.16f, 0.16f, 0.22f, 1};
+    constexpr engine::Color kDark{0.16f, 0.16f, 0.22f, 1};
     const float steps[][2] = {{0.72f, 0.09f}, {0.54f, 0.27f}, {0.38f, 0.45f}, {0.22f, 0.63f}};
     for (int i = 0; i < 4; ++i) {
         const float s = steps[i][0];
-        AddMesh(scene, go, "Step", engine::MeshKind::CUBE, {0, steps[i][1], 0}, {s, 0.18f, s}, dark,
-                {0, 45.0f * static_cast<float>(i % 2), 0});
+        o->AddTint(AddMesh(scene, go, "Step", engine::MeshKind::CUBE, {0, steps[i][1], 0}, {s, 0.18f, s},
+                           kDark, {0, 45.0f * static_cast<float>(i % 2), 0}),
+                   kDark, Accessibility::HighContrastPalette().spike);
     }
     AddMesh(scene, go, "Tip", engine::MeshKind::CUBE, {0, 0.8f, 0}, {0.1f, 0.16f, 0.1f},
             {1.0f, 0.25f, 0.3f, 1}, {0, 45, 0});

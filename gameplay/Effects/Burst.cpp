@@ -13,7 +13,6 @@ Burst* Burst::Build(engine::Scene& scene, engine::GameObject* parent, const char
                     int count) {
     engine::GameObject* go = scene.CreateObject(name, parent);
     auto* b = go->AddComponent<Burst>();
-    color = Accessibility::Dimmed(color);  // bursts are bright flashes of their own
     b->startColor = color;
     b->endColor = {color.r, color.g, color.b, 0};
     b->burstCount = count;
@@ -55,6 +54,8 @@ void Burst::Update() {
 
     const engine::Vec3 g = engine::Physics::gravity * gravityModifier;
     const float keep = std::max(0.0f, 1.0f - drag * dt);
+    // Bursts are bright flashes of their own: faint under reduced flashing, from the next frame on.
+    const float dim = Accessibility::ReducedFlashing() ? Accessibility::kDim : 1.0f;
     for (int i = 0; i < alive;) {
         Particle& p = particles[static_cast<size_t>(i)];
         p.life += dt;
@@ -66,7 +67,7 @@ void Burst::Update() {
         p.velocity *= keep;
         p.position += p.velocity * dt;
         const float t = p.life / p.maxLife;
-        p.color.a = startColor.a + (endColor.a - startColor.a) * t;
+        p.color.a = (startColor.a + (endColor.a - startColor.a) * t) * dim;
         p.size = p.startSize * (1 + (endSizeFactor - 1) * t);
         ++i;
     }

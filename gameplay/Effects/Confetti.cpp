@@ -1,18 +1,15 @@
 #include "gameplay/Effects/Confetti.h"
 
-#include "framework/Accessibility.h"
-
 namespace Effects {
 
 void Confetti::SetPalette(Burst* b) {
     b->palette = {engine::Color{1.0f, 0.32f, 0.42f, 1}, engine::Color{1.0f, 0.8f, 0.2f, 1},
                   engine::Color{0.3f, 0.85f, 0.45f, 1}, engine::Color{0.3f, 0.62f, 1.0f, 1},
                   engine::Color{0.75f, 0.45f, 1.0f, 1}, engine::Color{1.0f, 0.55f, 0.2f, 1}};
-    for (engine::Color& c : b->palette) c = Accessibility::Dimmed(c);
     b->paletteCount = 6;
     b->additive = false;
-    b->endSizeFactor = 1;  // paper keeps its size and only fades at the end of its life
-    b->startColor = Accessibility::Dimmed(engine::Color::White());
+    b->endSizeFactor = 1;                    // paper keeps its size and only fades at the end of its life
+    b->startColor = engine::Color::White();  // the burst dims it under reduced flashing
     b->endColor = {1, 1, 1, 0};
 }
 
