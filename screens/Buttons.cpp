@@ -98,12 +98,11 @@ void Switch::OnPointerClick() {
 // ---- Social ---------------------------------------------------------------------------------
 
 Social* Social::Build(engine::Scene& scene, engine::GameObject* parent, const std::string& name,
-                      engine::Vec2 position, const std::string& label, engine::Color face,
+                      engine::Vec2 position, const std::string& icon, engine::Color face,
                       const std::string& index) {
     UiKit::ButtonStyle style;
     style.face = face;
-    style.fontSize = 64;
-    auto* social = UiKit::MakeButtonAs<Social>(scene, parent, name, position, {170, 170}, label, "", style);
+    auto* social = UiKit::MakeButtonAs<Social>(scene, parent, name, position, {170, 170}, "", icon, style);
     engine::GameObject* go = social->gameObject;
     social->index = index;
 

@@ -38,7 +38,8 @@ private:
     bool toggling_ = false;
 };
 
-// Opens its network page (the click handlers); the first tap on each network pays 50 gems.
+// Opens its network page (the click handlers); the first tap on each network pays 50 gems. Its
+// face shows the network's drawn icon ("UI/<icon>").
 class Social : public Button {
 public:
     static constexpr int32_t kReward = 50;
@@ -51,7 +52,7 @@ public:
     void OnPointerClick() override;
 
     static Social* Build(engine::Scene& scene, engine::GameObject* parent, const std::string& name,
-                         engine::Vec2 position, const std::string& label, engine::Color face,
+                         engine::Vec2 position, const std::string& icon, engine::Color face,
                          const std::string& index);
 };
 

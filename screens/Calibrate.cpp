@@ -72,10 +72,8 @@ std::vector<uint8_t> Calibrate::ClickTrack(double period, int periods) {
 }
 
 Calibrate* Calibrate::Build(engine::Scene& scene, engine::GameObject* parent) {
-    engine::GameObject* root =
-        UiKit::MakeRect(scene, parent, "Calibrate", {0, 0}, engine::DesignResolution());
-    UiKit::Stretch(root);
-    auto* self = root->AddComponent<Calibrate>();
+    auto* self = UiKit::MakeFullScreen<Calibrate>(scene, parent, "Calibrate");
+    engine::GameObject* root = self->gameObject;
 
     // The tap surface: the whole popup, under its buttons; never a focus stop.
     engine::GameObject* surface = UiKit::MakeRect(scene, root, "surface", {0, 0}, engine::DesignResolution());
@@ -86,9 +84,10 @@ Calibrate* Calibrate::Build(engine::Scene& scene, engine::GameObject* parent) {
     surface->AddComponent<engine::Selectable>()->focusable = false;
     self->buttons.tap->pointerDown.push_back([self] { self->OnTap(); });
 
-    self->texts.title = UiKit::Anchored(UiKit::MakeText(scene, root, "title", {0, -230}, {1000, 160},
-                                                        "CALIBRATION", 110, UiKit::Colors::kWhite),
-                                        UiKit::kTop);
+    const UiKit::TitleBar bar = UiKit::MakeTitleBar(
+        scene, root, "CALIBRATION", [self] { self->OnClose(); }, true, 88);
+    self->texts.title = bar.title;
+    self->buttons.close = bar.close;
     self->texts.hint =
         UiKit::Anchored(UiKit::MakeText(scene, root, "hint", {0, -390}, {1000, 200},
                                         "TAP ON EVERY CLICK\nYOU HEAR", 62, UiKit::Colors::kGold),
@@ -109,13 +108,6 @@ Calibrate* Calibrate::Build(engine::Scene& scene, engine::GameObject* parent) {
     retry.fontSize = 70;
     self->buttons.retry = UiKit::MakeButton(scene, root, "retry", {0, -490}, {600, 150}, "RETRY", "", retry);
     self->buttons.retry->pointerClick.push_back([self] { self->OnRetry(); });
-    UiKit::ButtonStyle close;
-    close.face = UiKit::Colors::kGrey;
-    close.iconSize = 64;
-    self->buttons.close =
-        UiKit::Anchored(UiKit::MakeButton(scene, root, "close", {110, -110}, {120, 120}, "", "close", close),
-                        UiKit::kTopLeft);
-    self->buttons.close->pointerClick.push_back([self] { self->OnClose(); });
 
     auto clip = engine::AudioClip::FromBytes(ClickTrack(::Calibration::kPeriod, kPeriods), "metronome");
     engine::GameObject* clickGo = scene.CreateObject("Metronome", root);

@@ -28,16 +28,10 @@ constexpr float kCardScale = 0.62f;
 }  // namespace
 
 Capture* Capture::Build(engine::Scene& scene, engine::GameObject* parent) {
-    engine::GameObject* root = UiKit::MakeRect(scene, parent, "Capture", {0, 0}, engine::DesignResolution());
-    UiKit::Stretch(root);
-    auto* capture = root->AddComponent<Capture>();
-
-    Node* bg = UiKit::MakeNode(scene, root, "background", {0, 0}, engine::DesignResolution());
-    UiKit::Stretch(bg->gameObject);
-    auto* swallow = bg->gameObject->AddComponent<engine::Image>();
-    swallow->color = {0, 0, 0, 0.01f};
-    swallow->raycastTarget = true;
-    capture->background = bg;
+    auto* capture = UiKit::MakeFullScreen<Capture>(scene, parent, "Capture");
+    engine::GameObject* root = capture->gameObject;
+    // All but clear: the environment's own shade dims the scene; this only takes the presses.
+    capture->background = UiKit::MakeBackdrop(scene, root, {0, 0, 0, 0.01f});
 
     capture->decoration1 = UiKit::MakeNode(scene, root, "decoration1", {-360, 640}, {220, 220});
     capture->decoration2 = UiKit::MakeNode(scene, root, "decoration2", {380, -560}, {180, 180});

@@ -136,11 +136,11 @@ Finish* Finish::Build(engine::Scene& scene, engine::GameObject* parent) {
     b.share = OfferFace(scene, group, "share", "SHARE", "", UiKit::Colors::kBlue);
     b.share->pointerClick.push_back([finish] { finish->OnShare(); });
 
-    b.facebook = Square(scene, group, "facebook", "f", "", UiKit::Colors::kFacebook, {-750, -150});
+    b.facebook = Square(scene, group, "facebook", "", "facebook", UiKit::Colors::kFacebook, {-750, -150});
     b.facebook->pointerClick.push_back([finish] { finish->OnFacebook(); });
-    b.twitter = Square(scene, group, "twitter", "t", "", UiKit::Colors::kTwitter, {750, -150});
+    b.twitter = Square(scene, group, "twitter", "", "twitter", UiKit::Colors::kTwitter, {750, -150});
     b.twitter->pointerClick.push_back([finish] { finish->OnTwitter(); });
-    b.instagram = Square(scene, group, "instagram", "ig", "", UiKit::Colors::kInstagram, {750, -150});
+    b.instagram = Square(scene, group, "instagram", "", "instagram", UiKit::Colors::kInstagram, {750, -150});
     b.instagram->pointerClick.push_back([finish] { finish->OnInstagram(); });
     b.store = Square(scene, group, "store", "", "store", UiKit::Colors::kBlue, {-750, -340});
     b.store->pointerClick.push_back([finish] { finish->OnStore(0); });

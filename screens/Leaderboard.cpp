@@ -24,17 +24,9 @@ constexpr engine::Color kBestColor{1, 185.0f / 255.0f, 0, 0.9f};
 }  // namespace
 
 Leaderboard* Leaderboard::Build(engine::Scene& scene, engine::GameObject* parent) {
-    engine::GameObject* root =
-        UiKit::MakeRect(scene, parent, "Leaderboard", {0, 0}, engine::DesignResolution());
-    UiKit::Stretch(root);
-    auto* view = root->AddComponent<Leaderboard>();
-
-    Node* bg = UiKit::MakeNode(scene, root, "background", {0, 0}, engine::DesignResolution());
-    UiKit::Stretch(bg->gameObject);
-    auto* dim = bg->gameObject->AddComponent<engine::Image>();
-    dim->color = {0.02f, 0.02f, 0.06f, 0.85f};
-    dim->raycastTarget = true;
-    view->background = bg;
+    auto* view = UiKit::MakeFullScreen<Leaderboard>(scene, parent, "Leaderboard");
+    view->background = UiKit::MakeBackdrop(scene, view->gameObject, {0.02f, 0.02f, 0.06f, 0.85f});
+    engine::GameObject* root = view->gameObject;
 
     Node* dialog = UiKit::MakePanel(scene, root, "dialog", {0, 0}, {940, 1500}, UiKit::Colors::kPanel);
     view->dialog = dialog;

@@ -25,11 +25,11 @@ namespace {
 constexpr engine::Color kBadgeRed{1, 0, 0, 1};
 
 Button* SocialButton(engine::Scene& scene, engine::GameObject* parent, const char* name, engine::Vec2 pos,
-                     const char* label, engine::Color face) {
+                     engine::Color face) {
     UiKit::ButtonStyle style;
     style.face = face;
-    style.fontSize = 56;
-    Button* b = UiKit::MakeButton(scene, parent, name, pos, {130, 130}, label, "", style);
+    // The network's drawn icon, named as the button.
+    Button* b = UiKit::MakeButton(scene, parent, name, pos, {130, 130}, "", name, style);
     b->autocreate = true;
     return b;
 }
@@ -97,12 +97,11 @@ Menu* Menu::Build(engine::Scene& scene, engine::GameObject* parent) {
     UiKit::MakeText(scene, update->gameObject, "mark", {0, 0}, {64, 64}, "!", 50, kWhite)->autocreate = true;
     menu->update = update;
 
-    menu->facebookButton = SocialButton(scene, root, "facebook", {-200, -730}, "f", UiKit::Colors::kFacebook);
+    menu->facebookButton = SocialButton(scene, root, "facebook", {-200, -730}, UiKit::Colors::kFacebook);
     menu->facebookButton->pointerClick.push_back([menu] { menu->OnFacebook(); });
-    menu->twitterButton = SocialButton(scene, root, "twitter", {0, -730}, "t", UiKit::Colors::kTwitter);
+    menu->twitterButton = SocialButton(scene, root, "twitter", {0, -730}, UiKit::Colors::kTwitter);
     menu->twitterButton->pointerClick.push_back([menu] { menu->OnTwitter(); });
-    menu->instagramButton =
-        SocialButton(scene, root, "instagram", {200, -730}, "ig", UiKit::Colors::kInstagram);
+    menu->instagramButton = SocialButton(scene, root, "instagram", {200, -730}, UiKit::Colors::kInstagram);
     menu->instagramButton->pointerClick.push_back([menu] { menu->OnInstagram(); });
 
     // The wheel's entry beside the play button, clear of the title and of the touch band.

@@ -16,6 +16,7 @@
 #include "platform/Media.h"
 #include "platform/RemoteConfig.h"
 #include "screens/Buttons.h"
+#include "screens/Options.h"
 #include "screens/Process.h"
 #include "screens/RateUs.h"
 #include "screens/UiKit.h"
@@ -27,10 +28,9 @@ using engine::Ease;
 using UiKit::Colors::kWhite;
 
 namespace {
-constexpr float kRowWidth = 860;
+constexpr const char* kOptionsLabel = "ACCESSIBILITY & AUDIO";
 constexpr float kListTop = 600;      // centre of the first row, from the screen's centre
 constexpr float kListBottom = -480;  // the lowest a row may sit, above the social buttons
-constexpr float kRowStep = 175;
 constexpr float kSocialY = -640;
 constexpr float kSocialX[] = {-190, 0, 190};
 
@@ -40,17 +40,10 @@ void TraceSwitch(const char* name, bool on) {
 }  // namespace
 
 More* More::Build(engine::Scene& scene, engine::GameObject* parent) {
-    engine::GameObject* root = UiKit::MakeRect(scene, parent, "More", {0, 0}, engine::DesignResolution());
-    UiKit::Stretch(root);
-    auto* more = root->AddComponent<More>();
-
+    auto* more = UiKit::MakeFullScreen<More>(scene, parent, "More");
+    engine::GameObject* root = more->gameObject;
     // Its own dim, which also keeps presses from the scene below.
-    Node* bg = UiKit::MakeNode(scene, root, "background", {0, 0}, engine::DesignResolution());
-    UiKit::Stretch(bg->gameObject);
-    auto* dim = bg->gameObject->AddComponent<engine::Image>();
-    dim->color = {0.07f, 0.05f, 0.16f, 0.98f};
-    dim->raycastTarget = true;
-    more->background = bg;
+    more->background = UiKit::MakeBackdrop(scene, root, {0.07f, 0.05f, 0.16f, 0.98f});
 
     // Soft shapes behind the list.
     more->decoration1 = UiKit::MakeNode(scene, root, "decoration1", {-420, 700}, {260, 260});
@@ -66,42 +59,39 @@ More* More::Build(engine::Scene& scene, engine::GameObject* parent) {
         img->raycastTarget = false;
     }
 
-    more->texts.title = UiKit::Anchored(
-        UiKit::MakeText(scene, root, "title", {0, -170}, {800, 160}, "SETTINGS", 110, kWhite), UiKit::kTop);
-    UiKit::ButtonStyle close;
-    close.face = UiKit::Colors::kGrey;
-    close.iconSize = 70;
-    more->buttons.close =
-        UiKit::Anchored(UiKit::MakeButton(scene, root, "close", {-110, -170}, {120, 120}, "", "close", close),
-                        UiKit::kTopRight);
-    more->buttons.close->pointerClick.push_back([more] { more->OnClose(); });
+    more->bar_ = UiKit::MakeTitleBar(scene, root, "SETTINGS", [more] { more->OnClose(); });
+    more->texts.title = more->bar_.title;
+    more->buttons.close = more->bar_.close;
 
-    more->list_ = UiKit::MakeRect(scene, root, "rows", {0, 0}, engine::DesignResolution());
+    more->list.Attach(UiKit::MakeRect(scene, root, "rows", {0, 0}, engine::DesignResolution()), kListTop,
+                      kListBottom);
     more->buttons.sound = more->AddSwitchRow(
         scene, "sound", "SOUND", [] { return Sound::IsEnabled(); }, [more] { more->OnSound(); });
-    more->texts.sound = more->rows.back().label;
+    more->texts.sound = more->list.rows.back().label;
     more->buttons.music = more->AddSwitchRow(
         scene, "music", "MUSIC", [] { return Music::IsEnabled(); }, [more] { more->OnMusic(); });
-    more->texts.music = more->rows.back().label;
+    more->texts.music = more->list.rows.back().label;
     more->buttons.vibration = more->AddSwitchRow(
         scene, "vibration", "VIBRATION", [] { return Vibration::GetState() == Vibration::State::ENABLE; },
         [more] { more->OnVibration(); }, [] { return Vibration::Support(); });
-    more->texts.vibration = more->rows.back().label;
+    more->texts.vibration = more->list.rows.back().label;
     more->buttons.services = more->AddButtonRow(scene, "services", "LEADERBOARD", "crown",
                                                 UiKit::Colors::kBlue, [more] { more->OnServices(); });
     more->buttons.rate = more->AddButtonRow(scene, "rate", "RATE US", "star", UiKit::Colors::kPink,
                                             [more] { more->OnRate(); });
+    more->buttons.options = more->list.AddButton(
+        scene, "options", kOptionsLabel, "access", UiKit::Colors::kPurple, [more] { more->OnOptions(); }, 48);
 
     more->follow = UiKit::MakeText(scene, root, "follow", {0, kSocialY + 175}, {800, 70}, "FOLLOW US", 46,
                                    {1, 1, 1, 0.7f});
-    more->buttons.facebook = ::Buttons::Social::Build(scene, root, "facebook", {kSocialX[0], kSocialY}, "f",
-                                                      UiKit::Colors::kFacebook, kFacebookKey);
+    more->buttons.facebook = ::Buttons::Social::Build(scene, root, "facebook", {kSocialX[0], kSocialY},
+                                                      "facebook", UiKit::Colors::kFacebook, kFacebookKey);
     more->buttons.facebook->pointerClick.push_back([more] { more->OnFacebook(); });
-    more->buttons.twitter = ::Buttons::Social::Build(scene, root, "twitter", {kSocialX[1], kSocialY}, "t",
-                                                     UiKit::Colors::kTwitter, kTwitterKey);
+    more->buttons.twitter = ::Buttons::Social::Build(scene, root, "twitter", {kSocialX[1], kSocialY},
+                                                     "twitter", UiKit::Colors::kTwitter, kTwitterKey);
     more->buttons.twitter->pointerClick.push_back([more] { more->OnTwitter(); });
     more->buttons.instagram = ::Buttons::Social::Build(scene, root, "instagram", {kSocialX[2], kSocialY},
-                                                       "ig", UiKit::Colors::kInstagram, kInstagramKey);
+                                                       "instagram", UiKit::Colors::kInstagram, kInstagramKey);
     more->buttons.instagram->pointerClick.push_back([more] { more->OnInstagram(); });
 
     UiKit::ButtonStyle link;
@@ -112,56 +102,21 @@ More* More::Build(engine::Scene& scene, engine::GameObject* parent) {
         UiKit::MakeButton(scene, root, "privacy", {0, 130}, {520, 90}, "PRIVACY POLICY", "", link),
         UiKit::kBottom);
     more->buttons.privacy->pointerClick.push_back([more] { more->OnPrivacyPolicy(); });
+
+    // The second page lies over this screen, under the popups it may open (rating, calibration).
+    more->options = Popups::Options::Build(scene, parent);
     return more;
 }
 
 ::Buttons::Switch* More::AddSwitchRow(engine::Scene& scene, const std::string& name, const std::string& label,
                                       std::function<bool()> isOn, engine::Action onToggle,
                                       std::function<bool()> available) {
-    Row row;
-    row.node =
-        UiKit::MakePanel(scene, list_, name + ".row", {0, 0}, {kRowWidth, 150}, {1, 1, 1, 0.1f}, true, false);
-    row.label = UiKit::MakeText(scene, row.node->gameObject, name + ".label", {-150, 0}, {500, 110}, label,
-                                64, kWhite, engine::TextAlign::LEFT);
-    row.label->autocreate = true;
-    row.toggle = ::Buttons::Switch::Build(scene, row.node->gameObject, name, {kRowWidth * 0.5f - 150, 0});
-    row.toggle->autocreate = true;
-    row.toggle->pointerClick.push_back(std::move(onToggle));
-    row.isOn = std::move(isOn);
-    row.available = std::move(available);
-    rows.push_back(std::move(row));
-    return rows.back().toggle;
+    return list.AddSwitch(scene, name, label, std::move(isOn), std::move(onToggle), std::move(available));
 }
 
 Button* More::AddButtonRow(engine::Scene& scene, const std::string& name, const std::string& label,
                            const std::string& icon, engine::Color face, engine::Action onClick) {
-    Row row;
-    UiKit::ButtonStyle style;
-    style.face = face;
-    style.fontSize = 60;
-    style.iconSize = 84;
-    row.button = UiKit::MakeButton(scene, list_, name, {0, 0}, {kRowWidth, 150}, label, icon, style);
-    row.button->pointerClick.push_back(std::move(onClick));
-    row.node = row.button;
-    rows.push_back(std::move(row));
-    return rows.back().button;
-}
-
-void More::Layout() {
-    int shown = 0;
-    for (const Row& r : rows)
-        if (!r.available || r.available()) ++shown;
-    const float step = shown > 1 ? std::min(kRowStep, (kListTop - kListBottom) / float(shown - 1)) : kRowStep;
-    int i = 0;
-    for (Row& r : rows) {
-        if (r.available && !r.available()) {
-            r.node->Destroy(true);
-            continue;
-        }
-        const float y = kListTop - step * float(i);
-        UiKit::Entrance(r.node, {0, y - 100}, 0.05f * float(i), {0, 100});
-        ++i;
-    }
+    return list.AddButton(scene, name, label, icon, face, std::move(onClick));
 }
 
 bool More::CustomShow() {
@@ -179,9 +134,8 @@ bool More::CustomShow() {
         if (d)
             UiKit::Entrance(d, {Node_Position::GetPositionX(d), Node_Position::GetPositionY(d)}, 0.2f,
                             {0, 0});
-    UiKit::Entrance(texts.title, {0, -70}, 0, {0, -100});
-    UiKit::Entrance(buttons.close, {-110, -70}, 0, {0, -100});
-    Layout();
+    UiKit::EnterTitleBar(bar_);
+    list.Enter();
     const float delays[] = {0, 0.1f, 0.2f};
     int k = 0;
     for (::Buttons::Social* s : {buttons.facebook, buttons.twitter, buttons.instagram}) {
@@ -199,21 +153,16 @@ bool More::CustomShow() {
 }
 
 void More::UpdateButtons() {
-    for (Row& r : rows) {
-        if (!r.toggle) continue;
-        if (r.available && !r.available()) continue;
-        r.toggle->SetState(r.isOn && r.isOn() ? ::Buttons::Switch::State::ENABLE
-                                              : ::Buttons::Switch::State::DISABLE);
-    }
+    list.UpdateSwitches();
     if (buttons.rate && !buttons.rate->IsCreated()) buttons.rate->Create(true);
 }
 
 bool More::CustomHide() {
     if (closing_) return true;
     closing_ = true;
-    UiKit::Exit(texts.title, 0, {0, 100});
-    UiKit::Exit(buttons.close, 0, {0, 100});
-    for (Row& r : rows) UiKit::Exit(r.node, 0, {0, -100});
+    UiKit::ExitTitleBar(bar_);
+    list.Exit();
+    if (options) options->Hide();
     for (Node* s : {static_cast<Node*>(buttons.facebook), static_cast<Node*>(buttons.twitter),
                     static_cast<Node*>(buttons.instagram), static_cast<Node*>(buttons.privacy),
                     static_cast<Node*>(follow)})
@@ -293,6 +242,14 @@ void More::OnRate() {
 
 void More::OnPrivacyPolicy() {
     Media::OpenAddress(RemoteConfig::Parameters::GetString(kPrivacyKey, ""));
+}
+
+void More::OnOptions() {
+    if (!options) {
+        UiKit::Refuse(buttons.options);
+        return;
+    }
+    options->Show();
 }
 
 void More::OnClose() {

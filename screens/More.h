@@ -1,8 +1,8 @@
 #pragma once
 // The settings screen (state MORE): the sound, music and vibration switches, the leaderboard, the
-// rating and the privacy policy, and the game's own social pages (each pays gems once). Rows are
-// laid out top to bottom in the order they are added; other parts add their own with
-// AddSwitchRow / AddButtonRow while the scene is built.
+// rating and the privacy policy, the way to the accessibility and audio page, and the game's own
+// social pages (each pays gems once). Rows are laid out top to bottom in the order they are added;
+// other parts add their own with AddSwitchRow / AddButtonRow while the scene is built.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -11,6 +11,8 @@
 #include "engine/Function.h"
 #include "engine/Scene.h"
 #include "framework/ScreensScreen.h"
+#include "screens/SettingsRows.h"
+#include "screens/UiKit.h"
 
 class Button;
 class Text;
@@ -18,6 +20,9 @@ namespace Buttons {
 class Switch;
 class Social;
 }  // namespace Buttons
+namespace Popups {
+class Options;
+}  // namespace Popups
 
 namespace Screens {
 
@@ -30,6 +35,7 @@ public:
         Button* services = nullptr;
         Button* rate = nullptr;
         Button* privacy = nullptr;
+        Button* options = nullptr;  // opens the accessibility and audio page
         Button* close = nullptr;
         ::Buttons::Switch* sound = nullptr;
         ::Buttons::Switch* music = nullptr;
@@ -41,15 +47,7 @@ public:
         Text* music = nullptr;
         Text* vibration = nullptr;
     };
-    // One line of the list: a label with a switch, or a wide button.
-    struct Row {
-        Node* node = nullptr;
-        Text* label = nullptr;
-        ::Buttons::Switch* toggle = nullptr;
-        Button* button = nullptr;
-        std::function<bool()> isOn;       // switch rows: the setting's state
-        std::function<bool()> available;  // absent rows are not shown (no rumble, no vibration row)
-    };
+    using Row = SettingsRows::Row;
 
     static constexpr const char* kFacebookKey = "social.facebook";
     static constexpr const char* kTwitterKey = "social.twitter";
@@ -62,9 +60,10 @@ public:
     Node* decoration2 = nullptr;
     Node* decoration3 = nullptr;
     Node* background = nullptr;
-    Node* application = nullptr;  // cross-promotion element; absent until it lands
-    Text* follow = nullptr;       // the social buttons' caption
-    std::vector<Row> rows;
+    Node* application = nullptr;         // cross-promotion element; absent until it lands
+    Text* follow = nullptr;              // the social buttons' caption
+    Popups::Options* options = nullptr;  // the accessibility and audio page, over this screen
+    SettingsRows list;
 
     static More* Build(engine::Scene& scene, engine::GameObject* parent);
 
@@ -89,11 +88,11 @@ public:
     void OnSound();
     void OnMusic();
     void OnVibration();
+    void OnOptions();
     void OnClose();
 
 private:
-    void Layout();
-    engine::GameObject* list_ = nullptr;
+    UiKit::TitleBar bar_;
     bool closing_ = false;
 };
 

@@ -31,16 +31,9 @@ void TraceRate(int32_t stars, bool review, const char* to) {
 }  // namespace
 
 RateUs* RateUs::Build(engine::Scene& scene, engine::GameObject* parent) {
-    engine::GameObject* root = UiKit::MakeRect(scene, parent, "RateUs", {0, 0}, engine::DesignResolution());
-    UiKit::Stretch(root);
-    auto* rate = root->AddComponent<RateUs>();
-
-    Node* bg = UiKit::MakeNode(scene, root, "background", {0, 0}, engine::DesignResolution());
-    UiKit::Stretch(bg->gameObject);
-    auto* dim = bg->gameObject->AddComponent<engine::Image>();
-    dim->color = {0.02f, 0.02f, 0.06f, 1};
-    dim->raycastTarget = true;  // nothing below takes presses while it is up
-    rate->background = bg;
+    auto* rate = UiKit::MakeFullScreen<RateUs>(scene, parent, "RateUs");
+    engine::GameObject* root = rate->gameObject;
+    rate->background = UiKit::MakeBackdrop(scene, root, {0.02f, 0.02f, 0.06f, 1});
 
     Node* dialog =
         UiKit::MakePanel(scene, root, "dialog", {0, 0}, {kDialogWidth, kDialogHeight}, UiKit::Colors::kPanel);

@@ -133,6 +133,15 @@ Node* MakeNode(engine::Scene& scene, GameObject* parent, const std::string& name
     return go->AddComponent<Node>();
 }
 
+Node* MakeBackdrop(engine::Scene& scene, GameObject* root, engine::Color dim) {
+    Node* bg = MakeNode(scene, root, "background", {0, 0}, engine::DesignResolution());
+    Stretch(bg->gameObject);
+    auto* image = bg->gameObject->AddComponent<engine::Image>();
+    image->color = dim;
+    image->raycastTarget = true;
+    return bg;
+}
+
 Node* MakePanel(engine::Scene& scene, GameObject* parent, const std::string& name, Vec2 position, Vec2 size,
                 engine::Color color, bool rounded, bool shadow) {
     Node* node = MakeNode(scene, parent, name, position, size);
@@ -203,6 +212,41 @@ void DressButton(Button* button) {
 Button* MakeButton(engine::Scene& scene, GameObject* parent, const std::string& name, Vec2 position,
                    Vec2 size, const std::string& label, const std::string& icon, const ButtonStyle& style) {
     return MakeButtonAs<Button>(scene, parent, name, position, size, label, icon, style);
+}
+
+namespace {
+constexpr float kCloseX = 110, kCloseSize = 120;
+Vec2 ClosePlace(bool closeLeft) {
+    return {closeLeft ? kCloseX : -kCloseX, kTitleY};
+}
+}  // namespace
+
+TitleBar MakeTitleBar(engine::Scene& scene, GameObject* root, const std::string& title,
+                      engine::Action onClose, bool closeLeft, int fontSize) {
+    TitleBar bar;
+    bar.title = Anchored(
+        MakeText(scene, root, "title", {0, kTitleY}, {800, 160}, title, fontSize, Colors::kWhite), kTop);
+    // A page title reads in the display face at any size.
+    if (auto* ui = bar.title->gameObject->GetComponent<engine::UIText>()) ui->display = true;
+    ButtonStyle style;
+    style.face = Colors::kGrey;
+    style.iconSize = 70;
+    bar.close = Anchored(
+        MakeButton(scene, root, "close", ClosePlace(closeLeft), {kCloseSize, kCloseSize}, "", "close", style),
+        closeLeft ? kTopLeft : kTopRight);
+    if (onClose) bar.close->pointerClick.push_back(std::move(onClose));
+    return bar;
+}
+
+void EnterTitleBar(const TitleBar& bar, bool closeLeft) {
+    Entrance(bar.title, {0, kTitleY + 100}, 0, {0, -100});
+    const Vec2 c = ClosePlace(closeLeft);
+    Entrance(bar.close, {c.x, c.y + 100}, 0, {0, -100});
+}
+
+void ExitTitleBar(const TitleBar& bar) {
+    Exit(bar.title, 0, {0, 100});
+    Exit(bar.close, 0, {0, 100});
 }
 
 Text* ButtonLabel(Button* button) {

@@ -89,6 +89,13 @@ Node* MakePanel(engine::Scene& scene, engine::GameObject* parent, const std::str
 Node* MakeNode(engine::Scene& scene, engine::GameObject* parent, const std::string& name,
                engine::Vec2 position, engine::Vec2 size);
 
+// A full-screen root rectangle for a screen or popup, holding the behaviour `T`.
+template <class T>
+T* MakeFullScreen(engine::Scene& scene, engine::GameObject* parent, const std::string& name);
+// Its "background": a dim over the whole screen that also takes the presses meant for whatever
+// lies below, so nothing behind a screen or popup reacts while it is up.
+Node* MakeBackdrop(engine::Scene& scene, engine::GameObject* root, engine::Color dim);
+
 struct ButtonStyle {
     engine::Color face = Colors::kGreen;
     engine::Color labelColor = Colors::kWhite;
@@ -117,6 +124,20 @@ B* MakeButtonAs(engine::Scene& scene, engine::GameObject* parent, const std::str
     DressButton(button);
     return button;
 }
+
+// The heading of a full-screen page: its title at the top and a round close button in a top
+// corner (the right one unless `closeLeft`), both anchored to the top so they stay clear of the
+// rows at any window shape. `onClose` runs when the close button is clicked.
+struct TitleBar {
+    Text* title = nullptr;
+    Button* close = nullptr;
+};
+constexpr float kTitleY = -170;  // centre of a page title, from the top
+TitleBar MakeTitleBar(engine::Scene& scene, engine::GameObject* root, const std::string& title,
+                      engine::Action onClose, bool closeLeft = false, int fontSize = 110);
+// Their entrance (slide down into place) and exit (slide up).
+void EnterTitleBar(const TitleBar& bar, bool closeLeft = false);
+void ExitTitleBar(const TitleBar& bar);
 
 // The label Text of a button made by MakeButton, or null.
 Text* ButtonLabel(Button* button);
@@ -155,5 +176,12 @@ void FitIconRow(engine::GameObject* icon, engine::GameObject* text, engine::Game
 
 // Makes a node come up live at its start (for elements that are always on with their parent).
 void SetLive(Node* node);
+
+template <class T>
+T* MakeFullScreen(engine::Scene& scene, engine::GameObject* parent, const std::string& name) {
+    engine::GameObject* root = MakeRect(scene, parent, name, {0, 0}, engine::DesignResolution());
+    Stretch(root);
+    return root->AddComponent<T>();
+}
 
 }  // namespace UiKit

@@ -113,6 +113,39 @@ float Glyph(const std::string& name, V2 p) {
                                Segment(p, {-0.5f, 0}, {0.5f, -0.55f}, 0.08f));
         return std::min(dots, lines);
     }
+    // The social networks, drawn from plain shapes in the game's own hand: a lowercase f, a
+    // small bird, a camera outline.
+    if (name == "facebook") {
+        float stem = Box(p, {0.02f, -0.26f}, {0.15f, 0.66f});
+        float hook = Arc(p, {0.36f, 0.4f}, 0.34f, 0.22f * kPi, kPi, 0.15f);
+        float bar = Box(p, {0.04f, 0.06f}, {0.4f, 0.12f}, 0.03f);
+        return std::min({stem, hook, bar});
+    }
+    if (name == "twitter") {
+        float body = Ellipse(p, {-0.02f, -0.12f}, {0.56f, 0.36f}, -0.35f);
+        float head = Circle(p, {0.4f, 0.3f}, 0.25f);
+        float beak = Polygon(p, {{0.56f, 0.45f}, {0.9f, 0.5f}, {0.62f, 0.24f}});
+        float wing = Ellipse(p, {-0.32f, 0.2f}, {0.46f, 0.17f}, 0.75f);
+        float tail = Polygon(p, {{-0.42f, -0.22f}, {-0.92f, -0.02f}, {-0.62f, -0.5f}});
+        float eye = Circle(p, {0.45f, 0.35f}, 0.06f);
+        return std::max(std::min({body, head, beak, wing, tail}), -eye);
+    }
+    if (name == "instagram") {
+        float frame = std::max(Box(p, {0, 0}, {0.76f, 0.76f}, 0.26f), -Box(p, {0, 0}, {0.6f, 0.6f}, 0.14f));
+        float lens = Ring(p, {0, 0}, 0.3f, 0.085f);
+        float dot = Circle(p, {0.4f, 0.4f}, 0.085f);
+        return std::min({frame, lens, dot});
+    }
+    // Accessibility: a figure with open arms in a ring.
+    if (name == "access") {
+        float ring = Ring(p, {0, 0}, 0.82f, 0.07f);
+        float head = Circle(p, {0, 0.46f}, 0.13f);
+        float arms = Segment(p, {-0.48f, 0.2f}, {0.48f, 0.2f}, 0.075f);
+        float body = Segment(p, {0, 0.2f}, {0, -0.14f}, 0.09f);
+        float legs = std::min(Segment(p, {0, -0.14f}, {-0.27f, -0.56f}, 0.08f),
+                              Segment(p, {0, -0.14f}, {0.27f, -0.56f}, 0.08f));
+        return std::min({ring, head, arms, body, legs});
+    }
     return Circle(p, {0, 0}, 0.6f);
 }
 
@@ -120,8 +153,9 @@ float Glyph(const std::string& name, V2 p) {
 
 const std::vector<std::string>& IconNames() {
     static const std::vector<std::string> kNames = {
-        "gem",   "star",  "play",  "pause", "home",  "restart", "video",  "close", "settings",
-        "store", "wheel", "crown", "music", "check", "lock",    "camera", "share"};
+        "gem",   "star",     "play",  "pause",    "home",    "restart",   "video",
+        "close", "settings", "store", "wheel",    "crown",   "music",     "check",
+        "lock",  "camera",   "share", "facebook", "twitter", "instagram", "access"};
     return kNames;
 }
 

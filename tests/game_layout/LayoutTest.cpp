@@ -19,9 +19,12 @@
 #include "scene/Autoplay.h"
 #include "scene/GameHarness.h"
 #include "screens/AdCard.h"
+#include "screens/Calibrate.h"
 #include "screens/Finish.h"
 #include "screens/Game.h"
 #include "screens/Menu.h"
+#include "screens/More.h"
+#include "screens/Options.h"
 #include "screens/Pause.h"
 #include "screens/Process.h"
 #include "screens/Revive.h"
@@ -199,6 +202,44 @@ TEST_P(Layout, LoadingMenuGamePauseReviveAndFinish) {
     }
     game.RunSeconds(2.5);
     CheckLayout(CanvasOf(c->screens.finish->gameObject), Name("finish"));
+}
+
+// The label and the icon of every button under `root` stay on the button's face (a badge on its
+// corner may stick out).
+void CheckButtonFaces(const engine::GameObject* root, const std::string& what) {
+    std::vector<Item> items;
+    Collect(root, 1, false, items);
+    for (const Item& b : items) {
+        if (!b.button) continue;
+        std::vector<Item> inner;
+        for (const engine::Transform* t : b.go->transform.children)
+            if (t->gameObject->name == "label" || t->gameObject->name == "icon")
+                Collect(t->gameObject, 1, false, inner);
+        for (const Item& i : inner) {
+            if (i.button) continue;
+            EXPECT_TRUE(Inside(i.r, b.r)) << what << ": " << Show(i) << " spills off " << Show(b);
+        }
+    }
+}
+
+TEST_P(Layout, SettingsScreenAndItsAccessibilityPage) {
+    Boot();
+    ASSERT_TRUE(game.RunUntilState(State::MENU, 15));
+    game.RunSeconds(1);
+    TapButton(game, c->screens.menu->moreButton);
+    ASSERT_TRUE(game.RunUntilState(State::MORE, 2));
+    game.RunSeconds(1.5);
+    auto* more = dynamic_cast<Screens::More*>(c->screens.more);
+    ASSERT_NE(more, nullptr);
+    CheckLayout(more->gameObject, Name("settings"));
+    CheckButtonFaces(more->gameObject, Name("settings"));
+    TapButton(game, more->buttons.options);
+    game.RunSeconds(1.5);
+    CheckLayout(more->options->gameObject, Name("accessibility and audio page"));
+    CheckButtonFaces(more->options->gameObject, Name("accessibility and audio page"));
+    TapButton(game, more->options->buttons.calibrate);
+    game.RunSeconds(1);
+    CheckLayout(c->popups.calibrate->gameObject, Name("calibration"));
 }
 
 std::string SizeName(const ::testing::TestParamInfo<Size>& size) {
