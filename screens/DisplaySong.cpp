@@ -39,7 +39,7 @@ void DisplaySong::OnCreate() {
 
 void DisplaySong::OnUpdateData() {
     if (!controller) return;
-    if (controller->environment) controller->environment->UpdateIndexes();
+    if (updateIndexes && controller->environment) controller->environment->UpdateIndexes();
     if (!text || !controller->controllers.songs) return;
     const std::string& title = controller->controllers.songs->GetCurrentLevel().title;
     text->SetValue(title);

@@ -15,6 +15,10 @@ public:
     Text* text = nullptr;
     engine::Image* icon = nullptr;
     int fontSize = 56;
+    // Whether a refresh first brings the environment's item indexes up to date. The waiting
+    // overlay comes up in the middle of flows that compare those indexes (the store closing with
+    // another song), so there it only reads the title.
+    bool updateIndexes = true;
 
     // A display at `position` under `parent` (anchored at its centre).
     // With `onTap`, the whole display is a button (the menu's way to the songs tab).

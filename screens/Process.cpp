@@ -19,6 +19,7 @@
 #include "platform/Services.h"
 #include "platform/Settings.h"
 #include "platform/Share.h"
+#include "screens/DisplaySong.h"
 #include "screens/ScreenServices.h"
 
 namespace Popups {
@@ -96,6 +97,10 @@ Process* Process::Build(engine::Scene& scene, engine::GameObject* parent) {
     ui->fontSize = 110;
     ui->color = {1, 1, 1, 1};
     process->texts.process = label->AddComponent<Text>();
+
+    // Below the panel, the song that is loading (the title shows from the DOWNLOAD and LOADING flows).
+    process->displaySong = DisplaySong::Build(scene, panel, {0, -400}, 56);
+    process->displaySong->updateIndexes = false;
 
     // The loading card at start-up says what is loading.
     engine::GameObject* title = scene.CreateObject("Name", root);
@@ -276,7 +281,11 @@ void Process::Show(Type type, ActionPath action, int32_t id, const std::string& 
     }
     song = id;
     textWanted_ = true;
-    if (states.create && !hiding_) ShowProgressText(true);
+    songWanted_ = true;
+    if (states.create && !hiding_) {
+        ShowProgressText(true);
+        ShowSong(true);
+    }
     Show();
     // Loading a song: the card says what is loading.
     if (texts.name) texts.name->gameObject->SetActive(type == Type::LOADING);
@@ -361,11 +370,13 @@ void Process::Enter(bool dim) {
         Sequence(decoration);
     }
     ShowProgressText(textWanted_);
+    ShowSong(songWanted_);
 }
 
 bool Process::CustomHide() {
     hiding_ = true;
     textWanted_ = false;
+    songWanted_ = false;
     if (background) {
         background->StopTweens(false);
         Fade(background, 0.2f, 0);
@@ -390,6 +401,7 @@ bool Process::CustomHide() {
 
 void Process::OnRemoved() {
     if (texts.name) texts.name->gameObject->SetActive(false);
+    ShowSong(false);
     hiding_ = false;
     Destroy(true);
     Ad::Display(Ad::Type::BANNER);
@@ -414,6 +426,14 @@ void Process::ShowProgressText(bool on) {
         texts.process->Create(true);
     else
         texts.process->Destroy(true);
+}
+
+void Process::ShowSong(bool on) {
+    if (!displaySong) return;
+    if (on)
+        displaySong->Create(true);  // refreshes the title to the song in use
+    else
+        displaySong->Destroy(true);
 }
 
 void Process::Update() {

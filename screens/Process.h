@@ -1,7 +1,7 @@
 #pragma once
 // The shared waiting overlay: a spinner on a rounded panel over a dimmed background, with a big
-// progress text while a song downloads. Besides plain Show/Hide it runs small flows that end
-// in a callback to their caller (packaged song, song download; the others come later).
+// progress text and the song's title while a song loads or downloads. Besides plain Show/Hide it runs small
+// flows that end in a callback to their caller (packaged song, song download; the others come later).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,6 +13,7 @@
 
 class Text;
 class Controller;
+class DisplaySong;
 
 namespace Popups {
 
@@ -40,8 +41,9 @@ public:
     Node* decoration = nullptr;  // spinner
     Node* panel = nullptr;
     Texts texts;
-    int32_t song = 0;       // id of the song of the last DOWNLOAD or LOADING
-    bool isLoaded = false;  // shown once already (the first show does not dim)
+    DisplaySong* displaySong = nullptr;  // the song that loads or downloads, below the panel
+    int32_t song = 0;                    // id of the song of the last DOWNLOAD or LOADING
+    bool isLoaded = false;               // shown once already (the first show does not dim)
 
     static Process* Build(engine::Scene& scene, engine::GameObject* parent);
 
@@ -87,9 +89,11 @@ private:
     void ShowShare(ActionState action);
     void Enter(bool dim);
     void ShowProgressText(bool on);
+    void ShowSong(bool on);
     void OnRemoved();
     bool hiding_ = false;
     bool textWanted_ = false;  // the progress text belongs on screen
+    bool songWanted_ = false;  // a song loads: its title belongs on screen
     bool reshow_ = false;      // shown again once the running exit ends
     engine::Action reshowAction_;
     std::vector<engine::Action> moreHides_;  // hide actions asked for during the exit
