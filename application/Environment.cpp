@@ -511,6 +511,7 @@ void Environment::OnComplete() {
         OnCompleteProcess();
     };
     if (c->screens.game) {
+        c->screens.game->OnComplete();
         c->screens.game->Hide(4.0f, step);
         return;
     }

@@ -41,6 +41,25 @@ Game* Game::Build(engine::Scene& scene, engine::GameObject* parent) {
                         UiKit::kTopLeft);
     game->buttons.pause->autocreate = true;
     game->buttons.pause->pointerClick.push_back([game] { game->OnPauseButton(); });
+
+    Node* banner =
+        UiKit::Anchored(UiKit::MakeNode(scene, root, "complete", {0, kBannerY}, {1000, 300}), UiKit::kTop);
+    game->complete.banner = banner;
+    // Each line over a dark copy of itself, so it reads over bright plates and sky.
+    auto line = [&](const char* name, float y, int size, const std::string& templ, engine::Color color) {
+        Text* shadow = UiKit::MakeText(scene, banner->gameObject, std::string(name) + ".shadow", {0, y - 8},
+                                       {1000, size * 1.3f}, templ, size, {0.16f, 0.04f, 0.3f, 0.55f});
+        shadow->autocreate = true;
+        Text* text =
+            UiKit::MakeText(scene, banner->gameObject, name, {0, y}, {1000, size * 1.3f}, templ, size, color);
+        text->autocreate = true;
+        return std::make_pair(text, shadow);
+    };
+    auto level = line("level", 55, 150, "LEVEL ^1", UiKit::Colors::kGold);
+    auto word = line("word", -80, 84, "COMPLETE!", UiKit::Colors::kWhite);
+    game->complete.level = level.first;
+    game->complete.word = word.first;
+    game->levelShadow_ = level.second;
     return game;
 }
 
@@ -95,8 +114,27 @@ void Game::OnHide() {
     Screen::OnHide();
     if (texts.time) texts.time->Destroy(true);
     if (texts.timeShadow) texts.timeShadow->Destroy(true);
+    if (complete.banner) complete.banner->Destroy(true);
     if (controller && controller->counter && controller->counter->displayLevelProgress)
         controller->counter->displayLevelProgress->Hide();
+}
+
+void Game::OnComplete() {
+    Node* banner = complete.banner;
+    if (!banner) return;
+    // The level the counter has just finished, numbered from 1 as the progress bar numbers it.
+    const int32_t level = controller && controller->counter ? controller->counter->values.level + 1 : 1;
+    for (Text* t : {complete.level, levelShadow_})
+        if (t) t->SetData(level);
+    banner->Create(true);
+    banner->StopTweens(false);
+    Node_Color::SetFade(banner, 0);
+    Node_Scale::SetScale(banner, 0.4f);
+    Scale(banner, 0.45f, 1).SetEase(engine::Ease::OutBack);
+    Sequence(banner);
+    Fade(banner, 0.2f, 1);
+    Sequence(banner);
+    Spawn(banner);
 }
 
 void Game::OnTimeStart() {

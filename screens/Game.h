@@ -1,6 +1,7 @@
 #pragma once
 // The game screen: the running score (and a timed-run text) during a run, with the pause control
-// in the top-left corner that pauses the controller and opens the pause popup.
+// in the top-left corner that pauses the controller and opens the pause popup; a completed level
+// says so in a banner below the notices, which leaves with the screen.
 #include <cstdint>
 
 #include "engine/Scene.h"
@@ -21,9 +22,19 @@ public:
     struct Buttons {
         Button* pause = nullptr;  // the pause control
     };
+    // "LEVEL n" over "COMPLETE!", low on the screen over the near plates: the ball's jump goes
+    // up from the last plate, the praise words sit beside it and the notices and HUD above.
+    struct Complete {
+        Node* banner = nullptr;
+        Text* level = nullptr;
+        Text* word = nullptr;
+    };
 
     Texts texts;
     Buttons buttons;
+    Complete complete;
+
+    static constexpr float kBannerY = -1480;  // from the top edge
 
     static Game* Build(engine::Scene& scene, engine::GameObject* parent);
 
@@ -38,6 +49,8 @@ public:
     // The run score; the best score on `texts.time` once it changes (the run may beat it).
     void UpdateData();
     void OnLose() {}
+    // The level just completed pops in; it stays until the screen hides.
+    void OnComplete();
     // The pause control: pause the controller and open the pause popup.
     void OnPauseButton();
     // A run whose window is minimised or loses the focus pauses as if the control were pressed;
@@ -54,6 +67,7 @@ private:
     uint32_t textLook_ = 0;
     void SetBest(int32_t best);
     int32_t shownBest_ = -1;
+    Text* levelShadow_ = nullptr;
 };
 
 }  // namespace Screens
