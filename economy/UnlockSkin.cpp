@@ -16,6 +16,10 @@ namespace Popups {
 
 using engine::Ease;
 
+namespace {
+constexpr float kDescY = -660;  // from the top edge
+}  // namespace
+
 UnlockSkin* UnlockSkin::Build(engine::Scene& scene, engine::GameObject* parent) {
     engine::GameObject* root =
         UiKit::MakeRect(scene, parent, "UnlockSkin", {0, 0}, engine::DesignResolution());
@@ -26,7 +30,7 @@ UnlockSkin* UnlockSkin::Build(engine::Scene& scene, engine::GameObject* parent) 
         UiKit::MakeText(scene, root, "title", {0, -300}, {1000, 200}, "", 110, UiKit::Colors::kWhite),
         UiKit::kTop);
     popup->texts.desc = UiKit::Anchored(
-        UiKit::MakeText(scene, root, "desc", {0, -660}, {1000, 120}, "", 56, UiKit::Colors::kWhite),
+        UiKit::MakeText(scene, root, "desc", {0, kDescY}, {1000, 120}, "", 56, UiKit::Colors::kWhite),
         UiKit::kTop);
     popup->element = UiKit::MakeNode(scene, root, "element", {0, -20}, {3.2f, 3.2f});
     UiKit::MakeImage(scene, popup->element->gameObject, "shadow", {0, -0.2f}, {3.2f, 3.2f}, {0, 0, 0, 0.35f},
@@ -131,6 +135,7 @@ void UnlockSkin::Present() {
         d->SetValue(DescText());
         d->Create(true);
         d->StopTweens(false);
+        Node_Position::SetPosition(d, 0, kDescY);  // the last exit moved it off the top
         Node_Color::SetFade(d, 0);
         Fade(d, 0.6f, 1).SetEase(Ease::OutElastic, 0, UiKit::kElasticPeriod);
         Sequence(d);

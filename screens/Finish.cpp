@@ -43,6 +43,13 @@ constexpr int32_t kVideoReward = 50;
 constexpr int32_t kShareReward = 150;
 // The wide buttons leave a clear gap to the square ones beside them (centred 350 out).
 constexpr float kWideWidth = 480;
+// The side buttons end this far from the middle, so their elastic overshoot stops short of the
+// wide buttons between them.
+constexpr float kSideX = 370;
+constexpr float kSideRun = 300;  // from just beyond the side edge
+// The present and the camera drop in from above the top edge and end this far below it, so the
+// present's overshoot clears the plate card under it.
+constexpr float kDropStartY = 200;
 constexpr float kSquareSize = 140;
 
 Button* OfferFace(engine::Scene& scene, engine::GameObject* root, const char* name, const char* label,
@@ -87,7 +94,7 @@ Finish* Finish::Build(engine::Scene& scene, engine::GameObject* parent) {
     if (auto* rt = finish->score->gameObject->GetComponent<engine::RectTransform>()) rt->pivot = {0.5f, 0};
 
     finish->buttons.present =
-        UiKit::Anchored(::Buttons::Present::Build(scene, root, {120, 180}), UiKit::kTopLeft);
+        UiKit::Anchored(::Buttons::Present::Build(scene, root, {120, kDropStartY}), UiKit::kTopLeft);
     // On the left below the present and the plate-progression card, beside the scores.
     finish->application =
         UiKit::Anchored(DisplayApplication::Build(scene, root, {130, -560}), UiKit::kTopLeft);
@@ -95,8 +102,8 @@ Finish* Finish::Build(engine::Scene& scene, engine::GameObject* parent) {
     missions->finish = finish;
     finish->missions = missions;
     finish->capture =
-        UiKit::Anchored(UiKit::MakeButton(scene, root, "capture", {290, 180}, {150, 150}, "", "camera",
-                                          {UiKit::Colors::kBlue, kWhite, 60, true, 96}),
+        UiKit::Anchored(UiKit::MakeButton(scene, root, "capture", {290, kDropStartY}, {150, 150}, "",
+                                          "camera", {UiKit::Colors::kBlue, kWhite, 60, true, 96}),
                         UiKit::kTopLeft);
     finish->capture->pointerClick.push_back([finish] { finish->OnCapture(); });
 
@@ -226,9 +233,15 @@ bool Finish::CustomShow() {
         // Stopped first: the panel's creation starts its own skip offer.
         missions->StopTweens(false);
         missions->Create(true);
-        Node_Position::SetPosition(missions, 0, -550);
+        // It rises the last stretch into place as it fades in: rising from the bottom edge it
+        // would sweep across the restart and offer buttons.
+        Node_Position::SetPosition(missions, 0, -160);
+        Node_Color::SetFade(missions, 0);
         Delay(missions, 0.5f);
         Move(missions, 0.6f, 0, -60, 0).SetEase(Ease::OutElastic, 0, UiKit::kElasticPeriod);
+        Sequence(missions);
+        Delay(missions, 0.5f);
+        Fade(missions, 0.6f, 1).SetEase(Ease::OutElastic, 0, UiKit::kElasticPeriod);
         Sequence(missions);
     }
 
@@ -260,13 +273,14 @@ bool Finish::CustomShow() {
     if (auto* wheel = dynamic_cast<::Buttons::Wheel*>(buttons.wheel)) wheel->controller = c;
     if (auto* app = dynamic_cast<DisplayApplication*>(application)) {
         app->controller = c;
-        if (app->Pick()) UiKit::Entrance(app, {130, -460}, 0.5f, {0, -100});
+        // Rising into place under the plate card, never across it.
+        if (app->Pick()) UiKit::Entrance(app, {130, -660}, 0.5f, {0, 100});
     }
     if (Button* present = buttons.present) {
         present->Create(true);
         present->StopTweens(false);
         Node_Color::SetFade(present, 1);
-        Node_Position::SetPosition(present, 120, 180);
+        Node_Position::SetPosition(present, 120, kDropStartY);
         present->EnableInteractions();
         Delay(present, 1);
         MoveBy(present, 0.8f, 0, -300).SetEase(Ease::OutElastic, 0, UiKit::kElasticPeriod);
@@ -276,23 +290,27 @@ bool Finish::CustomShow() {
         cam->Create(true);
         cam->StopTweens(false);
         Node_Color::SetFade(cam, 1);
-        Node_Position::SetPosition(cam, 290, 180);
+        Node_Position::SetPosition(cam, 290, kDropStartY);
         cam->EnableInteractions();
         Delay(cam, 1.1f);
         MoveBy(cam, 0.8f, 0, -300).SetEase(Ease::OutElastic, 0, UiKit::kElasticPeriod);
         Sequence(cam);
     }
 
+    // The restart and the offer above it rise side by side, the same way at the same time, so
+    // neither's overshoot reaches the other.
     UiKit::Entrance(buttons.restart, {0, -450}, 0, {0, 100});
     shownOffer = ChooseOffer(GatherOfferInputs());
-    UiKit::Entrance(OfferButton(shownOffer), {0, -350}, 0.1f, {0, 200});
+    UiKit::Entrance(OfferButton(shownOffer), {0, -250}, 0, {0, 100});
 
-    UiKit::Entrance(buttons.facebook, {-750, -150}, 0.2f, {400, 0});
+    constexpr float kSideStart = kSideX + kSideRun;
+    UiKit::Entrance(buttons.facebook, {-kSideStart, -150}, 0.2f, {kSideRun, 0});
     Button* side = Math::Random(0, 1) == 0 ? buttons.instagram : buttons.twitter;
-    UiKit::Entrance(side, {750, -150}, 0.2f, {-400, 0});
-    UiKit::Entrance(buttons.store, {-750, -340}, 0.3f, {400, 0});
+    UiKit::Entrance(side, {kSideStart, -150}, 0.2f, {-kSideRun, 0});
+    UiKit::Entrance(buttons.store, {-kSideStart, -340}, 0.3f, {kSideRun, 0});
     // Hidden without the settings screen; the registry entry is its switch.
-    if (controller && controller->screens.more) UiKit::Entrance(buttons.more, {750, -340}, 0.4f, {-400, 0});
+    if (controller && controller->screens.more)
+        UiKit::Entrance(buttons.more, {kSideStart, -340}, 0.4f, {-kSideRun, 0});
 
     const bool complete = c && c->counter && c->counter->values.levelProgress.complete;
     if (texts.buttonRestart) texts.buttonRestart->SetText(std::string(complete ? kNextLevel : kRestart));

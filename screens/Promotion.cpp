@@ -222,7 +222,7 @@ void Promotion::OnComplete() {
     ::Finish(this, [this] {
         if (!board) return;
         board->StopTweens(false);
-        MoveBy(board, 0.6f, 0, 120).SetEase(Ease::OutElastic, 0, UiKit::kElasticPeriod);
+        MoveBy(board, 0.6f, 0, kBoardLift).SetEase(Ease::OutElastic, 0, UiKit::kElasticPeriod);
         Sequence(board);
     });
     Delay(this, 0.25f);

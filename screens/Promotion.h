@@ -54,6 +54,9 @@ namespace Screens {
 class Promotion : public Screen {
 public:
     static constexpr int32_t kDays = 7;
+    // How far the board rises once the day is claimed: with the elastic overshoot its top row
+    // stays below the count-down.
+    static constexpr float kBoardLift = 40;
 
     Button* close = nullptr;
     std::array<DisplayPromotionElement*, kDays> elements{};

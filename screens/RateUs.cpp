@@ -39,9 +39,9 @@ RateUs* RateUs::Build(engine::Scene& scene, engine::GameObject* parent) {
         UiKit::MakePanel(scene, root, "dialog", {0, 0}, {kDialogWidth, kDialogHeight}, UiKit::Colors::kPanel);
     rate->dialog = dialog;
     engine::GameObject* d = dialog->gameObject;
-    UiKit::MakeText(scene, d, "title", {0, 460}, {840, 120}, "ENJOYING TAPPORI?", 72, kWhite)->autocreate =
+    UiKit::MakeText(scene, d, "title", {0, 435}, {840, 120}, "ENJOYING TAPPORI?", 72, kWhite)->autocreate =
         true;
-    UiKit::MakeText(scene, d, "hint", {0, 350}, {840, 80}, "TAP A STAR TO RATE US", 44, {1, 1, 1, 0.7f})
+    UiKit::MakeText(scene, d, "hint", {0, 345}, {840, 80}, "TAP A STAR TO RATE US", 44, {1, 1, 1, 0.7f})
         ->autocreate = true;
 
     for (int i = 0; i < 5; ++i) {
