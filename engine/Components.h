@@ -96,8 +96,10 @@ Vec2 DesignResolution();
 void SetDesignResolution(Vec2 size);
 
 // UI layout in design-resolution units.
-class RectTransform : public Component {
+class RectTransform final : public Component {
 public:
+    static constexpr Kind kKind = Kind::RECT_TRANSFORM;
+    RectTransform() : Component(kKind) {}
     Vec2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};
     Vec2 anchoredPosition{0, 0};
@@ -110,27 +112,37 @@ public:
     Rect WorldRect() const;
 };
 
-class Canvas : public Component {
+class Canvas final : public Component {
 public:
+    static constexpr Kind kKind = Kind::CANVAS;
+    Canvas() : Component(kKind) {}
     Vec2 referenceResolution = DesignResolution();
     int sortingOrder = 0;
 };
 
 // Clips the drawing and the hit testing of its subtree to its own rectangle (scrolling lists).
 // The clip is the rectangle's axis-aligned bounds; nested masks intersect.
-class RectMask : public Component {};
+class RectMask final : public Component {
+public:
+    static constexpr Kind kKind = Kind::RECT_MASK;
+    RectMask() : Component(kKind) {}
+};
 
 // Group alpha (and hit-test switch) for a whole UI subtree.
-class CanvasGroup : public Component {
+class CanvasGroup final : public Component {
 public:
+    static constexpr Kind kKind = Kind::CANVAS_GROUP;
+    CanvasGroup() : Component(kKind) {}
     float alpha = 1;
     bool blocksRaycasts = true;
 };
 
 enum class FillMethod : int32_t { HORIZONTAL, VERTICAL, RADIAL360 };
 
-class Image : public Component {
+class Image final : public Component {
 public:
+    static constexpr Kind kKind = Kind::IMAGE;
+    Image() : Component(kKind) {}
     Texture* sprite = nullptr;  // none draws a plain rectangle
     Color color = Color::White();
     bool filled = false;
@@ -154,8 +166,10 @@ public:
 };
 
 // The interactable switch of a UI button part (what hit testing and "make interactable" use).
-class Selectable : public Component {
+class Selectable final : public Component {
 public:
+    static constexpr Kind kKind = Kind::SELECTABLE;
+    Selectable() : Component(kKind) {}
     bool interactable = true;
     bool focusable = true;  // keys and pads can move the focus here (not a full-screen surface)
 };

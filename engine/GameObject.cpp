@@ -1,22 +1,46 @@
 #include "engine/GameObject.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/Scene.h"
 
 namespace engine {
 
-Mat4 Transform::WorldMatrix() const {
-    Mat4 local = LocalMatrix();
-    return parent ? parent->WorldMatrix() * local : local;
+namespace {
+uint64_t gWorldStamp = 0;
+
+// Bit for bit: a value written back unchanged keeps the matrix, any other write rebuilds it.
+bool Same(const Vec3& a, const Vec3& b) {
+    static_assert(sizeof(Vec3) == 3 * sizeof(float));
+    return std::memcmp(&a, &b, sizeof(Vec3)) == 0;
+}
+}  // namespace
+
+const Mat4& Transform::World() const {
+    const Mat4* parentWorld = parent ? &parent->World() : nullptr;
+    const uint64_t parentStamp = parent ? parent->worldStamp_ : 0;
+    if (worldStamp_ != 0 && worldParent_ == parent && worldParentStamp_ == parentStamp &&
+        Same(worldFrom_[0], localPosition) && Same(worldFrom_[1], localEulerAngles) &&
+        Same(worldFrom_[2], localScale))
+        return world_;
+    const Mat4 local = LocalMatrix();
+    world_ = parentWorld ? *parentWorld * local : local;
+    worldFrom_[0] = localPosition;
+    worldFrom_[1] = localEulerAngles;
+    worldFrom_[2] = localScale;
+    worldParent_ = parent;
+    worldParentStamp_ = parentStamp;
+    worldStamp_ = ++gWorldStamp;
+    return world_;
 }
 
 Vec3 Transform::Position() const {
-    return parent ? parent->WorldMatrix().TransformPoint(localPosition) : localPosition;
+    return parent ? parent->World().TransformPoint(localPosition) : localPosition;
 }
 
 void Transform::SetPosition(Vec3 world) {
-    localPosition = parent ? parent->WorldMatrix().Inverse().TransformPoint(world) : world;
+    localPosition = parent ? parent->World().Inverse().TransformPoint(world) : world;
 }
 
 Vec3 Transform::LossyScale() const {
@@ -32,7 +56,7 @@ Vec3 Transform::EulerAngles() const {
 }
 
 Vec3 Transform::Forward() const {
-    return WorldMatrix().TransformDirection({0, 0, 1}).Normalized();
+    return World().TransformDirection({0, 0, 1}).Normalized();
 }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
@@ -85,9 +109,11 @@ void GameObject::RefreshHierarchyActive() {
     bool now = activeSelf_ && (!p || p->activeInHierarchy_);
     if (now != activeInHierarchy_) {
         activeInHierarchy_ = now;
+        // The lifecycle lists first, for every behaviour here, before any hook can act.
+        if (scene) scene->ActiveChanged(*this, now);
         // Children first on disable would mirror nothing in particular; parents first reads naturally.
         for (auto& c : components_) {
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+            if (Behaviour* b = AsBehaviour(c.get())) {
                 if (!b->enabled || !b->awoken) continue;
                 if (now)
                     b->OnEnable();

@@ -1,6 +1,7 @@
 #pragma once
 // Scene objects: a GameObject has a name, tag, layer, active flag, a transform with a parent and
 // children, and typed components. Behaviours receive the lifecycle calls the game is written for.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -27,7 +28,11 @@ public:
     std::vector<Transform*> children;
 
     Mat4 LocalMatrix() const { return Mat4::TRS(localPosition, localEulerAngles, localScale); }
-    Mat4 WorldMatrix() const;
+    Mat4 WorldMatrix() const { return World(); }
+    // The world matrix, kept between calls: rebuilt only when this transform's local values, its
+    // parent or the parent's world matrix changed since it was made. The local values are public
+    // fields written everywhere, so the check compares them instead of trusting a dirty flag.
+    const Mat4& World() const;
     Vec3 Position() const;  // world position
     void SetPosition(Vec3 world);
     Vec3 LossyScale() const;
@@ -35,13 +40,35 @@ public:
     // Reparents; when worldPositionStays is true the world position and scale are kept.
     void SetParent(Transform* newParent, bool worldPositionStays = true);
     Vec3 Forward() const;
+
+private:
+    mutable Mat4 world_;
+    mutable Vec3 worldFrom_[3] = {};  // the local position, rotation and scale world_ was made from
+    mutable const Transform* worldParent_ = nullptr;
+    mutable uint64_t worldParentStamp_ = 0;
+    mutable uint64_t worldStamp_ = 0;  // 0 until made; then new for every rebuild
 };
 
 class Component {
 public:
+    // What the hot walks (lifecycle lists, UI hit test) need to know of a component without a
+    // dynamic_cast or a type-name compare. The UI parts are final classes, so a kind is exact.
+    enum class Kind : uint8_t {
+        OTHER,
+        BEHAVIOUR,
+        RECT_TRANSFORM,
+        CANVAS,
+        CANVAS_GROUP,
+        IMAGE,
+        SELECTABLE,
+        RECT_MASK
+    };
+    Component() = default;
+    explicit Component(Kind k) : kind(k) {}
     virtual ~Component() = default;
     GameObject* gameObject = nullptr;
     bool enabled = true;
+    const Kind kind = Kind::OTHER;
     Transform& transform() const;
     bool IsActiveAndEnabled() const;
 };
@@ -49,11 +76,11 @@ public:
 // Anything with lifecycle calls. Every hook is empty by default.
 class Behaviour : public Component {
 public:
+    Behaviour() : Component(Kind::BEHAVIOUR) {}
     virtual void Awake() {}  // creation hook: once, when the object comes into existence
-    virtual void Start() {}  // once, before the first frame the object is active
-    virtual void Update() {}
-    virtual void LateUpdate() {}
-    virtual void FixedUpdate() {}
+    // Start (once, before the first frame the object is active), Update, LateUpdate and
+    // FixedUpdate are declared below: overrides may be public, but only the scene calls the
+    // defaults, so an override can never chain up into them.
     virtual void OnEnable() {}
     virtual void OnDisable() {}
     virtual void OnBecameVisible() {}
@@ -73,7 +100,23 @@ public:
 
     bool awoken = false;
     bool started = false;
+
+private:
+    friend class Scene;
+    // The per-frame hooks. An empty default notes that it ran, so the scene drops this behaviour
+    // from that hook's list and never calls it for nothing again.
+    enum : uint8_t { kUpdate = 1, kLateUpdate = 2, kFixedUpdate = 4 };
+    virtual void Start() {}
+    virtual void Update() { emptyHooks_ |= kUpdate; }
+    virtual void LateUpdate() { emptyHooks_ |= kLateUpdate; }
+    virtual void FixedUpdate() { emptyHooks_ |= kFixedUpdate; }
+    uint8_t emptyHooks_ = 0;
+    uint32_t sceneOrder_ = 0;  // registration order in its scene, which the passes keep
 };
+
+inline Behaviour* AsBehaviour(Component* c) {
+    return c && c->kind == Component::Kind::BEHAVIOUR ? static_cast<Behaviour*>(c) : nullptr;
+}
 
 class GameObject {
 public:
@@ -102,8 +145,13 @@ public:
     }
     template <class T>
     T* GetComponent() const {
-        for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if constexpr (std::is_final_v<T> && requires { T::kKind; }) {
+            for (auto& c : components_)
+                if (c->kind == T::kKind) return static_cast<T*>(c.get());
+        } else {
+            for (auto& c : components_)
+                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        }
         return nullptr;
     }
     template <class T>

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <typeinfo>
 #include <vector>
 
 #include "engine/Components.h"
@@ -123,7 +122,7 @@ struct Hit {
 
 bool HandlesPointer(const GameObject& go) {
     for (auto& c : go.Components()) {
-        auto* b = dynamic_cast<Behaviour*>(c.get());
+        Behaviour* b = AsBehaviour(c.get());
         if (b && b->enabled && b->awoken && b->HandlesPointer()) return true;
     }
     return false;
@@ -143,25 +142,33 @@ bool Visit(GameObject& go, const RectFrame& parent, float parentAlpha, Vec2 p, H
     bool masks = false;
     for (auto& c : go.Components()) {
         Component* comp = c.get();
-        // Exact types: the UI parts are leaf classes, and a type compare costs a fraction of
-        // a failed dynamic_cast through a deep behaviour (this walk runs on every pointer move).
-        const std::type_info& type = typeid(*comp);
-        if (type == typeid(CanvasGroup)) {
-            auto* g = static_cast<CanvasGroup*>(comp);
-            if (!g->enabled) continue;
-            if (!g->blocksRaycasts) return false;
-            alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
-            if (alpha <= 0.001f) return false;
-        } else if (type == typeid(RectTransform)) {
-            rt = static_cast<RectTransform*>(comp);
-        } else if (type == typeid(Selectable)) {
-            sel = static_cast<Selectable*>(comp);
-        } else if (type == typeid(Image)) {
-            image = static_cast<Image*>(comp);
-        } else if (type == typeid(Canvas)) {
-            isCanvas = true;
-        } else if (type == typeid(RectMask)) {
-            masks = comp->enabled;
+        // The UI parts by their kind: no dynamic_cast through deep behaviours, no type names.
+        switch (comp->kind) {
+            case Component::Kind::CANVAS_GROUP: {
+                auto* g = static_cast<CanvasGroup*>(comp);
+                if (!g->enabled) continue;
+                if (!g->blocksRaycasts) return false;
+                alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
+                if (alpha <= 0.001f) return false;
+                break;
+            }
+            case Component::Kind::RECT_TRANSFORM:
+                rt = static_cast<RectTransform*>(comp);
+                break;
+            case Component::Kind::SELECTABLE:
+                sel = static_cast<Selectable*>(comp);
+                break;
+            case Component::Kind::IMAGE:
+                image = static_cast<Image*>(comp);
+                break;
+            case Component::Kind::CANVAS:
+                isCanvas = true;
+                break;
+            case Component::Kind::RECT_MASK:
+                masks = comp->enabled;
+                break;
+            default:
+                break;
         }
     }
     RectFrame frame = isCanvas ? RectFrame::Canvas() : rt ? parent.Child(*rt) : parent;
@@ -188,6 +195,11 @@ Hit HitTest(Vec2 canvas) {
     return hit;
 }
 
+bool StillOver(GameObject* go, Vec2 canvas) {
+    if (!go || !go->activeInHierarchy() || !go->GetComponent<RectTransform>()) return false;
+    return FrameOf(*go).World().Contains(canvas);
+}
+
 PointerEvent MakeEvent(Vec2 pixels, GameObject* target) {
     return PointerEvent{pixels, Input::ToCanvas(pixels), target};
 }
@@ -197,7 +209,7 @@ void SendTo(GameObject* go, F&& f) {
     if (!go) return;
     const auto& comps = go->Components();
     for (size_t i = 0; i < comps.size() && go->activeInHierarchy(); ++i) {
-        auto* b = dynamic_cast<Behaviour*>(comps[i].get());
+        Behaviour* b = AsBehaviour(comps[i].get());
         if (b && b->enabled && b->awoken && b->HandlesPointer()) f(*b);
     }
 }
@@ -228,6 +240,12 @@ void Process(const Queued& q) {
         return;
     }
     s.position = q.pixels;
+    if (q.type == EventType::POINTER_MOVE && s.held) {
+        // A drag (a run is one long drag) tests only the pressed object's own rectangle, for
+        // its exit and enter; what else lies under the pointer matters at the release.
+        Hover(StillOver(s.pressed, Input::ToCanvas(q.pixels)) ? s.pressed : nullptr, q.pixels);
+        return;
+    }
     Hit hit = HitTest(Input::ToCanvas(q.pixels));
     Hover(hit.target, q.pixels);
     switch (q.type) {

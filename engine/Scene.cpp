@@ -1,5 +1,7 @@
 #include "engine/Scene.h"
 
+#include <algorithm>
+
 namespace engine {
 
 namespace {
@@ -10,11 +12,14 @@ Scene::Scene() {
     gCurrent = this;
     objects_.reserve(1024);
     behaviours_.reserve(1024);
+    for (HookList* list : {&pending_, &updates_, &lateUpdates_, &fixedUpdates_}) list->entries.reserve(1024);
     components_.reserve(4096);
 }
 
 Scene::~Scene() {
     if (gCurrent == this) gCurrent = nullptr;
+    // Destructors may switch objects off; the lists are not kept any more.
+    dying_ = true;
     // Children hold raw parent pointers; drop the links before the objects go.
     for (auto& o : objects_) {
         o->transform.parent = nullptr;
@@ -48,7 +53,7 @@ GameObject* Scene::Instantiate(const Prefab& prefab, GameObject* parent,
 void Scene::AwakeTree(GameObject* root) {
     // Awake runs for the whole tree, active or not: objects come into existence all at once.
     for (auto& c : root->Components()) {
-        if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !b->awoken) {
+        if (Behaviour* b = AsBehaviour(c.get()); b && !b->awoken) {
             b->awoken = true;
             b->Awake();
         }
@@ -69,44 +74,153 @@ void Scene::AwakeAll() {
 
 void Scene::Register(Component* c) {
     components_.push_back(c);
-    if (auto* b = dynamic_cast<Behaviour*>(c)) behaviours_.push_back(b);
+    if (Behaviour* b = AsBehaviour(c)) {
+        b->sceneOrder_ = static_cast<uint32_t>(behaviours_.size());
+        behaviours_.push_back(b);
+        if (b->gameObject && b->gameObject->activeInHierarchy()) Join(b);
+    }
     ++componentsVersion_;
 }
 
-void Scene::RunStarts() {
-    for (size_t i = 0; i < behaviours_.size(); ++i) {
-        Behaviour* b = behaviours_[i];
-        if (!b->started && b->awoken && b->IsActiveAndEnabled()) {
-            b->started = true;
-            b->Start();
+void Scene::HookList::Insert(Behaviour* b) {
+    auto at = std::lower_bound(entries.begin(), entries.end(), b->sceneOrder_,
+                               [](const Entry& e, uint32_t order) { return e.order < order; });
+    if (at != entries.end() && at->behaviour == b) return;
+    entries.insert(at, Entry{b->sceneOrder_, b});
+    ++edits;
+}
+
+void Scene::HookList::Remove(Behaviour* b) {
+    auto at = std::lower_bound(entries.begin(), entries.end(), b->sceneOrder_,
+                               [](const Entry& e, uint32_t order) { return e.order < order; });
+    if (at == entries.end() || at->behaviour != b) return;
+    entries.erase(at);
+    ++edits;
+}
+
+bool Scene::HookList::Contains(const Behaviour* b) const {
+    auto at = std::lower_bound(entries.begin(), entries.end(), b->sceneOrder_,
+                               [](const Entry& e, uint32_t order) { return e.order < order; });
+    return at != entries.end() && at->behaviour == b;
+}
+
+void Scene::Join(Behaviour* b) {
+    if (!b->started) pending_.Insert(b);
+    if (!(b->emptyHooks_ & Behaviour::kUpdate)) updates_.Insert(b);
+    if (!(b->emptyHooks_ & Behaviour::kLateUpdate)) lateUpdates_.Insert(b);
+    if (!(b->emptyHooks_ & Behaviour::kFixedUpdate)) fixedUpdates_.Insert(b);
+}
+
+void Scene::Leave(Behaviour* b) {
+    pending_.Remove(b);
+    updates_.Remove(b);
+    lateUpdates_.Remove(b);
+    fixedUpdates_.Remove(b);
+}
+
+void Scene::ActiveChanged(GameObject& go, bool active) {
+    if (dying_) return;
+    for (auto& c : go.Components()) {
+        Behaviour* b = AsBehaviour(c.get());
+        if (!b || b->gameObject != &go) continue;
+        if (active)
+            Join(b);
+        else
+            Leave(b);
+    }
+}
+
+namespace {
+
+// A walk over a list that the calls it makes may edit (objects switched on or off, behaviours
+// made, starts and empty hooks dropped): after an edit it finds the first entry past the last
+// one it visited, so each behaviour is met at its place in creation order, as if the walk had
+// asked every behaviour of the scene in turn.
+class Walk {
+public:
+    explicit Walk(const Scene::HookList& list) : list_(list), edits_(list.edits) {}
+    Behaviour* Peek() {
+        const auto& e = list_.entries;
+        if (edits_ != list_.edits) {
+            edits_ = list_.edits;
+            i_ = static_cast<size_t>(std::upper_bound(e.begin(), e.end(), after_,
+                                                      [](int64_t order, const Scene::HookList::Entry& x) {
+                                                          return order < x.order;
+                                                      }) -
+                                     e.begin());
         }
+        while (i_ < e.size() && e[i_].order <= after_) ++i_;
+        return i_ < e.size() ? e[i_].behaviour : nullptr;
+    }
+    // Everything up to `order` counts as visited; call before calling into a behaviour.
+    void Past(uint32_t order) { after_ = order; }
+
+private:
+    const Scene::HookList& list_;
+    uint64_t edits_;
+    size_t i_ = 0;
+    int64_t after_ = -1;
+};
+
+}  // namespace
+
+void Scene::RunStarts() {
+    Walk walk(pending_);
+    while (Behaviour* b = walk.Peek()) {
+        walk.Past(b->sceneOrder_);
+        if (b->started) {
+            pending_.Remove(b);
+            continue;
+        }
+        if (!b->awoken || !b->IsActiveAndEnabled()) continue;
+        b->started = true;
+        pending_.Remove(b);
+        b->Start();
     }
 }
 
 void Scene::RunFixedUpdate() {
-    for (size_t i = 0; i < behaviours_.size(); ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b->started && b->IsActiveAndEnabled()) b->FixedUpdate();
+    Walk walk(fixedUpdates_);
+    while (Behaviour* b = walk.Peek()) {
+        walk.Past(b->sceneOrder_);
+        if (!b->started || !b->IsActiveAndEnabled()) continue;
+        b->FixedUpdate();
+        if (b->emptyHooks_ & Behaviour::kFixedUpdate) fixedUpdates_.Remove(b);
     }
 }
 
+// Walks the behaviours with an Update and those not started yet together, in creation order:
+// a behaviour that becomes active during the frame starts here, at its place among the updates.
 void Scene::RunUpdate() {
-    for (size_t i = 0; i < behaviours_.size(); ++i) {
-        Behaviour* b = behaviours_[i];
+    Walk updates(updates_), pending(pending_);
+    for (;;) {
+        Behaviour* bu = updates.Peek();
+        Behaviour* bp = pending.Peek();
+        if (!bu && !bp) break;
+        const bool update = bu && (!bp || bu->sceneOrder_ <= bp->sceneOrder_);
+        Behaviour* b = update ? bu : bp;
+        updates.Past(b->sceneOrder_);
+        pending.Past(b->sceneOrder_);
         if (!b->IsActiveAndEnabled() || !b->awoken) continue;
         if (!b->started) {
             b->started = true;
+            pending_.Remove(b);
             b->Start();
-            if (!b->IsActiveAndEnabled()) continue;
+            if (!update || !b->IsActiveAndEnabled()) continue;
         }
+        if (!update) continue;
         b->Update();
+        if (b->emptyHooks_ & Behaviour::kUpdate) updates_.Remove(b);
     }
 }
 
 void Scene::RunLateUpdate() {
-    for (size_t i = 0; i < behaviours_.size(); ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b->started && b->IsActiveAndEnabled()) b->LateUpdate();
+    Walk walk(lateUpdates_);
+    while (Behaviour* b = walk.Peek()) {
+        walk.Past(b->sceneOrder_);
+        if (!b->started || !b->IsActiveAndEnabled()) continue;
+        b->LateUpdate();
+        if (b->emptyHooks_ & Behaviour::kLateUpdate) lateUpdates_.Remove(b);
     }
 }
 

@@ -58,12 +58,43 @@ public:
 
     // Internal, from GameObject.
     void Register(Component* c);
+    // Internal, from GameObject: an object's behaviours join or leave the lifecycle lists as its
+    // activeInHierarchy changes.
+    void ActiveChanged(GameObject& go, bool active);
+
+    // One lifecycle list: the behaviours a pass walks, in creation order.
+    struct HookList {
+        struct Entry {
+            uint32_t order;
+            Behaviour* behaviour;
+        };
+        std::vector<Entry> entries;
+        uint64_t edits = 0;  // a walk in progress finds its place again after any edit
+        void Insert(Behaviour* b);
+        void Remove(Behaviour* b);
+        bool Contains(const Behaviour* b) const;
+    };
+    // How many behaviours each pass would walk now (tests, benchmarks).
+    size_t PendingStarts() const { return pending_.entries.size(); }
+    size_t UpdateListSize() const { return updates_.entries.size(); }
+    size_t LateUpdateListSize() const { return lateUpdates_.entries.size(); }
+    size_t FixedUpdateListSize() const { return fixedUpdates_.entries.size(); }
 
 private:
     void AwakeTree(GameObject* root);
+    void Join(Behaviour* b);
+    void Leave(Behaviour* b);
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Behaviour*> behaviours_;
     std::vector<Component*> components_;
+    // What each pass walks: the behaviours of active objects that have not started yet, and
+    // those whose hook is not known to be the empty default (a behaviour leaves a list for good
+    // the first time its default runs). Enabled is asked at the call: it is a plain field.
+    HookList pending_;
+    HookList updates_;
+    HookList lateUpdates_;
+    HookList fixedUpdates_;
+    bool dying_ = false;
     uint64_t componentsVersion_ = 0;
     static uint64_t NextSerial() {
         static uint64_t next = 0;

@@ -117,6 +117,42 @@ TEST_F(InputTest, ReleaseGoesToThePressedButtonWhereverThePointerIs) {
     EXPECT_FALSE(Input::GetMouseButton());
 }
 
+// A drag asks only the pressed button whether the pointer left it; a press asks every button
+// where it is now, moved or not.
+TEST_F(InputTest, DragsFollowThePressedButtonAndPressesFindButtonsWhereTheyAreNow) {
+    GameObject* a = Button("a", 300, 300, 200, 200);
+    Button("b", 800, 300, 200, 200);
+    scene.AwakeAll();
+
+    Input::InjectPointerDown(Px(300, 300));
+    Frame();
+    Input::InjectPointerMove(Px(800, 300));
+    Frame();
+    Input::InjectPointerMove(Px(320, 300));
+    Frame();
+    Input::InjectPointerUp(Px(320, 300));
+    Frame();
+    EXPECT_EQ(gLog, (Log{"enter a", "down a", "exit a", "enter a", "up a", "click a"}));
+
+    // Moved away under a held pointer: the next move leaves it.
+    gLog.clear();
+    Input::InjectPointerDown(Px(300, 300));
+    Frame();
+    a->GetComponent<RectTransform>()->anchoredPosition = {800, 1000};
+    Input::InjectPointerMove(Px(301, 300));
+    Frame();
+    Input::InjectPointerUp(Px(301, 300));
+    Frame();
+    EXPECT_EQ(gLog, (Log{"down a", "exit a", "up a"}));
+
+    gLog.clear();
+    Tap(800, 1000);
+    Tap(300, 300);
+    Tap(800, 300);
+    EXPECT_EQ(gLog, (Log{"enter a", "down a", "up a", "click a", "exit a", "enter b", "down b", "up b",
+                         "click b"}));
+}
+
 TEST_F(InputTest, TopmostElementTakesThePress) {
     GameObject* panel = Button("panel", 540, 960, 1000, 1000);
     Button("child", 500, 500, 100, 100, panel);  // in the panel's own units
