@@ -29,10 +29,13 @@ PresentSchedule::Step PresentSchedule::Schedule(int32_t index) {
 }
 
 int32_t PresentSchedule::GetTime() {
+    // Asked every frame the present button shows: the keys are made once, as keys this long
+    // would be a heap allocation per call.
+    static const std::string currentKey = kTimeCurrentKey, elapsedKey = kTimeElapsedKey;
     // A wait cannot have begun in the future; if it seems to, the clock went back.
-    const int32_t current = RewardStamps::Stamp(kTimeCurrentKey, 0);
+    const int32_t current = RewardStamps::Stamp(currentKey, 0);
     if (current == 0) return 0;
-    return current + RewardStamps::Seconds(kTimeElapsedKey, kLongestWait);
+    return current + RewardStamps::Seconds(elapsedKey, kLongestWait);
 }
 
 void PresentSchedule::ChangeTime() {
