@@ -1,5 +1,7 @@
 #include "framework/View.h"
 
+#include "framework/Tweens.h"
+
 void View::Toogle(engine::Action action) {
     if (states.create)
         Hide(std::move(action));
@@ -36,4 +38,14 @@ void View::OnHide() {
     engine::Action a = std::move(hideAction);
     hideAction = nullptr;
     if (a) a();
+}
+
+void View::RemoveAfter(float delay) {
+    Delay(this, delay);
+    ::Finish(this, [this] {
+        Destroy(true);
+        OnHide();
+    });
+    Name(this, kHideTween);
+    Sequence(this);
 }

@@ -24,6 +24,11 @@ public:
     virtual void OnShow();  // runs and clears showAction
     virtual void OnHide();  // runs and clears hideAction
 
+    // The end of a custom exit: `delay` seconds on, Destroy(true) and then OnHide(). The wait is
+    // the sequence named kHideTween, so a Hide asked for meanwhile does not start the exit again
+    // and a Show stops it.
+    void RemoveAfter(float delay);
+
 protected:
     // Show and Hide once the caller has settled what a live (or not live) view does.
     void BeginShow(engine::Action action);

@@ -169,12 +169,7 @@ bool Capture::CustomHide() {
         Sequence(element);
     }
     StopTweens(false);
-    Delay(this, 0.3f);
-    ::Finish(this, [this] {
-        OnHide();
-        Destroy(true);
-    });
-    Sequence(this);
+    RemoveAfter(0.3f);
     return true;
 }
 

@@ -143,13 +143,7 @@ bool CurrencyPopup::CustomHide() {
             Sequence(n);
         }
     }
-    Delay(this, 0.5f);
-    Finish(this, [this] {
-        Destroy(true);
-        OnHide();
-    });
-    Name(this, kHideTween);
-    Sequence(this);
+    RemoveAfter(0.5f);
     return true;
 }
 

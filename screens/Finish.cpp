@@ -358,12 +358,7 @@ bool Finish::CustomHide() {
     UiKit::Exit(buttons.store, 0, {-400, 0});
     UiKit::Exit(buttons.more, 0, {0, -100});
     StopTweens(false);
-    Delay(this, 0.3f);
-    ::Finish(this, [this] {
-        OnHide();
-        Destroy(true);
-    });
-    Sequence(this);
+    RemoveAfter(0.3f);
     return true;
 }
 

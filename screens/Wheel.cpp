@@ -321,13 +321,7 @@ bool Wheel::CustomHide() {
         Fade(background, 0.3f, 0);
         Sequence(background);
     }
-    Delay(this, 0.3f);
-    ::Finish(this, [this] {
-        Destroy(true);
-        OnHide();
-    });
-    Name(this, kHideTween);
-    Sequence(this);
+    RemoveAfter(0.3f);
     return true;
 }
 
