@@ -21,14 +21,7 @@ using State = ::Controller::State;
 namespace {
 constexpr float kEntrance = 0.6f;  // the content is in; the close button a second later
 constexpr engine::Color kDim{0.12f, 0.12f, 0.12f, 1};
-
-void SwingPlate(Node* plate) {
-    // The plate swings left and right for ever, as if turned on a stand.
-    Rotate(plate, 3, -15).SetEase(Ease::InOutSine);
-    Rotate(plate, 3, 15).SetEase(Ease::InOutSine);
-    Loops(plate);
-    Sequence(plate);
-}
+constexpr float kHeadingY = -300;  // from the top edge, before the heading drops in
 }  // namespace
 
 engine::GameObject* UnlockPopup::BuildFrame(engine::Scene& scene, engine::GameObject* root,
@@ -151,12 +144,7 @@ bool UnlockPopup::CustomHide() {
         Fade(b, 0.2f, 0);
         Sequence(b);
     }
-    Delay(this, kRemoveDelay);
-    ::Finish(this, [this] {
-        Destroy(true);
-        OnHide();
-    });
-    Sequence(this);
+    RemoveAfter(kRemoveDelay);
     return true;
 }
 
@@ -173,6 +161,78 @@ void UnlockPopup::OnClose() {
     Hide();
 }
 
+Text* UnlockPopup::BuildHeading(engine::Scene& scene, engine::GameObject* root, const char* name,
+                                const char* text) {
+    return UiKit::Anchored(
+        UiKit::MakeText(scene, root, name, {0, kHeadingY}, {1000, 200}, text, 110, UiKit::Colors::kWhite),
+        UiKit::kTop);
+}
+
+Node* UnlockPopup::BuildPlatePreview(engine::Scene& scene, engine::GameObject* root, const char* name,
+                                     float y, float size, float shadowDrop) {
+    Node* preview = UiKit::MakeNode(scene, root, name, {0, y}, {size, size});
+    UiKit::MakeImage(scene, preview->gameObject, "shadow", {0, -shadowDrop}, {size, size}, {0, 0, 0, 0.35f},
+                     "", true);
+    UiKit::MakeImage(scene, preview->gameObject, "plate", {0, 0}, {size, size}, engine::Color::White(), "",
+                     true);
+    return preview;
+}
+
+void UnlockPopup::EnterHeading(Text* heading) {
+    if (!heading) return;
+    heading->Create(true);
+    heading->StopTweens(false);
+    Node_Color::SetFade(heading, 0);
+    Node_Position::SetPosition(heading, 0, kHeadingY);
+    MoveBy(heading, 0.6f, 0, -200).SetEase(Ease::OutElastic, 0, UiKit::kElasticPeriod);
+    Sequence(heading);
+    Fade(heading, 0.6f, 1).SetEase(Ease::OutElastic, 0, UiKit::kElasticPeriod);
+    Sequence(heading);
+}
+
+void UnlockPopup::EnterPlate(Node* plate, engine::Texture* face, float scale) {
+    if (!plate) return;
+    plate->Create(true);
+    plate->StopTweens(false);
+    auto& children = plate->gameObject->transform.children;
+    if (face && children.size() > 1)
+        if (auto* image = children[1]->gameObject->GetComponent<engine::Image>()) {
+            image->sprite = face;
+            image->color = engine::Color::White();
+        }
+    Node_Scale::SetScale(plate, 0);
+    Node_Rotation::SetRotation(plate, 15);
+    Node_Color::SetFade(plate, 1);
+    Delay(plate, 0.2f);
+    Scale(plate, 0.6f, scale).SetEase(Ease::OutElastic, 0, UiKit::kElasticPeriod);
+    Sequence(plate);
+    // The plate swings left and right for ever, as if turned on a stand.
+    Rotate(plate, 3, -15).SetEase(Ease::InOutSine);
+    Rotate(plate, 3, 15).SetEase(Ease::InOutSine);
+    Loops(plate);
+    Sequence(plate);
+}
+
+void UnlockPopup::DismissText(Text* text) {
+    if (!text || !text->IsCreated()) return;
+    text->StopTweens(false);
+    MoveBy(text, 0.2f, 0, 800);
+    Sequence(text);
+    Fade(text, 0.2f, 0);
+    Sequence(text);
+}
+
+void UnlockPopup::DismissPreview(Node* preview) {
+    if (!preview || !preview->IsCreated()) return;
+    preview->StopTweens(false);
+    Delay(preview, 0.2f);
+    Fade(preview, 0.2f, 0);
+    Sequence(preview);
+    Delay(preview, 0.2f);
+    Scale(preview, 0.2f, 0);
+    Sequence(preview);
+}
+
 void UnlockPopup::TraceUnlock(const char* popup, Item::Type type, int32_t index) const {
     if (engine::Trace::Enabled())
         engine::Trace::Event("unlock", {{"popup", popup}, {"type", Item::TypeName(type)}, {"index", index}});
@@ -181,14 +241,9 @@ void UnlockPopup::TraceUnlock(const char* popup, Item::Type type, int32_t index)
 // ---- ball, plate or song ----------------------------------------------------------------------
 
 void UnlockItemPopup::BuildBody(engine::Scene& scene, engine::GameObject* root, UnlockItemPopup* popup) {
-    auto heading = [&](const char* name, const char* text) {
-        return UiKit::Anchored(
-            UiKit::MakeText(scene, root, name, {0, -300}, {1000, 200}, text, 110, UiKit::Colors::kWhite),
-            UiKit::kTop);
-    };
-    popup->texts.title1 = heading("title1", "NEW BALL");
-    popup->texts.title2 = heading("title2", "NEW PLATES");
-    popup->texts.title3 = heading("title3", "NEW SONG");
+    popup->texts.title1 = BuildHeading(scene, root, "title1", "NEW BALL");
+    popup->texts.title2 = BuildHeading(scene, root, "title2", "NEW PLATES");
+    popup->texts.title3 = BuildHeading(scene, root, "title3", "NEW SONG");
 
     // Previews are drawn at a unit size and grown by their scale, as the entrance animates it.
     popup->element1 = UiKit::MakeNode(scene, root, "element1", {0, 80}, {1.8f, 1.8f});
@@ -199,11 +254,7 @@ void UnlockItemPopup::BuildBody(engine::Scene& scene, engine::GameObject* root, 
                                             {0.55f, 0.4f}, {1, 1, 1, 0.35f}, "", true);
     gloss->roundness = 0.5f;
 
-    popup->element2 = UiKit::MakeNode(scene, root, "element2", {0, 80}, {1.8f, 1.8f});
-    UiKit::MakeImage(scene, popup->element2->gameObject, "shadow", {0, -0.12f}, {1.8f, 1.8f},
-                     {0, 0, 0, 0.35f}, "", true);
-    UiKit::MakeImage(scene, popup->element2->gameObject, "plate", {0, 0}, {1.8f, 1.8f},
-                     engine::Color::White(), "", true);
+    popup->element2 = BuildPlatePreview(scene, root, "element2", 80, 1.8f, 0.12f);
 
     popup->element3 = UiKit::MakePanel(scene, root, "element3", {0, 80}, {860, 260}, UiKit::Colors::kPanel);
     UiKit::MakeImage(scene, popup->element3->gameObject, "icon", {-330, 0}, {130, 130}, UiKit::Colors::kPink,
@@ -244,21 +295,7 @@ void UnlockItemPopup::Present() {
         }
     } else if (type == Item::Type::PLATE && element2) {
         heading = texts.title2;
-        Node* plate = element2;
-        plate->Create(true);
-        plate->StopTweens(false);
-        if (auto* face =
-                plate->gameObject->transform.children.size() > 1
-                    ? plate->gameObject->transform.children[1]->gameObject->GetComponent<engine::Image>()
-                    : nullptr)
-            face->sprite = engine::Resources::LoadTexture("Plates/" + std::to_string(index));
-        Node_Scale::SetScale(plate, 0);
-        Node_Rotation::SetRotation(plate, 15);
-        Node_Color::SetFade(plate, 1);
-        Delay(plate, 0.2f);
-        Scale(plate, 0.6f, 300).SetEase(Ease::OutElastic, 0, UiKit::kElasticPeriod);
-        Sequence(plate);
-        SwingPlate(plate);
+        EnterPlate(element2, engine::Resources::LoadTexture("Plates/" + std::to_string(index)), 300);
     } else if (element1) {
         heading = texts.title1;
         Node* ball = element1;
@@ -284,37 +321,12 @@ void UnlockItemPopup::Present() {
         Loops(ball, engine::LoopType::Incremental);
         Sequence(ball);
     }
-    if (heading) {
-        heading->Create(true);
-        heading->StopTweens(false);
-        Node_Color::SetFade(heading, 0);
-        Node_Position::SetPosition(heading, 0, -300);
-        MoveBy(heading, 0.6f, 0, -200).SetEase(Ease::OutElastic, 0, UiKit::kElasticPeriod);
-        Sequence(heading);
-        Fade(heading, 0.6f, 1).SetEase(Ease::OutElastic, 0, UiKit::kElasticPeriod);
-        Sequence(heading);
-    }
+    EnterHeading(heading);
 }
 
 void UnlockItemPopup::Dismiss() {
-    for (Text* t : {texts.title1, texts.title2, texts.title3}) {
-        if (!t || !t->IsCreated()) continue;
-        t->StopTweens(false);
-        MoveBy(t, 0.2f, 0, 800);
-        Sequence(t);
-        Fade(t, 0.2f, 0);
-        Sequence(t);
-    }
-    for (Node* n : {element1, element2, element3}) {
-        if (!n || !n->IsCreated()) continue;
-        n->StopTweens(false);
-        Delay(n, 0.2f);
-        Fade(n, 0.2f, 0);
-        Sequence(n);
-        Delay(n, 0.2f);
-        Scale(n, 0.2f, 0);
-        Sequence(n);
-    }
+    for (Text* t : {texts.title1, texts.title2, texts.title3}) DismissText(t);
+    for (Node* n : {element1, element2, element3}) DismissPreview(n);
 }
 
 }  // namespace Popups

@@ -20,6 +20,7 @@ class Text;
 namespace engine {
 class AudioSource;
 class Image;
+struct Texture;
 }  // namespace engine
 
 namespace Popups {
@@ -57,6 +58,20 @@ protected:
     virtual float BackgroundAlpha() const { return 1.0f; }
     // Trace of a granted unlock.
     void TraceUnlock(const char* popup, Item::Type type, int32_t index) const;
+
+    // The pieces every popup's content is made of. A heading across the top; a plate preview
+    // (a shadow and the plate's face, drawn at `size` and grown by its scale as it comes in).
+    static Text* BuildHeading(engine::Scene& scene, engine::GameObject* root, const char* name,
+                              const char* text);
+    static Node* BuildPlatePreview(engine::Scene& scene, engine::GameObject* root, const char* name, float y,
+                                   float size, float shadowDrop);
+    // The heading drops in from above as it fades in; the plate grows to `scale` showing `face`
+    // (unchanged when null) and then swings on its stand.
+    static void EnterHeading(Text* heading);
+    static void EnterPlate(Node* plate, engine::Texture* face, float scale);
+    // The content's exit: texts fly up and out, previews fade and shrink.
+    static void DismissText(Text* text);
+    static void DismissPreview(Node* preview);
 
     engine::Action continuation_;
     bool closing_ = false;

@@ -26,17 +26,11 @@ UnlockSkin* UnlockSkin::Build(engine::Scene& scene, engine::GameObject* parent) 
     UiKit::Stretch(root);
     auto* popup = root->AddComponent<UnlockSkin>();
     BuildFrame(scene, root, popup);
-    popup->texts.title = UiKit::Anchored(
-        UiKit::MakeText(scene, root, "title", {0, -300}, {1000, 200}, "", 110, UiKit::Colors::kWhite),
-        UiKit::kTop);
+    popup->texts.title = BuildHeading(scene, root, "title", "");
     popup->texts.desc = UiKit::Anchored(
         UiKit::MakeText(scene, root, "desc", {0, kDescY}, {1000, 120}, "", 56, UiKit::Colors::kWhite),
         UiKit::kTop);
-    popup->element = UiKit::MakeNode(scene, root, "element", {0, -20}, {3.2f, 3.2f});
-    UiKit::MakeImage(scene, popup->element->gameObject, "shadow", {0, -0.2f}, {3.2f, 3.2f}, {0, 0, 0, 0.35f},
-                     "", true);
-    UiKit::MakeImage(scene, popup->element->gameObject, "plate", {0, 0}, {3.2f, 3.2f}, engine::Color::White(),
-                     "", true);
+    popup->element = BuildPlatePreview(scene, root, "element", -20, 3.2f, 0.2f);
     return popup;
 }
 
@@ -99,37 +93,10 @@ std::string UnlockSkin::DescText() const {
 
 void UnlockSkin::Present() {
     Environment* env = controller ? controller->environment : nullptr;
-    if (Node* plate = element) {
-        plate->Create(true);
-        plate->StopTweens(false);
-        auto& children = plate->gameObject->transform.children;
-        if (children.size() > 1 && env) {
-            if (auto* face = children[1]->gameObject->GetComponent<engine::Image>()) {
-                face->sprite = env->GetPlateTexture(env->GetSkinIndex(), PreviewPlate());
-                face->color = engine::Color::White();
-            }
-        }
-        Node_Scale::SetScale(plate, 0);
-        Node_Rotation::SetRotation(plate, 15);
-        Node_Color::SetFade(plate, 1);
-        Delay(plate, 0.2f);
-        Scale(plate, 0.6f, 150).SetEase(Ease::OutElastic, 0, UiKit::kElasticPeriod);
-        Sequence(plate);
-        Rotate(plate, 3, -15).SetEase(Ease::InOutSine);
-        Rotate(plate, 3, 15).SetEase(Ease::InOutSine);
-        Loops(plate);
-        Sequence(plate);
-    }
+    EnterPlate(element, env ? env->GetPlateTexture(env->GetSkinIndex(), PreviewPlate()) : nullptr, 150);
     if (Text* t = texts.title) {
         t->SetValue(TitleText());
-        t->Create(true);
-        t->StopTweens(false);
-        Node_Color::SetFade(t, 0);
-        Node_Position::SetPosition(t, 0, -300);
-        MoveBy(t, 0.6f, 0, -200).SetEase(Ease::OutElastic, 0, UiKit::kElasticPeriod);
-        Sequence(t);
-        Fade(t, 0.6f, 1).SetEase(Ease::OutElastic, 0, UiKit::kElasticPeriod);
-        Sequence(t);
+        EnterHeading(t);
     }
     if (Text* d = texts.desc) {
         d->SetValue(DescText());
@@ -143,23 +110,8 @@ void UnlockSkin::Present() {
 }
 
 void UnlockSkin::Dismiss() {
-    for (Text* t : {texts.title, texts.desc}) {
-        if (!t || !t->IsCreated()) continue;
-        t->StopTweens(false);
-        MoveBy(t, 0.2f, 0, 800);
-        Sequence(t);
-        Fade(t, 0.2f, 0);
-        Sequence(t);
-    }
-    if (Node* n = element; n && n->IsCreated()) {
-        n->StopTweens(false);
-        Delay(n, 0.2f);
-        Fade(n, 0.2f, 0);
-        Sequence(n);
-        Delay(n, 0.2f);
-        Scale(n, 0.2f, 0);
-        Sequence(n);
-    }
+    for (Text* t : {texts.title, texts.desc}) DismissText(t);
+    DismissPreview(element);
 }
 
 }  // namespace Popups
