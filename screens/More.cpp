@@ -24,8 +24,6 @@
 namespace Screens {
 
 using State = ::Controller::State;
-using engine::Ease;
-using UiKit::Colors::kWhite;
 
 namespace {
 constexpr const char* kOptionsLabel = "ACCESSIBILITY & AUDIO";

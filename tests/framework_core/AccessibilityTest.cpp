@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/ColorVision.h"
+#include "engine/Prefs.h"
 #include "framework/Accessibility.h"
 
 using engine::ColorVision;
@@ -54,4 +55,36 @@ TEST(HighContrast, SimulationKeepsGreysAndMovesRedsAndGreensTogether) {
     const engine::Color red = ColorVision::Simulate({0.8f, 0.2f, 0.1f, 1}, deut);
     const engine::Color green = ColorVision::Simulate({0.35f, 0.55f, 0.1f, 1}, deut);
     EXPECT_LT(std::fabs(red.r - green.r) + std::fabs(red.g - green.g), 0.25f);
+}
+
+TEST(AccessibilitySwitches, ThePlayersChoiceEndsASessionFlagAndEveryChangeIsCounted) {
+    engine::Prefs::Open("");
+    engine::Prefs::DeleteAll();
+    Accessibility::Reload();
+    using S = Accessibility::Switch;
+    const std::string key(Accessibility::kKeys[static_cast<int>(S::LARGE_TEXT)]);
+    ASSERT_FALSE(Accessibility::LargeText());
+
+    uint32_t seen = Accessibility::Generation();
+    Accessibility::Force(S::LARGE_TEXT);  // --large-text
+    EXPECT_TRUE(Accessibility::LargeText());
+    EXPECT_NE(Accessibility::Generation(), seen);
+    EXPECT_EQ(engine::Prefs::GetInt(key), 0) << "a session flag is not stored";
+
+    // Turned off in the settings: off now, stored off, whatever the command line said.
+    seen = Accessibility::Generation();
+    Accessibility::Set(S::LARGE_TEXT, false);
+    EXPECT_FALSE(Accessibility::LargeText());
+    EXPECT_EQ(engine::Prefs::GetInt(key), 0);
+    EXPECT_NE(Accessibility::Generation(), seen);
+
+    // Setting what already holds changes no look.
+    seen = Accessibility::Generation();
+    Accessibility::Set(S::LARGE_TEXT, false);
+    EXPECT_EQ(Accessibility::Generation(), seen);
+    Accessibility::Set(S::LARGE_TEXT, true);
+    EXPECT_TRUE(Accessibility::LargeText());
+    EXPECT_EQ(engine::Prefs::GetInt(key), 1);
+    EXPECT_NE(Accessibility::Generation(), seen);
+    Accessibility::Set(S::LARGE_TEXT, false);
 }
