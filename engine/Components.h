@@ -14,7 +14,9 @@ struct Texture;  // GPU texture (or its headless stand-in), owned by Resources
 struct Mesh;     // built-in meshes, owned by the renderer
 struct RenderTexture;
 
-enum class MeshKind : int32_t { CUBE, SPHERE, QUAD, CYLINDER, DISC };
+// SMALL_SPHERE: 12x8 segments for pickups and halos, which cover few pixels; the full sphere
+// (28x16) is for the ball, seen close up.
+enum class MeshKind : int32_t { CUBE, SPHERE, QUAD, CYLINDER, DISC, SMALL_SPHERE };
 
 struct Material {
     Color color = Color::White();  // "_Color"

@@ -54,7 +54,7 @@ struct State {
     GLint uiScreen = -1, uiTex = -1;
     GLint gradTop = -1, gradBottom = -1, gradMode = -1, gradViewport = -1;
     GLint blitTex = -1;
-    Mesh meshes[5];
+    Mesh meshes[6];
     GLuint instanceVbo = 0;
     size_t instanceCapacity = 0;  // in instances
     GLuint worldVao = 0, worldVbo = 0;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -177,6 +178,16 @@ void ForwardEditKey(const SDL_Keysym& k) {
             break;
     }
 }
+// llvmpipe starts a rasteriser thread per core; at our frame sizes most of them only wake and
+// wait, which costs cores on an idle screen. One thread per quarter megapixel, two to four,
+// never more than the cores. A user's own LP_NUM_THREADS wins.
+void ChooseRasterThreads(int width, int height) {
+    if (std::getenv("LP_NUM_THREADS")) return;
+    const long pixels = long(width) * long(height);
+    int threads = std::clamp(int((pixels + 262143) / 262144), 2, 4);
+    threads = std::max(1, std::min(threads, SDL_GetCPUCount()));
+    setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0);
+}
 }  // namespace
 
 bool Window::Open(int width, int height, bool offscreen, const std::string& title) {
@@ -187,6 +198,7 @@ bool Window::Open(int width, int height, bool offscreen, const std::string& titl
     gMinimized = false;
     // The hint must be in place before the video subsystem starts.
     if (offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    ChooseRasterThreads(width, height);  // read when the GL driver starts
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         Fail("video could not start");
         return false;

@@ -11,10 +11,10 @@ Point* Point::Build(engine::Scene& scene, engine::GameObject* parent) {
     trigger->center = {0, 0.4f, 0};
     trigger->size = {0.9f, 1.4f, 0.9f};
     constexpr engine::Color kCore{1.0f, 0.93f, 0.45f, 1};
-    p->AddTint(
-        AddMesh(scene, go, "Core", engine::MeshKind::SPHERE, {0, 0.3f, 0}, {0.34f, 0.34f, 0.34f}, kCore),
-        kCore, Accessibility::HighContrastPalette().point);
-    AddMesh(scene, go, "Glow", engine::MeshKind::SPHERE, {0, 0.3f, 0}, {0.8f, 0.8f, 0.8f},
+    p->AddTint(AddMesh(scene, go, "Core", engine::MeshKind::SMALL_SPHERE, {0, 0.3f, 0}, {0.34f, 0.34f, 0.34f},
+                       kCore),
+               kCore, Accessibility::HighContrastPalette().point);
+    AddMesh(scene, go, "Glow", engine::MeshKind::SMALL_SPHERE, {0, 0.3f, 0}, {0.8f, 0.8f, 0.8f},
             {1.0f, 0.78f, 0.2f, 0.45f}, {0, 0, 0}, true);
     return p;
 }
