@@ -174,6 +174,11 @@ int App::Run(Scene& scene) {
                            {"fixedStep", gOptions.fixedStep},
                            {"rendering", gRendering}});
     bool renderEveryFrame = gRendering && (!gOptions.headless || gOptions.renderHeadless);
+    // A window draws only frames that differ from the one it shows; headless renders (screenshots,
+    // benchmarks) draw every frame.
+    const bool skipUnchanged = renderEveryFrame && !gOptions.headless;
+    RedrawPolicy redraw;
+    const auto loopStart = clock::now();
     while (!gQuit) {
         auto frameStart = clock::now();
         if (gRendering && !gOptions.headless && !Window::PollEvents()) break;
@@ -187,19 +192,31 @@ int App::Run(Scene& scene) {
         }
         last = frameStart;
         Frame(scene, dt);
-        if (renderEveryFrame) {
+        bool drawn = false;
+        if (skipUnchanged) {
+            const double now = std::chrono::duration<double>(clock::now() - loopStart).count();
+            drawn = Renderer::RenderIfChanged(scene, Window::Width(), Window::Height(), redraw, now,
+                                              Window::TakeRedrawRequest());
+            if (drawn) Window::Swap();
+        } else if (renderEveryFrame) {
             Renderer::Render(scene, Window::Width(), Window::Height());
             if (gOptions.headless) Renderer::Finish();
             Window::Swap();
+            drawn = true;
         }
         if (gOptions.frames >= 0 && Clock::frameCount >= gOptions.frames) break;
         // Real frame time, not scaled: an ad stops game time, and the run must still end.
         if (gOptions.seconds >= 0 && Clock::unscaledTime >= gOptions.seconds - 1e-6) break;
-        if (!gOptions.fixedStep && !(renderEveryFrame && !gOptions.headless && Window::VSync())) {
-            // No vsync to rely on: cap the frame rate ourselves.
+        if (!gOptions.fixedStep && !(drawn && skipUnchanged && Window::VSync())) {
+            // No vsync to rely on (or no swap to wait on): cap the frame rate ourselves.
             auto target = frameStart + std::chrono::duration_cast<clock::duration>(
                                            std::chrono::duration<double>(1.0 / gTargetFps));
-            std::this_thread::sleep_until(target);
+            if (skipUnchanged && !drawn) {
+                // Nothing changed on screen: sleep, but wake at once for input.
+                Window::WaitForEvents(std::chrono::duration<double>(target - clock::now()).count());
+            } else {
+                std::this_thread::sleep_until(target);
+            }
         }
     }
     int rc = 0;

@@ -28,6 +28,11 @@ State& S() {
     return state;
 }
 
+uint64_t& TextureGeneration() {
+    static uint64_t generation = 0;
+    return generation;
+}
+
 namespace {
 
 GLuint CompileShader(const char* name, GLenum type, const char* src) {
@@ -244,6 +249,17 @@ void EnsureQuadIndices(size_t quads) {
 
 using namespace render;
 
+bool RedrawPolicy::ShouldDraw(uint64_t frameHash, double now, bool forced) {
+    const bool draw =
+        forced || !drawnOnce_ || frameHash != shownHash_ || now - shownAt_ >= refresh_ || now < shownAt_;
+    if (draw) {
+        drawnOnce_ = true;
+        shownHash_ = frameHash;
+        shownAt_ = now;
+    }
+    return draw;
+}
+
 bool Renderer::Init() {
     State& st = S();
     if (st.ready) return true;
@@ -408,6 +424,7 @@ Texture* Renderer::CreateTexture(const uint8_t* rgba, int width, int height, boo
     t->height = height;
     t->path = path;
     if (!S().ready || !rgba || width <= 0 || height <= 0) return t;
+    ++render::TextureGeneration();
     std::vector<uint8_t> flipped;
     FlipRows(rgba, width, height, flipped);
     glGenTextures(1, &t->id);
@@ -435,6 +452,7 @@ void Renderer::UpdateTexture(Texture* t, const uint8_t* rgba, int width, int hei
         t->height = height;
         return;
     }
+    ++render::TextureGeneration();
     GLint maxLevel = 0;
     glBindTexture(GL_TEXTURE_2D, t->id);
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, &maxLevel);
@@ -454,7 +472,10 @@ void Renderer::UpdateTexture(Texture* t, const uint8_t* rgba, int width, int hei
 
 void Renderer::DestroyTexture(Texture* t) {
     if (!t) return;
-    if (t->id && S().ready) glDeleteTextures(1, &t->id);
+    if (t->id && S().ready) {
+        glDeleteTextures(1, &t->id);
+        ++render::TextureGeneration();
+    }
     delete t;
 }
 

@@ -30,6 +30,25 @@ struct RenderStats {
     int particles = 0;
 };
 
+// Whether a windowed frame is worth drawing: a frame that shows exactly what is already on
+// screen is skipped, so a menu at rest or a paused game costs almost nothing. It is drawn when its
+// content changed, when asked to (the window was exposed, resized or restored), and at least
+// every `refreshSeconds` regardless (a slow heartbeat in case the screen lost what it showed).
+class RedrawPolicy {
+public:
+    explicit RedrawPolicy(double refreshSeconds = 0.5) : refresh_(refreshSeconds) {}
+    // `frameHash` sums up what the frame would draw; `now` is any steady clock in seconds. Records
+    // the decision: a frame it says to draw counts as the one on screen.
+    bool ShouldDraw(uint64_t frameHash, double now, bool forced);
+    void Reset() { drawnOnce_ = false; }
+
+private:
+    double refresh_;
+    bool drawnOnce_ = false;
+    uint64_t shownHash_ = 0;
+    double shownAt_ = 0;
+};
+
 class Renderer {
 public:
     // Needs a current GL context (made by Window). Compiles shaders and builds the meshes.
@@ -38,6 +57,10 @@ public:
     static bool Ready();
     // Draws the scene through its main camera into the default framebuffer of size w x h.
     static void Render(Scene& scene, int width, int height);
+    // Lays the frame out as Render does (visibility hooks and trails move the same way) but draws
+    // it only when `policy` says so; true when it drew (and the window needs a swap).
+    static bool RenderIfChanged(Scene& scene, int width, int height, RedrawPolicy& policy, double now,
+                                bool forced);
     // Draws one full-screen textured quad only (the benchmark's reference frame).
     static void RenderReferenceFrame(int width, int height);
     static const RenderStats& Stats();
@@ -79,6 +102,11 @@ public:
     static void Close();
     static bool IsOpen();
     static void Swap();
+    // True once after the window was opened or had a window event (exposed, resized, restored):
+    // the next frame must be drawn even if it shows the same as the last.
+    static bool TakeRedrawRequest();
+    // Sleeps up to `seconds`, waking early when an input or window event arrives.
+    static void WaitForEvents(double seconds);
     static int Width();
     static int Height();
     // Pumps SDL events into Input; false when the user closed the window.

@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -81,10 +82,31 @@ inline GLuint TexOrWhite(const Texture* t) {
 // exist first, the meshes' instance attributes point into it.
 void UploadBuiltInMeshes();
 
-// UI pass (RendererUI.cpp).
+// A running 64-bit hash of a frame's draw data, eight bytes at a time (what decides whether a
+// frame differs from the one on screen; not a cryptographic hash).
+inline uint64_t HashBytes(uint64_t h, const void* data, size_t bytes) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    size_t i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        h = (h ^ w) * 0x100000001B3ull;
+        h ^= h >> 29;
+    }
+    for (; i < bytes; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
+    return h ^ bytes;
+}
+
+// UI pass (RendererUI.cpp): BuildUI lays out the quads (and makes text textures it lacks),
+// SubmitUI draws what the last BuildUI made.
 bool InitUI();
 void ShutdownUI();
-void RenderUI(Scene& scene, const Renderer::Viewport& vp);
+void BuildUI(Scene& scene, const Renderer::Viewport& vp);
+void SubmitUI(const Renderer::Viewport& vp);
+uint64_t HashUI(uint64_t h);
+// Bumped whenever the pixels behind a texture name may have changed (uploads, deletes, render
+// targets drawn): a frame drawing the same names is then still a different frame.
+uint64_t& TextureGeneration();
 
 // Text textures (RendererText.cpp): white glyphs on transparent, tinted when drawn.
 struct TextTexture {
@@ -98,6 +120,21 @@ void ShutdownText();
 // empty text or when the fonts are missing.
 // face: 0 regular, 1 bold, 2 the rounded display face (bold when it is not installed).
 const TextTexture* GetText(const std::string& text, int pixelSize, int face, int align);
+// A single line of digits and number signs drawn glyph by glyph from a shared atlas (no texture of
+// its own): quads in pixels from the left edge, all the run's height. False when the text holds
+// anything else (it then goes through GetText).
+struct GlyphRun {
+    static constexpr size_t kMaxGlyphs = 24;
+    struct Quad {
+        int x = 0, w = 0;
+        float u0 = 0, u1 = 0;
+    };
+    GLuint tex = 0;
+    int width = 0, height = 0;
+    int count = 0;
+    Quad quads[kMaxGlyphs];
+};
+bool GetGlyphRun(const std::string& text, int pixelSize, int face, GlyphRun& run);
 // The pixel size of a text as GetText would draw it, from the font's metrics (needs no GL).
 Vec2 MeasureText(const std::string& text, int pixelSize, int face);
 int TextCacheSize();

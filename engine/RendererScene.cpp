@@ -256,6 +256,22 @@ void BuildTrail(const TrailRenderer& tr, Vec3 camPos) {
     }
 }
 
+// The camera's gradient as one full-screen triangle (depth writes, blending and culling off).
+void DrawGradient(const GradientBackground& grad, const Renderer::Viewport& vp) {
+    State& st = S();
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(st.gradientProgram);
+    glUniform4f(st.gradTop, grad.top.r, grad.top.g, grad.top.b, 1);
+    glUniform4f(st.gradBottom, grad.bottom.r, grad.bottom.g, grad.bottom.b, 1);
+    glUniform1i(st.gradMode, grad.mode == GradientMode::RADIAL ? 1 : 0);
+    glUniform4f(st.gradViewport, float(vp.x), float(vp.y), float(vp.w), float(vp.h));
+    glBindVertexArray(st.emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++st.stats.drawCalls;
+}
+
 void Reserve() {
     if (gReserved) return;
     gReserved = true;
@@ -268,13 +284,22 @@ void Reserve() {
     gVisibility.reserve(256);
 }
 
-// The world as one camera sees it, into the bound framebuffer's viewport `vp`. Only the main
-// camera's pass reports meshes becoming visible or invisible.
-void DrawWorld(Camera* cam, const Renderer::Viewport& vp, GradientBackground* grad, bool visibility) {
+// What BuildWorld gathered for one camera and SubmitWorld draws: the instances, batches and
+// trail vertices live in the file's buffers, this holds the rest.
+struct WorldPass {
+    Mat4 viewProj;
+    size_t particleBatches = 0;
+};
+
+// The world as one camera sees it, laid out for a viewport `vp` without touching GL state. Only
+// the main camera's pass reports meshes becoming visible or invisible and moves the trails.
+WorldPass BuildWorld(Camera* cam, const Renderer::Viewport& vp, bool visibility) {
     State& st = S();
+    WorldPass pass;
     const float aspect = float(vp.w) / float(vp.h);
     const Mat4 view = cam->ViewMatrix();
     const Mat4 viewProj = cam->ProjectionMatrix(aspect) * view;
+    pass.viewProj = viewProj;
     const Frustum frustum = MakeFrustum(viewProj);
     const Mat4 camWorld = cam->gameObject->transform.WorldMatrix();
     const Vec3 camPos{camWorld.m[12], camWorld.m[13], camWorld.m[14]};
@@ -362,6 +387,7 @@ void DrawWorld(Camera* cam, const Renderer::Viewport& vp, GradientBackground* gr
 
     // Particles last, one batch per system in emission order.
     const size_t particleBatches = gBatches.size();
+    pass.particleBatches = particleBatches;
     for (ParticleSystem* ps : gLists.particles) {
         if (!ps->IsActiveAndEnabled() || ps->alive <= 0) continue;
         const Mat4 world = ps->gameObject->transform.WorldMatrix();
@@ -386,6 +412,29 @@ void DrawWorld(Camera* cam, const Renderer::Viewport& vp, GradientBackground* gr
         st.stats.particles += count;
     }
 
+    // Trails: camera-facing ribbons in one stream, drawn between the transparent meshes and the
+    // particles.
+    const float now = float(Clock::time);
+    for (TrailRenderer* tr : gLists.trails) {
+        if (!tr->IsActiveAndEnabled()) continue;
+        if (visibility) UpdateTrail(*tr, tr->gameObject->transform.Position(), now);
+        BuildTrail(*tr, camPos);
+    }
+    return pass;
+}
+
+uint64_t HashWorld(uint64_t h, const WorldPass& pass) {
+    h = HashBytes(h, pass.viewProj.m, sizeof pass.viewProj.m);
+    h = HashBytes(h, gOrdered.data(), gOrdered.size() * sizeof(Instance));
+    h = HashBytes(h, gBatches.data(), gBatches.size() * sizeof(Batch));
+    return HashBytes(h, gTrailVerts.data(), gTrailVerts.size() * sizeof(WorldVertex));
+}
+
+// Draws what the last BuildWorld gathered into the bound framebuffer's viewport `vp`.
+void SubmitWorld(const WorldPass& pass, const Renderer::Viewport& vp, const GradientBackground* grad) {
+    State& st = S();
+    const Mat4& viewProj = pass.viewProj;
+    const size_t particleBatches = pass.particleBatches;
     // Upload every instance of the frame at once.
     if (!gOrdered.empty()) {
         glBindBuffer(GL_ARRAY_BUFFER, st.instanceVbo);
@@ -433,28 +482,11 @@ void DrawWorld(Camera* cam, const Renderer::Viewport& vp, GradientBackground* gr
     while (opaqueBatches < particleBatches && gBatches[opaqueBatches].blend == 0) ++opaqueBatches;
     drawBatches(0, opaqueBatches);
     if (grad) {
-        glDepthMask(GL_FALSE);
-        glDisable(GL_BLEND);
-        glDisable(GL_CULL_FACE);
-        glUseProgram(st.gradientProgram);
-        glUniform4f(st.gradTop, grad->top.r, grad->top.g, grad->top.b, 1);
-        glUniform4f(st.gradBottom, grad->bottom.r, grad->bottom.g, grad->bottom.b, 1);
-        glUniform1i(st.gradMode, grad->mode == GradientMode::RADIAL ? 1 : 0);
-        glUniform4f(st.gradViewport, float(vp.x), float(vp.y), float(vp.w), float(vp.h));
-        glBindVertexArray(st.emptyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        ++st.stats.drawCalls;
+        DrawGradient(*grad, vp);
         blend = UINT32_MAX;  // state changed under SetBlend
     }
     drawBatches(opaqueBatches, particleBatches);
 
-    // Trails: camera-facing ribbons in one stream, between the transparent meshes and the particles.
-    const float now = float(Clock::time);
-    for (TrailRenderer* tr : gLists.trails) {
-        if (!tr->IsActiveAndEnabled()) continue;
-        if (visibility) UpdateTrail(*tr, tr->gameObject->transform.Position(), now);
-        BuildTrail(*tr, camPos);
-    }
     if (!gTrailVerts.empty()) {
         size_t quads = gTrailVerts.size() / 4;
         EnsureQuadIndices(quads);
@@ -496,71 +528,118 @@ bool DrawIntoTarget(Camera* cam) {
     const Color& bg = cam->backgroundColor;
     glClearColor(bg.r, bg.g, bg.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    DrawWorld(cam, {0, 0, rt->width, rt->height}, grad, false);
+    const Renderer::Viewport vp{0, 0, rt->width, rt->height};
+    SubmitWorld(BuildWorld(cam, vp, false), vp, grad);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    ++TextureGeneration();
     return true;
 }
 
 }  // namespace
 
-void Renderer::Render(Scene& scene, int width, int height) {
+namespace {
+
+// A frame as PrepareFrame laid it out; SubmitFrame draws it.
+struct FramePlan {
+    int width = 0, height = 0;
+    Renderer::Viewport vp{0, 0, 0, 0};
+    Camera* cam = nullptr;
+    GradientBackground* grad = nullptr;
+    WorldPass world;
+};
+FramePlan gPlan;
+
+// Everything of a frame but the drawing into the window: cameras with a target are drawn into
+// their textures, the main camera's world and the UI are laid out (visibility and trails move).
+void PrepareFrame(Scene& scene, int width, int height) {
     State& st = S();
-    if (!st.ready || width <= 0 || height <= 0) return;
     Reserve();
     st.stats = RenderStats{};
     RefreshLists(scene);
-    const Viewport vp = LetterBox(width, height);
-    st.viewport = vp;
+    FramePlan& plan = gPlan;
+    plan.width = width;
+    plan.height = height;
+    plan.vp = Renderer::LetterBox(width, height);
+    st.viewport = plan.vp;
 
-    Camera* cam = nullptr;
+    plan.cam = nullptr;
     for (Camera* c : gLists.cameras) {
         if (c->IsActiveAndEnabled() && c->targetTexture) DrawIntoTarget(c);
-        if (c->IsActiveAndEnabled() && !c->targetTexture && (!cam || c->depth < cam->depth)) cam = c;
+        if (c->IsActiveAndEnabled() && !c->targetTexture && (!plan.cam || c->depth < plan.cam->depth))
+            plan.cam = c;
     }
+    plan.grad = plan.cam ? plan.cam->gameObject->GetComponent<GradientBackground>() : nullptr;
+    if (plan.grad && !plan.grad->enabled) plan.grad = nullptr;
+    gVisibility.clear();
+    gOrdered.clear();
+    gBatches.clear();
+    gTrailVerts.clear();
+    plan.world = WorldPass{};
+    if (plan.cam) plan.world = BuildWorld(plan.cam, plan.vp, true);
+    BuildUI(scene, plan.vp);
+}
 
+uint64_t HashFrame() {
+    const FramePlan& plan = gPlan;
+    uint64_t h = 1469598103934665603ull;
+    const int32_t sizes[6] = {plan.width, plan.height, plan.vp.x, plan.vp.y, plan.vp.w, plan.vp.h};
+    h = HashBytes(h, sizes, sizeof sizes);
+    h = HashBytes(h, &TextureGeneration(), sizeof(uint64_t));
+    if (plan.cam) {
+        const Color& bg = plan.cam->backgroundColor;
+        const float look[4] = {bg.r, bg.g, bg.b, bg.a};
+        h = HashBytes(h, look, sizeof look);
+        h = HashWorld(h, plan.world);
+    }
+    if (plan.grad) {
+        const GradientBackground& g = *plan.grad;
+        const float look[7] = {g.top.r,
+                               g.top.g,
+                               g.top.b,
+                               g.bottom.r,
+                               g.bottom.g,
+                               g.bottom.b,
+                               g.mode == GradientMode::RADIAL ? 1.f : 0.f};
+        h = HashBytes(h, look, sizeof look);
+    }
+    return HashUI(h);
+}
+
+void SubmitFrame() {
+    const FramePlan& plan = gPlan;
+    const Renderer::Viewport& vp = plan.vp;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
-    glViewport(0, 0, width, height);
+    glViewport(0, 0, plan.width, plan.height);
     glDepthMask(GL_TRUE);
-    GradientBackground* grad = cam ? cam->gameObject->GetComponent<GradientBackground>() : nullptr;
-    if (grad && !grad->enabled) grad = nullptr;
-    bool bars = vp.w != width || vp.h != height;
-    if (bars || !cam) {
+    bool bars = vp.w != plan.width || vp.h != plan.height;
+    if (bars || !plan.cam) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    if (bars && grad) {
+    if (bars && plan.grad) {
         // The gradient carries on past the portrait view, so a wide window shows it at the sides.
         glDisable(GL_DEPTH_TEST);
-        glDepthMask(GL_FALSE);
-        glDisable(GL_BLEND);
-        glUseProgram(st.gradientProgram);
-        glUniform4f(st.gradTop, grad->top.r, grad->top.g, grad->top.b, 1);
-        glUniform4f(st.gradBottom, grad->bottom.r, grad->bottom.g, grad->bottom.b, 1);
-        glUniform1i(st.gradMode, grad->mode == GradientMode::RADIAL ? 1 : 0);
-        glUniform4f(st.gradViewport, float(vp.x), float(vp.y), float(vp.w), float(vp.h));
-        glBindVertexArray(st.emptyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        ++st.stats.drawCalls;
+        DrawGradient(*plan.grad, vp);
         glDepthMask(GL_TRUE);
     }
     glViewport(vp.x, vp.y, vp.w, vp.h);
     glScissor(vp.x, vp.y, vp.w, vp.h);
     glEnable(GL_SCISSOR_TEST);
 
-    if (cam) {
-        const Color& bg = cam->backgroundColor;
+    if (plan.cam) {
+        const Color& bg = plan.cam->backgroundColor;
         glClearColor(bg.r, bg.g, bg.b, 1);
         // The gradient covers the whole view, so only depth needs clearing under it.
-        glClear(grad ? GL_DEPTH_BUFFER_BIT : (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
+        glClear(plan.grad ? GL_DEPTH_BUFFER_BIT : (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
+        SubmitWorld(plan.world, vp, plan.grad);
     }
-    gVisibility.clear();
-    if (cam) DrawWorld(cam, vp, grad, true);
-
-    RenderUI(scene, vp);
+    SubmitUI(vp);
     glDisable(GL_SCISSOR_TEST);
+}
 
-    // Hooks run after drawing: they may change the scene freely.
+// Hooks run after the frame: they may change the scene freely.
+void SendVisibility() {
     for (const VisibilityChange& v : gVisibility) {
         // By index: a hook may add components to its own object.
         for (size_t i = 0; i < v.object->Components().size(); ++i) {
@@ -572,6 +651,26 @@ void Renderer::Render(Scene& scene, int width, int height) {
                 b->OnBecameInvisible();
         }
     }
+    gVisibility.clear();
+}
+
+}  // namespace
+
+void Renderer::Render(Scene& scene, int width, int height) {
+    if (!S().ready || width <= 0 || height <= 0) return;
+    PrepareFrame(scene, width, height);
+    SubmitFrame();
+    SendVisibility();
+}
+
+bool Renderer::RenderIfChanged(Scene& scene, int width, int height, RedrawPolicy& policy, double now,
+                               bool forced) {
+    if (!S().ready || width <= 0 || height <= 0) return false;
+    PrepareFrame(scene, width, height);
+    const bool draw = policy.ShouldDraw(HashFrame(), now, forced);
+    if (draw) SubmitFrame();
+    SendVisibility();
+    return draw;
 }
 
 bool Renderer::RenderCamera(Scene& scene, Camera* camera) {

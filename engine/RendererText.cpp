@@ -4,6 +4,10 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -110,6 +114,7 @@ bool RenderText(TextEntry& e) {
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(s);
     if (!rgba) return false;
+    ++TextureGeneration();
     if (!e.tex.id) glGenTextures(1, &e.tex.id);
     glBindTexture(GL_TEXTURE_2D, e.tex.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -128,8 +133,158 @@ bool RenderText(TextEntry& e) {
     return true;
 }
 
+// Numbers change all the time (score, gems, timers, combos): they draw glyph by glyph from one
+// atlas per pixel size and face, so a changed number renders nothing and allocates nothing.
+constexpr char kAtlasChars[] = "0123456789+-x,.:%/ ";
+constexpr size_t kMaxAtlases = 12;
+constexpr int kAtlasGap = 2;  // transparent texels between cells: linear filtering does not bleed
+
+struct AtlasGlyph {
+    bool present = false;
+    int x = 0, w = 0;  // the cell in the atlas, in texels
+    int offset = 0;    // cell's left edge from the pen position
+    int advance = 0;
+};
+
+struct GlyphAtlas {
+    int size = 0, face = 0;
+    TTF_Font* font = nullptr;
+    GLuint tex = 0;
+    int width = 0, height = 0;
+    AtlasGlyph glyphs[128];
+    // Pair kerning as the shaper applies it in a line, measured when a pair is first drawn.
+    static constexpr int kUnknown = INT8_MIN;
+    int8_t kerning[sizeof kAtlasChars][sizeof kAtlasChars];
+    int alone[sizeof kAtlasChars];  // "|c|" measured, for the pairs
+    int bars = 0;                   // "||" measured
+    uint64_t lastUse = 0;
+};
+
+int LineWidth(TTF_Font* font, const char* text) {
+    int w = 0, h = 0;
+    return TTF_SizeUTF8(font, text, &w, &h) == 0 ? w : 0;
+}
+
+int AtlasIndex(unsigned char ch) {
+    const char* at = std::strchr(kAtlasChars, ch);
+    return at ? int(at - kAtlasChars) : 0;
+}
+
+// The kerning of a pair in a shaped line (GPOS included, which FreeType's own kerning query does
+// not see): between bars, "|ab|" - "|a|" - "|b|" + "||" leaves only what a and b do to each other.
+int PairKerning(GlyphAtlas& a, unsigned char first, unsigned char second) {
+    int8_t& k = a.kerning[AtlasIndex(first)][AtlasIndex(second)];
+    if (k != GlyphAtlas::kUnknown) return k;
+    auto alone = [&](unsigned char c) {
+        int& w = a.alone[AtlasIndex(c)];
+        if (w < 0) {
+            const char text[4] = {'|', char(c), '|', 0};
+            w = LineWidth(a.font, text);
+        }
+        return w;
+    };
+    const char pair[5] = {'|', char(first), char(second), '|', 0};
+    const int kern = LineWidth(a.font, pair) - alone(first) - alone(second) + a.bars;
+    k = int8_t(std::clamp(kern, -100, 100));
+    return k;
+}
+
+std::vector<GlyphAtlas> gAtlases;
+
+void DropAtlas(GlyphAtlas& a) {
+    if (a.tex) {
+        glDeleteTextures(1, &a.tex);
+        ++TextureGeneration();
+    }
+    a.tex = 0;
+}
+
+// Each cell is the glyph rendered alone (as SDL_ttf places it in a line), so a run of cells at the
+// pen positions reproduces the line it would render.
+bool BuildAtlas(GlyphAtlas& a) {
+    std::memset(a.kerning, GlyphAtlas::kUnknown, sizeof a.kerning);
+    std::fill(std::begin(a.alone), std::end(a.alone), -1);
+    a.bars = LineWidth(a.font, "||");
+    SDL_Color white{255, 255, 255, 255};
+    SDL_Surface* cells[sizeof kAtlasChars] = {};
+    int width = 0, height = TTF_FontHeight(a.font);
+    for (size_t i = 0; kAtlasChars[i]; ++i) {
+        const auto ch = static_cast<unsigned char>(kAtlasChars[i]);
+        AtlasGlyph& g = a.glyphs[ch];
+        int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+        if (TTF_GlyphMetrics32(a.font, ch, &minx, &maxx, &miny, &maxy, &advance) != 0) continue;
+        g.present = true;
+        g.advance = advance;
+        g.offset = std::min(0, minx);
+        if (ch == ' ') continue;  // nothing to draw
+        SDL_Surface* s = TTF_RenderGlyph32_Blended(a.font, ch, white);
+        if (!s) continue;
+        cells[i] = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(s);
+        if (!cells[i]) continue;
+        g.x = width + kAtlasGap;
+        g.w = cells[i]->w;
+        width = g.x + g.w;
+        height = std::max(height, cells[i]->h);
+    }
+    width += kAtlasGap;
+    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4, 0);
+    for (size_t i = 0; kAtlasChars[i]; ++i) {
+        SDL_Surface* c = cells[i];
+        if (!c) continue;
+        const AtlasGlyph& g = a.glyphs[static_cast<unsigned char>(kAtlasChars[i])];
+        for (int y = 0; y < c->h; ++y)
+            std::memcpy(&pixels[(size_t(y) * size_t(width) + size_t(g.x)) * 4],
+                        static_cast<const uint8_t*>(c->pixels) + size_t(y) * size_t(c->pitch),
+                        size_t(c->w) * 4);
+        SDL_FreeSurface(c);
+    }
+    a.width = width;
+    a.height = height;
+    glGenTextures(1, &a.tex);
+    ++TextureGeneration();
+    glBindTexture(GL_TEXTURE_2D, a.tex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return true;
+}
+
+GlyphAtlas* GetAtlas(int size, int face) {
+    TTF_Font* font = GetFont(size, face);
+    if (!font) return nullptr;
+    for (auto& a : gAtlases)
+        if (a.size == size && a.face == face) {
+            a.font = font;  // the font cache may have reopened it
+            a.lastUse = ++gUseCounter;
+            return a.tex ? &a : nullptr;
+        }
+    if (gAtlases.size() >= kMaxAtlases) {
+        auto oldest =
+            std::min_element(gAtlases.begin(), gAtlases.end(),
+                             [](const GlyphAtlas& x, const GlyphAtlas& y) { return x.lastUse < y.lastUse; });
+        DropAtlas(*oldest);
+        gAtlases.erase(oldest);
+    }
+    gAtlases.emplace_back();
+    GlyphAtlas& a = gAtlases.back();
+    a.size = size;
+    a.face = face;
+    a.font = font;
+    a.lastUse = ++gUseCounter;
+    if (!BuildAtlas(a)) DropAtlas(a);  // kept empty: not retried every frame
+    return a.tex ? &a : nullptr;
+}
+
 void Drop(TextEntry& e) {
-    if (e.tex.id) glDeleteTextures(1, &e.tex.id);
+    if (e.tex.id) {
+        glDeleteTextures(1, &e.tex.id);
+        ++TextureGeneration();
+    }
     e.tex = TextTexture{};
 }
 
@@ -147,12 +302,15 @@ bool InitText() {
     gFontsMissing = false;
     gTexts.reserve(kMaxTexts + 1);
     gFonts.reserve(kMaxFonts + 1);
+    gAtlases.reserve(kMaxAtlases);
     return true;
 }
 
 void ShutdownText() {
     for (auto& [h, e] : gTexts) Drop(e);
     gTexts.clear();
+    for (auto& a : gAtlases) DropAtlas(a);
+    gAtlases.clear();
     for (auto& f : gFonts) TTF_CloseFont(f.font);
     gFonts.clear();
     if (gTtfReady) TTF_Quit();
@@ -191,6 +349,43 @@ const TextTexture* GetText(const std::string& text, int pixelSize, int face, int
     // A failed render stays cached as empty so it is not retried every frame.
     if (!RenderText(e)) Drop(e);
     return e.tex.id ? &e.tex : nullptr;
+}
+
+bool GetGlyphRun(const std::string& text, int pixelSize, int face, GlyphRun& run) {
+    if (text.empty() || text.size() > GlyphRun::kMaxGlyphs || pixelSize <= 0 || !gTtfReady) return false;
+    for (char c : text)
+        if (c == 0 || !std::strchr(kAtlasChars, c)) return false;
+    if (text.find_first_not_of(' ') == std::string::npos) return false;
+    if (face == 2 && !gDisplayChecked) GetFont(std::min(pixelSize, 512), face);  // settles the fallback
+    if (face == 2 && !gDisplayPresent) face = 1;
+    GlyphAtlas* a = GetAtlas(std::min(pixelSize, 512), face);
+    if (!a) return false;
+    int pen = 0, minx = 0, maxx = 0;
+    run.count = 0;
+    unsigned char prev = 0;
+    for (char c : text) {
+        const auto ch = static_cast<unsigned char>(c);
+        const AtlasGlyph& g = a->glyphs[ch];
+        if (!g.present) return false;
+        if (prev) pen += PairKerning(*a, prev, ch);
+        prev = ch;
+        if (g.w > 0) {
+            GlyphRun::Quad& q = run.quads[run.count++];
+            q.x = pen + g.offset;
+            q.w = g.w;
+            q.u0 = float(g.x) / float(a->width);
+            q.u1 = float(g.x + g.w) / float(a->width);
+            minx = std::min(minx, q.x);
+            maxx = std::max(maxx, q.x + q.w);
+        }
+        pen += g.advance;
+        maxx = std::max(maxx, pen);
+    }
+    for (int i = 0; i < run.count; ++i) run.quads[i].x -= minx;
+    run.tex = a->tex;
+    run.width = maxx - minx;
+    run.height = a->height;
+    return true;
 }
 
 int TextCacheSize() {

@@ -102,6 +102,7 @@ std::vector<UIBatch> gBatches;
 std::vector<Canvas*> gSorted;
 float gPixelsPerUnit = 1;
 Clip gClip{0, 0, 0, 0};  // the clip of the quads pushed now
+GlyphRun gRun;           // the glyphs of the number being drawn
 
 void RefreshLists(Scene& scene) {
     if (gLists.serial == scene.Serial() && gLists.version == scene.ComponentsVersion()) return;
@@ -194,23 +195,38 @@ void DrawImage(const Image& img, const Affine& m, const Rect& r, float alpha) {
     PushQuad(m, q, tex, c, 0, 0, u1, v1, 0, 0, l1x, l1y, method, fill, radius, wPx, hPx, false);
 }
 
-void DrawText(const UIText& t, const Affine& m, const Rect& r, float alpha) {
-    Color c = t.color;
-    c.a *= alpha;
-    if (c.a <= 0.001f || t.text.empty()) return;
-    const int px = int(std::lround(float(t.fontSize) * gPixelsPerUnit));
-    const TextTexture* tt =
-        GetText(t.text, std::max(1, px), t.display ? 2 : (t.bold ? 1 : 0), int(t.alignment));
-    if (!tt) return;
-    const float w = float(tt->width) / gPixelsPerUnit, h = float(tt->height) / gPixelsPerUnit;
+// Where a text of `w` x `h` canvas units sits in its rectangle: aligned across, centred down.
+Vec2 TextOrigin(const UIText& t, const Rect& r, float w, float h) {
     float x = r.x + (r.w - w) * 0.5f;
     if (t.alignment == TextAlign::LEFT)
         x = r.x;
     else if (t.alignment == TextAlign::RIGHT)
         x = r.x + r.w - w;
-    const float y = r.y + (r.h - h) * 0.5f;
+    return {x, r.y + (r.h - h) * 0.5f};
+}
+
+void DrawText(const UIText& t, const Affine& m, const Rect& r, float alpha) {
+    Color c = t.color;
+    c.a *= alpha;
+    if (c.a <= 0.001f || t.text.empty()) return;
+    const int px = std::max(1, int(std::lround(float(t.fontSize) * gPixelsPerUnit)));
+    const int face = t.display ? 2 : (t.bold ? 1 : 0);
     // Texture rows run top first: v = 0 at the top edge.
-    PushQuad(m, {x, y, w, h}, tt->id, c, 0, 1, 1, 0, 0, 0, 1, 1, -1, 1, 0, float(tt->width),
+    if (GetGlyphRun(t.text, px, face, gRun)) {
+        const float h = float(gRun.height) / gPixelsPerUnit;
+        const Vec2 o = TextOrigin(t, r, float(gRun.width) / gPixelsPerUnit, h);
+        for (int i = 0; i < gRun.count; ++i) {
+            const GlyphRun::Quad& q = gRun.quads[i];
+            PushQuad(m, {o.x + float(q.x) / gPixelsPerUnit, o.y, float(q.w) / gPixelsPerUnit, h}, gRun.tex, c,
+                     q.u0, 1, q.u1, 0, 0, 0, 1, 1, -1, 1, 0, float(q.w), float(gRun.height), m.Plain());
+        }
+        return;
+    }
+    const TextTexture* tt = GetText(t.text, px, face, int(t.alignment));
+    if (!tt) return;
+    const float w = float(tt->width) / gPixelsPerUnit, h = float(tt->height) / gPixelsPerUnit;
+    const Vec2 o = TextOrigin(t, r, w, h);
+    PushQuad(m, {o.x, o.y, w, h}, tt->id, c, 0, 1, 1, 0, 0, 0, 1, 1, -1, 1, 0, float(tt->width),
              float(tt->height), m.Plain());
 }
 
@@ -343,8 +359,7 @@ void ShutdownUI() {
     gLists = Lists{};
 }
 
-void RenderUI(Scene& scene, const Renderer::Viewport& vp) {
-    State& st = S();
+void BuildUI(Scene& scene, const Renderer::Viewport& vp) {
     RefreshLists(scene);
     gVerts.clear();
     gBatches.clear();
@@ -370,6 +385,15 @@ void RenderUI(Scene& scene, const Renderer::Viewport& vp) {
         gClip = {0, 0, float(vp.w), float(vp.h)};
         Visit(canvas->gameObject, {0, 0, ref.x, ref.y}, root, 1);
     }
+}
+
+uint64_t HashUI(uint64_t h) {
+    h = HashBytes(h, gVerts.data(), gVerts.size() * sizeof(UIVertex));
+    return HashBytes(h, gBatches.data(), gBatches.size() * sizeof(UIBatch));
+}
+
+void SubmitUI(const Renderer::Viewport& vp) {
+    State& st = S();
     if (gVerts.empty()) return;
 
     const size_t quads = std::min(gVerts.size() / 4, size_t(16383));

@@ -23,6 +23,7 @@ SDL_Window* gWindow = nullptr;
 SDL_GLContext gContext = nullptr;
 bool gOffscreen = false;
 bool gMinimized = false;
+bool gRedrawWanted = true;  // the window lost or never had what it shows
 bool gVSync = false;
 bool gFullscreen = false;
 Window::Placement gWindowed;  // the windowed placement, kept while fullscreen
@@ -196,6 +197,7 @@ bool Window::Open(int width, int height, bool offscreen, const std::string& titl
     if (height <= 0) height = 960;
     gOffscreen = offscreen;
     gMinimized = false;
+    gRedrawWanted = true;
     // The hint must be in place before the video subsystem starts.
     if (offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     ChooseRasterThreads(width, height);  // read when the GL driver starts
@@ -264,6 +266,18 @@ bool Window::IsOpen() {
 
 void Window::Swap() {
     if (gWindow) SDL_GL_SwapWindow(gWindow);
+}
+
+bool Window::TakeRedrawRequest() {
+    const bool wanted = gRedrawWanted;
+    gRedrawWanted = false;
+    return wanted;
+}
+
+void Window::WaitForEvents(double seconds) {
+    if (seconds <= 0) return;
+    // Wakes as soon as an event arrives (the event stays queued for PollEvents).
+    SDL_WaitEventTimeout(nullptr, std::max(1, int(seconds * 1000.0)));
 }
 
 int Window::Width() {
@@ -388,6 +402,8 @@ bool Window::PollEvents() {
                 if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) Input::InjectAxis(StickValue(e.caxis.value));
                 break;
             case SDL_WINDOWEVENT:
+                // Exposed, resized, restored, shown: whatever the window event, draw afresh.
+                gRedrawWanted = true;
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_SIZE_CHANGED: {
                         // Drawable pixels: on a HiDPI screen they outnumber window units.

@@ -1,7 +1,13 @@
 // Offscreen rendering through Mesa: frames are read back and probed pixel by pixel.
+#include <SDL.h>
+#include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -240,9 +246,178 @@ TEST_F(RenderTest, RunFrameIsBatchedAndTextsAreRenderedOnce) {
     // Gradient, one instanced draw per mesh kind, one for the UI quads and one for the text.
     EXPECT_LE(Renderer::Stats().drawCalls, 5);
     EXPECT_EQ(Renderer::TextCacheSize(), cached);
-    score->text = "13";
+    // Numbers draw from the glyph atlas: a changed score makes no text texture; words do.
+    for (const char* number : {"13", "+250", "1,024", "3/10", "x4", "12:05", "99%"}) {
+        score->text = number;
+        Frame(scene);
+        EXPECT_EQ(Renderer::TextCacheSize(), cached) << number;
+    }
+    score->text = "BEST 13";
     Frame(scene);
     EXPECT_EQ(Renderer::TextCacheSize(), cached + 1);
+}
+
+// A number drawn glyph by glyph from the atlas looks like the same line rendered whole by SDL_ttf.
+TEST_F(RenderTest, NumbersFromTheGlyphAtlasMatchTheWholeLine) {
+    if (TTF_WasInit() == 0) GTEST_SKIP() << "no fonts";
+    // The rounded face is kerned with fractional advances: pairs are measured in whole pixels, so
+    // a long number may land a pixel off the line's own rounding; short ones must match exactly.
+    struct Case {
+        const char* number;
+        const char* font;
+        bool display;
+        bool exact = true;
+    };
+    const char* kBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    const char* kRounded = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf";
+    for (const Case& c : {Case{"1234567890", kBold, false}, Case{"+47", kBold, false},
+                          Case{"3/10 x2", kBold, false}, Case{"37", kRounded, true},
+                          Case{"+125", kRounded, true}, Case{"1234567890", kRounded, true, false}}) {
+        const char* number = c.number;
+        if (c.display && !std::ifstream(kRounded)) continue;  // the rounded face is optional
+        Scene scene;
+        AddCamera(scene, {0, 0, -10}, {0, 0, 0});
+        GameObject* canvas = AddCanvas(scene);
+        GameObject* label = scene.CreateObject("Label", canvas);
+        label->AddComponent<RectTransform>()->sizeDelta = {1000, 300};
+        auto* text = label->AddComponent<UIText>();
+        text->text = number;
+        text->fontSize = 120;  // 60 px at 540x960
+        text->bold = true;
+        text->display = c.display;
+        Frame(scene);
+        const int cached = Renderer::TextCacheSize();
+
+        TTF_Font* font = TTF_OpenFont(c.font, 60);
+        ASSERT_NE(font, nullptr);
+        SDL_Surface* line = TTF_RenderUTF8_Blended(font, number, SDL_Color{255, 255, 255, 255});
+        ASSERT_NE(line, nullptr);
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(line, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(line);
+        TTF_CloseFont(font);
+        ASSERT_NE(rgba, nullptr);
+        auto alphaAt = [&](int x, int y) {
+            return int(static_cast<const uint8_t*>(
+                rgba->pixels)[size_t(y) * size_t(rgba->pitch) + size_t(x) * 4 + 3]);
+        };
+        // Bounding boxes of the ink on screen and in the line, then the two crops compared.
+        auto box = [](int w, int h, auto&& ink) {
+            int x0 = w, y0 = h, x1 = -1, y1 = -1;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    if (ink(x, y) > 96) {
+                        x0 = std::min(x0, x), x1 = std::max(x1, x);
+                        y0 = std::min(y0, y), y1 = std::max(y1, y);
+                    }
+            return std::array<int, 4>{x0, y0, x1, y1};
+        };
+        const auto screen = box(kW, kH, [&](int x, int y) { return At(x, y).r; });
+        const auto ref = box(rgba->w, rgba->h, alphaAt);
+        ASSERT_GE(screen[2], 0) << number << " drew nothing";
+        EXPECT_NEAR(screen[2] - screen[0], ref[2] - ref[0], c.exact ? 0 : 1) << number << " width";
+        EXPECT_EQ(Renderer::TextCacheSize(), cached) << number;
+        if (!c.exact) {
+            SDL_FreeSurface(rgba);
+            continue;
+        }
+        EXPECT_EQ(screen[3] - screen[1], ref[3] - ref[1]) << number << " height";
+        long diff = 0, ink = 0;
+        for (int y = 0; y <= ref[3] - ref[1]; ++y)
+            for (int x = 0; x <= ref[2] - ref[0]; ++x) {
+                diff += std::abs(At(screen[0] + x, screen[1] + y).r - alphaAt(ref[0] + x, ref[1] + y));
+                ink += alphaAt(ref[0] + x, ref[1] + y);
+            }
+        EXPECT_LT(double(diff), 0.05 * double(ink)) << number;
+        SDL_FreeSurface(rgba);
+    }
+}
+
+TEST_F(RenderTest, AFrameIsDrawnAgainOnlyWhenWhatItShowsChanged) {
+    Scene scene;
+    Camera* cam = AddCamera(scene, {0, 0, -10}, {0, 0, 0});
+    auto* grad = cam->gameObject->AddComponent<GradientBackground>();
+    MeshRenderer* mesh = AddMesh(scene, MeshKind::SPHERE, {0, 0, 0}, {1, 1, 1}, Color::White());
+    GameObject* canvas = AddCanvas(scene);
+    Image* img = AddImage(scene, canvas, {0, 0}, {100, 100}, Color::White());
+    GameObject* label = scene.CreateObject("Label", canvas);
+    label->AddComponent<RectTransform>()->sizeDelta = {600, 120};
+    auto* text = label->AddComponent<UIText>();
+    text->text = "12";
+    scene.AwakeAll();
+    RedrawPolicy policy(10);
+    double now = 0;
+    auto draws = [&](bool forced = false) {
+        return Renderer::RenderIfChanged(scene, kW, kH, policy, now += 0.016, forced);
+    };
+    EXPECT_TRUE(draws());
+    EXPECT_FALSE(draws());
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"mesh moved", [&] { mesh->gameObject->transform.localPosition.x = 0.5f; }},
+        {"mesh tinted",
+         [&] {
+             mesh->material.color = {1, 0, 0, 1};
+         }},
+        {"image faded", [&] { img->color.a = 0.5f; }},
+        {"image moved",
+         [&] {
+             img->gameObject->GetComponent<RectTransform>()->anchoredPosition = {10, 0};
+         }},
+        {"text changed", [&] { text->text = "13"; }},
+        {"gradient changed",
+         [&] {
+             grad->top = {0, 1, 0, 1};
+         }},
+        {"camera turned", [&] { cam->gameObject->transform.localEulerAngles.y = 5; }},
+        {"mesh hidden", [&] { mesh->gameObject->SetActive(false); }},
+    };
+    for (const Change& c : changes) {
+        c.apply();
+        EXPECT_TRUE(draws()) << c.what;
+        EXPECT_FALSE(draws()) << c.what << ", the frame after";
+    }
+    EXPECT_TRUE(draws(true)) << "a window event asks for a frame";
+    Texture* tex = Renderer::CreateTexture(std::vector<uint8_t>(16, 255).data(), 2, 2, false, "t");
+    img->sprite = tex;
+    EXPECT_TRUE(draws());
+    const std::vector<uint8_t> black(16, 0);
+    Renderer::UpdateTexture(tex, black.data(), 2, 2);
+    EXPECT_TRUE(draws()) << "same texture name, new pixels";
+    img->sprite = nullptr;
+    Renderer::DestroyTexture(tex);
+    EXPECT_TRUE(draws());
+    // Skipped frames still lay the world out: visibility follows the scene.
+    mesh->gameObject->SetActive(true);
+    EXPECT_TRUE(draws());
+    EXPECT_TRUE(mesh->visible);
+}
+
+TEST(RedrawPolicy, DrawsOnChangeOnRequestAndAtTheRefreshRate) {
+    struct Step {
+        uint64_t hash;
+        double now;
+        bool forced;
+        bool draw;
+    };
+    const Step steps[] = {
+        {1, 0.00, false, true},   // nothing on screen yet
+        {1, 0.10, false, false},  // same frame
+        {2, 0.20, false, true},   // new content
+        {2, 0.30, true, true},    // asked to (exposed, resized)
+        {2, 0.79, false, false},  // within the refresh interval of the last draw
+        {2, 0.80, false, true},   // the slow heartbeat
+        {2, 0.10, false, true},   // the clock went back: draw rather than stall
+        {2, 0.20, false, false},
+    };
+    RedrawPolicy policy(0.5);
+    for (size_t i = 0; i < std::size(steps); ++i)
+        EXPECT_EQ(policy.ShouldDraw(steps[i].hash, steps[i].now, steps[i].forced), steps[i].draw)
+            << "step " << i;
+    policy.Reset();
+    EXPECT_TRUE(policy.ShouldDraw(2, 0.21, false)) << "after a reset";
 }
 
 TEST(LetterBox, KeepsPortraitAspectCentred) {
