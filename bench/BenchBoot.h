@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "application/Controller.h"
+#include "application/Counter.h"
 #include "engine/App.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
@@ -21,6 +22,7 @@
 #include "engine/Scene.h"
 #include "engine/Tween.h"
 #include "framework/Pool.h"
+#include "framework/Storage.h"
 #include "platform/Internet.h"
 #include "platform/Settings.h"
 #include "scene/Autoplay.h"
@@ -37,6 +39,7 @@ struct BootOptions {
     int width = 540, height = 960;
     std::string profile;       // empty: a fresh temporary folder, removed at the end
     std::string remoteConfig;  // remote settings address; empty: the packaged defaults
+    int level = -1;            // the profile's level before the game starts; -1: a new profile's
 };
 
 struct Flags {
@@ -85,6 +88,10 @@ public:
         engine::Prefs::Open(profile_ + "/prefs.db");
         Internet::ForceStatus(o.online ? Internet::Type::WIFI : Internet::Type::NONE);
         if (!o.remoteConfig.empty()) Settings::SetRemoteConfigUrl(o.remoteConfig);
+        if (o.level >= 0) {
+            Storage::SetInt(Counter::PrefKey::level, o.level);
+            Storage::Save();
+        }
         scene_ = std::make_unique<engine::Scene>();
         std::string error;
         if (!BuildGameScene(*scene_, error)) {

@@ -4,7 +4,7 @@
 // run frame is also drawn offscreen and timed against the renderer's one-quad reference frame.
 //
 //   bench_frame [--seconds 600] [--warmup 60] [--seed 1] [--skill 0.85] [--online]
-//               [--render] [--callgrind] [--sites] [--json FILE]
+//               [--render] [--level N] [--callgrind] [--sites] [--json FILE]
 #include <dlfcn.h>
 #include <execinfo.h>
 #include <sys/resource.h>
@@ -25,6 +25,12 @@ namespace {
 thread_local bool tMainThread = false;
 std::atomic<bool> gCounting{false};
 uint64_t gAllocs = 0;
+// While a frame is drawn (--render): our allocations apart from the game's, and the C mallocs of
+// the GL driver and SDL (outside operator new) on the main thread and on the driver's threads.
+std::atomic<bool> gCountingRender{false};
+uint64_t gRenderAllocs = 0, gRenderLibraryNews = 0;
+std::atomic<uint64_t> gRenderMallocsMain{0}, gRenderMallocsOther{0};
+thread_local bool tFromOperatorNew = false;
 
 constexpr int kDepth = 20;
 constexpr int kMaxSites = 512;
@@ -41,10 +47,40 @@ int gSiteCount = 0;
 bool gInBacktrace = false;
 bool gSitesOn = false;  // --sites: a backtrace per allocation (slow; a separate run from the timing)
 
+char gExe[4096] = {0};
+
+// Whether the allocation comes from this executable's code: the first caller outside the C and
+// C++ runtimes (whose string and container code serve everyone) decides.
+bool CalledFromOurCode() {
+    if (gInBacktrace) return true;
+    gInBacktrace = true;
+    void* frames[12];
+    const int depth = backtrace(frames, 12);
+    bool ours = true;
+    for (int i = 2; i < depth; ++i) {
+        Dl_info info{};
+        if (!dladdr(frames[i], &info) || !info.dli_fname) continue;
+        const char* name = info.dli_fname;
+        if (std::strstr(name, "libstdc++") || std::strstr(name, "libc.so") || std::strstr(name, "libgcc"))
+            continue;
+        ours = std::strcmp(name, gExe) == 0;
+        break;
+    }
+    gInBacktrace = false;
+    return ours;
+}
 }  // namespace
 
-// Called by every operator new of this executable (bench/CountingNew.h).
+// Called by every operator new of this executable (bench/CountingNew.h), just before it takes the
+// memory from malloc.
 void bench::RecordAllocation(size_t n) {
+    tFromOperatorNew = true;  // the malloc that follows is counted here, not as a library's
+    if (tMainThread && gCountingRender.load(std::memory_order_relaxed)) {
+        if (CalledFromOurCode())
+            ++gRenderAllocs;
+        else
+            ++gRenderLibraryNews;  // LLVM compiling a shader variant, for one
+    }
     if (!tMainThread || !gCounting.load(std::memory_order_relaxed)) return;
     ++gAllocs;
     if (!gSitesOn || gInBacktrace) return;
@@ -68,6 +104,57 @@ void bench::RecordAllocation(size_t n) {
     if (i < gSiteCount) ++gSites[i].count;
     gInBacktrace = false;
 }
+
+namespace {
+void RecordMalloc() {
+    if (tFromOperatorNew) {
+        tFromOperatorNew = false;
+        return;
+    }
+    if (!gCountingRender.load(std::memory_order_relaxed)) return;
+    if (tMainThread)
+        gRenderMallocsMain.fetch_add(1, std::memory_order_relaxed);
+    else
+        gRenderMallocsOther.fetch_add(1, std::memory_order_relaxed);
+}
+}  // namespace
+
+// The C allocator is wrapped too, to see the libraries' own allocations while a frame is drawn
+// (not under a sanitizer, which owns these symbols itself).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define BENCH_WRAP_MALLOC 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define BENCH_WRAP_MALLOC 0
+#endif
+#endif
+#ifndef BENCH_WRAP_MALLOC
+#define BENCH_WRAP_MALLOC 1
+#endif
+#if BENCH_WRAP_MALLOC
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void* __libc_memalign(size_t, size_t);
+void* malloc(size_t n) noexcept {
+    RecordMalloc();
+    return __libc_malloc(n);
+}
+void* calloc(size_t n, size_t size) noexcept {
+    RecordMalloc();
+    return __libc_calloc(n, size);
+}
+void* realloc(void* p, size_t n) noexcept {
+    RecordMalloc();
+    return __libc_realloc(p, n);
+}
+void* aligned_alloc(size_t alignment, size_t n) noexcept {
+    RecordMalloc();
+    return __libc_memalign(alignment, n);
+}
+}
+#endif
 
 // ---- the run --------------------------------------------------------------------------------
 
@@ -131,6 +218,7 @@ extern "C" __attribute__((noinline)) void MeasuredGameFrame(bench::Game* game) {
 
 int main(int argc, char** argv) {
     tMainThread = true;
+    if (readlink("/proc/self/exe", gExe, sizeof gExe - 1) <= 0) gExe[0] = 0;
     {
         void* prime[4];
         backtrace(prime, 4);  // loads the unwinder now, not inside a counted allocation
@@ -148,6 +236,7 @@ int main(int argc, char** argv) {
     bo.skill = static_cast<float>(flags.Num("--skill", 0.85));
     bo.online = flags.Has("--online");
     bo.render = render;
+    bo.level = static_cast<int>(flags.Num("--level", -1));
     bench::Game game;
     if (!game.Boot(bo)) return 1;
     if (render && !engine::App::Rendering()) {
@@ -170,7 +259,7 @@ int main(int argc, char** argv) {
     std::vector<nlohmann::json> capacityByRun;
     capacityByRun.reserve(4096);
     int stateFrames[16] = {0};
-    int64_t allocFrames = 0, gameFrames = 0, measuredFrames = 0;
+    int64_t allocFrames = 0, gameFrames = 0, measuredFrames = 0, renderedFrames = 0, renderAllocFrames = 0;
     uint64_t allocsInGame = 0, maxAllocsInFrame = 0;
     int lastRuns = 0;
     const int w = bo.width, h = bo.height;
@@ -208,11 +297,16 @@ int main(int argc, char** argv) {
         }
         if (render && state == static_cast<int>(Controller::State::GAME) && measuring) {
             gCounting.store(false);
+            const uint64_t ownBefore = gRenderAllocs;
+            gCountingRender.store(true);
             auto r0 = bench::SteadyClock::now();
             engine::Renderer::Render(game.GetScene(), w, h);
             auto rs0 = bench::SteadyClock::now();
             engine::Renderer::Finish();
             auto r1 = bench::SteadyClock::now();
+            gCountingRender.store(false);
+            if (gRenderAllocs != ownBefore) ++renderAllocFrames;
+            ++renderedFrames;
             renderSubmit.push_back(bench::Seconds(r0, rs0));
             const engine::RenderStats& rs = engine::Renderer::Stats();
             drawCalls.push_back(rs.drawCalls);
@@ -295,7 +389,19 @@ int main(int argc, char** argv) {
                             {"uiElementsMedian", bench::Summarise(uiElements).median},
                             {"meshesMedian", bench::Summarise(meshes).median},
                             {"width", w},
-                            {"height", h}};
+                            {"height", h},
+                            {"level", bo.level}};
+        // Counted only while Render + glFinish of a measured frame run.
+        const double frames = std::max<double>(1, double(renderedFrames));
+        out["render_allocations"] = {
+            {"frames", renderedFrames},
+            {"ours", gRenderAllocs},
+            {"libraryNewsPerFrame", double(gRenderLibraryNews) / frames},
+            {"oursPerFrame", double(gRenderAllocs) / frames},
+            {"framesWithOurs", renderAllocFrames},
+            {"wrapped", BENCH_WRAP_MALLOC == 1},
+            {"libraryMainThreadPerFrame", double(gRenderMallocsMain.load()) / frames},
+            {"libraryOtherThreadsPerFrame", double(gRenderMallocsOther.load()) / frames}};
     }
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
