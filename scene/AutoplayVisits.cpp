@@ -19,6 +19,7 @@
 #include "screens/Leaderboard.h"
 #include "screens/Menu.h"
 #include "screens/More.h"
+#include "screens/Options.h"
 #include "screens/Process.h"
 #include "screens/RateUs.h"
 
@@ -227,6 +228,20 @@ bool AutoplayVisits::RunMore(Controller* c) {
         case 5:
             ++step_;
             if (Draw(0, 100) < 30 && TapButton(more->buttons.rate)) Wait(1.5f);
+            return true;
+        case 6:  // a look at the accessibility and audio page
+            ++step_;
+            if (more->options && Draw(0, 100) < 50 && TapButton(more->buttons.options)) {
+                ++pageVisits;
+                Wait(Draw(1.0f, 2.0f));
+            }
+            return true;
+        case 7:
+            if (more->options && more->options->IsCreated()) {
+                if (TapButton(more->options->buttons.close)) Wait(1.0f);
+                return true;
+            }
+            ++step_;
             return true;
         default:
             if (TapButton(more->buttons.close)) {

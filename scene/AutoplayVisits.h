@@ -1,9 +1,9 @@
 #pragma once
 // The side trips of autoplay between runs, tapped like a person would: the settings screen from
 // the first menu and now and then from the finish screen (a switch flipped and back, the
-// leaderboard, a social page, the rate-us popup), the capture screen and its share, answers to
-// the rate-us popup (stars, sometimes a review typed in), and once per session a trip to the
-// background and back, the way minimising the window goes.
+// leaderboard, a social page, the rate-us popup, the accessibility and audio page), the capture
+// screen and its share, answers to the rate-us popup (stars, sometimes a review typed in), and
+// once per session a trip to the background and back, the way minimising the window goes.
 #include <cstdint>
 #include <random>
 
@@ -25,7 +25,7 @@ public:
     bool Step(Controller* c, float dt, bool trips);
 
     int moreVisits = 0, captureVisits = 0, rateAnswers = 0, leaderboardViews = 0, backgroundTrips = 0;
-    int switchFlips = 0, socialTaps = 0;
+    int switchFlips = 0, socialTaps = 0, pageVisits = 0;
 
     // The visits draw from their own generator, apart from the game's, like the run driver.
     void Seed(uint32_t seed) { random_.seed(seed ^ 0x5eed5u); }
