@@ -55,6 +55,12 @@ engine::GameObject* UnlockPopup::BuildFrame(engine::Scene& scene, engine::GameOb
 }
 
 void UnlockPopup::Open(engine::Action action) {
+    if (IsCreated() && GetTween(kHideTween)) {
+        // Still leaving: the exit ends here (the last caller carries on), then this one shows.
+        StopTweens(false);
+        Destroy(true);
+        OnHide();
+    }
     continuation_ = std::move(action);
     closing_ = false;
     if (IsCreated() && !GetTween(kHideTween)) {

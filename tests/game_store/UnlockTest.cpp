@@ -123,6 +123,24 @@ TEST_F(UnlockTest, NoCandidateGrantsNothingAndShowsNothing) {
     EXPECT_FALSE(c->popups.unlock.index->IsCreated());
 }
 
+TEST_F(UnlockTest, AnUnlockShownWhileTheLastOneLeavesComesUpAndContinues) {
+    Boot(0);
+    auto* popup = c->popups.unlock.index;
+    int first = 0, second = 0;
+    popup->Show(2009, T::BALL, [&] { ++first; });
+    game.RunSeconds(2);
+    popup->OnClose();
+    game.RunSeconds(0.1);  // mid-exit
+    popup->Show(2010, T::BALL, [&] { ++second; });
+    EXPECT_EQ(first, 1) << "the first caller carries on";
+    game.RunSeconds(1);
+    ASSERT_TRUE(popup->IsCreated()) << "the second unlock left with the first";
+    EXPECT_EQ(popup->index, 2010);
+    Close(popup);
+    EXPECT_EQ(second, 1);
+    EXPECT_EQ(first, 1);
+}
+
 TEST_F(UnlockTest, SkinTextsForEachUnlockType) {
     Boot(0);
     auto* skin = c->popups.unlock.skin;
