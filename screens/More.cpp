@@ -143,7 +143,9 @@ bool More::CustomShow() {
         }
         ++k;
     }
-    UiKit::Entrance(buttons.privacy, {0, 130}, 0.3f, {0, 0});
+    // Without an address (the default) the privacy policy leads nowhere, so it stays hidden.
+    if (!RemoteConfig::Parameters::GetString(kPrivacyKey, "").empty())
+        UiKit::Entrance(buttons.privacy, {0, 130}, 0.3f, {0, 0});
     UiKit::Entrance(follow, {0, kSocialY + 175}, 0.2f, {0, 0});
     if (application) application->Create(true);
     UpdateButtons();

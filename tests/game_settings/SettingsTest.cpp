@@ -134,6 +134,7 @@ TEST_F(SettingsFixture, SettingsRowsKeepTheirOrderAndTheNewOneOpensThePage) {
         if (row.node->IsCreated()) live.push_back(row.node->gameObject->name);
     const std::vector<std::string> expected = {"sound.row", "music.row", "services", "rate", "options"};
     EXPECT_EQ(live, expected);  // no vibration row without a rumbling controller
+    EXPECT_FALSE(more->buttons.privacy->IsCreated()) << "no privacy policy address, no button";
     TapButton(more->buttons.options);
     game.RunSeconds(1);
     EXPECT_TRUE(page->IsCreated());
