@@ -2,6 +2,8 @@
 
 #include <sys/time.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <mutex>
@@ -13,11 +15,20 @@ namespace engine {
 namespace {
 
 constexpr size_t kRecentLimit = 2000;
-constexpr size_t kRecentTrim = 500;  // dropped at once, so trimming is rare
+constexpr size_t kRecentBytes = 256 * 1024;       // the kept lines' text
+constexpr size_t kRecentLine = kRecentBytes / 8;  // a longer line is kept cut short
 
 struct LogState {
     std::mutex mutex;  // the web worker and the remote config fetch log from their threads
-    std::vector<std::string> recent;
+    // The newest lines: their text in a ring of bytes and their places in a ring of records, both
+    // made once, so keeping a line never allocates.
+    struct Kept {
+        uint32_t offset, size;
+    };
+    std::vector<char> text = std::vector<char>(kRecentBytes);
+    std::vector<Kept> lines = std::vector<Kept>(kRecentLimit);
+    size_t first = 0, count = 0, head = 0;  // oldest record, records kept, next byte to write
+    std::vector<std::string> snapshot;      // what Recent() hands out
     FILE* file = nullptr;
     std::string filePath;
     bool quiet = false;
@@ -40,13 +51,46 @@ bool IsPlain(std::string_view text) {
     return true;
 }
 
+void DropOldest(LogState& s) {
+    s.first = (s.first + 1) % kRecentLimit;
+    --s.count;
+}
+
+// Lines are written one after another and the ring starts again from the front when the next
+// does not fit, so the lines a new one overwrites are always the oldest ones.
+void Keep(LogState& s, std::string_view line) {
+    const size_t n = std::min(line.size(), kRecentLine);
+    if (s.head + n > kRecentBytes) {
+        while (s.count > 0 && s.lines[s.first].offset >= s.head) DropOldest(s);  // the tail of the last lap
+        s.head = 0;
+    }
+    while (s.count > 0) {
+        const LogState::Kept& old = s.lines[s.first];
+        const bool overwritten =
+            old.offset < s.head + n && old.offset + std::max<size_t>(old.size, 1) > s.head;
+        if (!overwritten && s.count < kRecentLimit) break;
+        DropOldest(s);
+    }
+    std::copy_n(line.data(), n, s.text.data() + s.head);
+    s.lines[(s.first + s.count) % kRecentLimit] = {static_cast<uint32_t>(s.head), static_cast<uint32_t>(n)};
+    ++s.count;
+    s.head += n;
+}
+
+template <class F>
+void EachKept(const LogState& s, F&& f) {
+    for (size_t i = 0; i < s.count; ++i) {
+        const LogState::Kept& k = s.lines[(s.first + i) % kRecentLimit];
+        f(std::string_view(s.text.data() + k.offset, k.size));
+    }
+}
+
 void Write(char level, std::string_view raw) {
     const std::string escaped = IsPlain(raw) ? std::string() : Log::Escape(raw);
     const std::string_view line = escaped.empty() ? raw : std::string_view(escaped);
     auto& s = L();
     std::lock_guard<std::mutex> lock(s.mutex);
-    if (s.recent.size() >= kRecentLimit) s.recent.erase(s.recent.begin(), s.recent.begin() + kRecentTrim);
-    s.recent.emplace_back(line);
+    Keep(s, line);
     // The terminal gets what a player needs: warnings, errors and notices; the rest goes to the
     // file, and to the terminal too when verbose.
     const bool toTerminal = level == 'W' || level == 'E' || level == 'N' || s.verbose;
@@ -167,19 +211,26 @@ void Log::SetVerbose(bool verbose) {
 }
 
 const std::vector<std::string>& Log::Recent() {
-    return L().recent;
+    auto& s = L();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.snapshot.clear();
+    EachKept(s, [&](std::string_view line) { s.snapshot.emplace_back(line); });
+    return s.snapshot;
 }
 
 void Log::ClearRecent() {
-    std::lock_guard<std::mutex> lock(L().mutex);
-    L().recent.clear();
+    auto& s = L();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.first = s.count = s.head = 0;
 }
 
 bool Log::Contains(std::string_view fragment) {
-    std::lock_guard<std::mutex> lock(L().mutex);
-    for (const auto& line : L().recent)
-        if (line.find(fragment) != std::string::npos) return true;
-    return false;
+    auto& s = L();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    bool found = false;
+    EachKept(s,
+             [&](std::string_view line) { found = found || line.find(fragment) != std::string_view::npos; });
+    return found;
 }
 
 void Trace::Enable(bool on) {

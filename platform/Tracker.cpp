@@ -111,12 +111,22 @@ std::string Counter(Count type) {
 }  // namespace
 
 Tracker::Parameters Tracker::BuildUserProperties() {
+    Parameters p;
+    FillUserProperties(p);
+    return p;
+}
+
+void Tracker::FillUserProperties(Parameters& p) {
     auto* c = Game();
     int32_t currency = c ? c->GetCurrency() : 0;
-    Parameters p;
-    p.reserve(kUserKeys.size());
-    auto add = [&](UserKey key, std::string value) {
-        p.emplace_back(std::string(Name(key)), std::move(value));
+    if (p.size() != kUserKeys.size()) {
+        p.clear();
+        p.reserve(kUserKeys.size());
+        for (std::string_view key : kUserKeys) p.emplace_back(std::string(key), std::string());
+    }
+    // Values are assigned into the strings already there, which keep their storage.
+    auto add = [&](UserKey key, const std::string& value) {
+        p[static_cast<size_t>(key)].second.assign(value);
     };
     add(UserKey::uid, advertiserId ? advertiserId() : "");
     add(UserKey::session, Counter(Count::session));
@@ -139,29 +149,54 @@ Tracker::Parameters Tracker::BuildUserProperties() {
     add(UserKey::song_buy, Str(TrackCounter::GetCounter(Count::song_buy) + 1));
     add(UserKey::lvl, Counter(Count::lvl));
     add(UserKey::theme, c ? c->GetTheme() : "");
-    return p;
 }
 
 std::string Tracker::DebugLine(const std::string& name, const Parameters& parameters,
                                const Parameters& userProperties) {
-    return "Event:" + name + " => {" + ToStringFlattened(parameters, "=", ",") + "},UserProperty: => {" +
-           ToStringFlattened(userProperties, "=", ",") + "}";
+    std::string line;
+    AppendDebugLine(line, name, parameters, userProperties);
+    return line;
+}
+
+void Tracker::AppendDebugLine(std::string& out, const std::string& name, const Parameters& parameters,
+                              const Parameters& userProperties) {
+    auto flatten = [&out](const Parameters& p) {
+        for (size_t i = 0; i < p.size(); ++i) {
+            if (i) out += ',';
+            out += p[i].first;
+            out += '=';
+            out += p[i].second;
+        }
+    };
+    out += "Event:";
+    out += name;
+    out += " => {";
+    flatten(parameters);
+    out += "},UserProperty: => {";
+    flatten(userProperties);
+    out += '}';
 }
 
 void Tracker::Events::Send(TrackType type, const std::string& name, const Parameters& parameters) {
     EnsureSinks();
-    Parameters copy(parameters.begin(), parameters.end());
     if (type == TrackType::ENGINE_ANALYTICS) {
-        S().engine->CustomEvent(name, copy);
+        S().engine->CustomEvent(name, parameters);
         return;
     }
-    Parameters user = BuildUserProperties();
+    // Kept between events (main thread only), so an event reuses their storage.
+    static Parameters user;
+    static std::string line;
+    FillUserProperties(user);
     // The mobile service hears nothing until the remote settings are in.
     if (RemoteConfig::IsLoaded()) {
         for (const auto& [k, v] : user) S().mobile->SetUserProperty(k, v);
-        S().mobile->LogEvent(name, copy);
+        S().mobile->LogEvent(name, parameters);
     }
-    if (!::Settings::IsApplicationLogsDisabled()) engine::Log::Info(DebugLine(name, copy, user));
+    if (!::Settings::IsApplicationLogsDisabled()) {
+        line.clear();
+        AppendDebugLine(line, name, parameters, user);
+        engine::Log::Info(line);
+    }
 }
 
 void Tracker::Events::Send(const std::string& name, const Parameters& parameters) {

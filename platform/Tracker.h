@@ -107,9 +107,13 @@ public:
 
     // The user properties as they stand now, in their fixed order.
     static Parameters BuildUserProperties();
+    // The same into `p`, reusing the strings it holds from the last fill.
+    static void FillUserProperties(Parameters& p);
     // The debug line of an event.
     static std::string DebugLine(const std::string& name, const Parameters& parameters,
                                  const Parameters& userProperties);
+    static void AppendDebugLine(std::string& out, const std::string& name, const Parameters& parameters,
+                                const Parameters& userProperties);
 
     // The ad provider's advertiser id (the ad layer installs it; empty text without one).
     static std::function<std::string()> advertiserId;

@@ -1,5 +1,6 @@
 #include "platform/providers/AnalyticsSinks.h"
 
+#include <charconv>
 #include <ctime>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -19,6 +20,92 @@ nlohmann::ordered_json ToObject(const AnalyticsParams& params) {
 std::string Dump(const nlohmann::ordered_json& j) {
     return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
+
+// Lines of ASCII text are written by hand into a kept buffer, so an event costs no allocation
+// once the buffer has grown to the longest line; the output is the JSON library's, byte for
+// byte. Text beyond ASCII goes through the library, which checks and repairs its UTF-8.
+bool Ascii(const std::string& s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+bool Ascii(const AnalyticsParams& params) {
+    for (const auto& [k, v] : params)
+        if (!Ascii(k) || !Ascii(v)) return false;
+    return true;
+}
+
+void AppendString(std::string& out, const std::string& s) {
+    out += '"';
+    for (char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (c < 0x20) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                    out += buf;
+                } else {
+                    out += ch;
+                }
+        }
+    }
+    out += '"';
+}
+
+// As a JSON object keeps a repeated name once: at its first place, with its last value.
+void AppendObject(std::string& out, const AnalyticsParams& params) {
+    out += '{';
+    bool first = true;
+    for (size_t i = 0; i < params.size(); ++i) {
+        bool seen = false;
+        for (size_t j = 0; j < i && !seen; ++j) seen = params[j].first == params[i].first;
+        if (seen) continue;
+        const std::string* value = &params[i].second;
+        for (size_t j = i + 1; j < params.size(); ++j)
+            if (params[j].first == params[i].first) value = &params[j].second;
+        if (!first) out += ',';
+        first = false;
+        AppendString(out, params[i].first);
+        out += ':';
+        AppendString(out, *value);
+    }
+    out += '}';
+}
+
+void AppendHead(std::string& out, const std::string& name) {
+    char ts[24];
+    const auto end = std::to_chars(ts, ts + sizeof ts, static_cast<int64_t>(std::time(nullptr))).ptr;
+    out.clear();
+    out += "{\"ts\":";
+    out.append(ts, end);
+    out += ",\"event\":";
+    AppendString(out, name);
+}
+
+constexpr size_t kLineReserve = 4096;
 
 }  // namespace
 
@@ -49,7 +136,9 @@ void JsonLinesWriter::Write(const std::string& line) {
 }
 
 FileMobileAnalyticsSink::FileMobileAnalyticsSink(std::string path, std::string collectorUrl)
-    : writer_(std::move(path), std::move(collectorUrl)) {}
+    : writer_(std::move(path), std::move(collectorUrl)) {
+    line_.reserve(kLineReserve);
+}
 
 void FileMobileAnalyticsSink::SetUserProperty(const std::string& name, const std::string& value) {
     for (auto& [k, v] : userProperties_)
@@ -61,6 +150,16 @@ void FileMobileAnalyticsSink::SetUserProperty(const std::string& name, const std
 }
 
 void FileMobileAnalyticsSink::LogEvent(const std::string& name, const AnalyticsParams& parameters) {
+    if (Ascii(name) && Ascii(parameters) && Ascii(userProperties_)) {
+        AppendHead(line_, name);
+        line_ += ",\"params\":";
+        AppendObject(line_, parameters);
+        line_ += ",\"user\":";
+        AppendObject(line_, userProperties_);
+        line_ += '}';
+        writer_.Write(line_);
+        return;
+    }
     nlohmann::ordered_json j;
     j["ts"] = static_cast<int64_t>(std::time(nullptr));
     j["event"] = name;
@@ -70,9 +169,19 @@ void FileMobileAnalyticsSink::LogEvent(const std::string& name, const AnalyticsP
 }
 
 FileEngineAnalyticsSink::FileEngineAnalyticsSink(std::string path, std::string collectorUrl)
-    : writer_(std::move(path), std::move(collectorUrl)) {}
+    : writer_(std::move(path), std::move(collectorUrl)) {
+    line_.reserve(kLineReserve);
+}
 
 void FileEngineAnalyticsSink::CustomEvent(const std::string& name, const AnalyticsParams& parameters) {
+    if (Ascii(name) && Ascii(parameters)) {
+        AppendHead(line_, name);
+        line_ += ",\"params\":";
+        AppendObject(line_, parameters);
+        line_ += '}';
+        writer_.Write(line_);
+        return;
+    }
     nlohmann::ordered_json j;
     j["ts"] = static_cast<int64_t>(std::time(nullptr));
     j["event"] = name;

@@ -77,6 +77,7 @@ public:
 private:
     JsonLinesWriter writer_;
     AnalyticsParams userProperties_;  // as last set, in first-set order
+    std::string line_;                // kept between events
 };
 
 class FileEngineAnalyticsSink final : public EngineAnalyticsSink {
@@ -86,6 +87,7 @@ public:
 
 private:
     JsonLinesWriter writer_;
+    std::string line_;  // kept between events
 };
 
 class FileAttributionSink final : public AttributionSink {

@@ -92,6 +92,24 @@ TEST(Log, RecentKeepsTheNewestLinesUpToItsLimit) {
     EXPECT_NE(Log::Recent().front(), "LINE 0");
 }
 
+// Long lines of many lengths go round the ring of kept text several times: every line kept
+// reads back whole, newest last.
+TEST(Log, KeptLinesStayWholeAsTheRingWraps) {
+    Log::SetQuiet(true);
+    Log::ClearRecent();
+    auto lineOf = [](int i) {
+        return "L" + std::to_string(i) + " " + std::string(static_cast<size_t>(i % 997), 'x');
+    };
+    for (int i = 0; i < 3000; ++i) Log::Info(lineOf(i));
+    Log::SetQuiet(false);
+    const auto lines = Log::Recent();
+    ASSERT_GT(lines.size(), 100u);
+    const int oldest = 3000 - static_cast<int>(lines.size());
+    for (size_t k = 0; k < lines.size(); ++k) ASSERT_EQ(lines[k], lineOf(oldest + static_cast<int>(k))) << k;
+    EXPECT_TRUE(Log::Contains("L2999 "));
+    EXPECT_FALSE(Log::Contains("L0 "));
+}
+
 TEST(Trace, EventsAreOneJsonObjectPerLineWithTimeFrameAndEventFirst) {
     gTraced.clear();
     Trace::SetSink(Collect);

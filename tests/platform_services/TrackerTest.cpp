@@ -226,3 +226,48 @@ TEST_F(TrackerTest, AttributionSendsAdViewToTheFileSink) {
     EXPECT_EQ(j["app_id"], "com.example.app");
     EXPECT_TRUE(j["values"].empty());
 }
+
+// The sinks write ASCII lines by hand: they must be the JSON library's lines, byte for byte,
+// whatever the text holds (quotes, backslashes, control characters, a repeated name).
+TEST_F(TrackerTest, FileSinkLinesAreTheJsonLibrarysLines) {
+    const std::string dir = engine::Resources::PersistentDataPath();
+    const P cases[] = {
+        {},
+        {{"a", "1"}, {"b", ""}},
+        {{"quote", "say \"hi\""}, {"slash", "a\\b/c"}, {"ctl", std::string("\b\f\n\r\t\x01\x1f\x7f", 8)}},
+        {{"k", "first"}, {"other", "x"}, {"k", "last"}},
+        {{"name", "caf\xc3\xa9"}, {"broken", "\xff"}},  // beyond ASCII: the library's own path
+    };
+    int n = 0;
+    for (const P& params : cases) {
+        SCOPED_TRACE(n);
+        const std::string mobilePath = dir + "/lines." + std::to_string(n) + ".mobile.jsonl";
+        const std::string enginePath = dir + "/lines." + std::to_string(n++) + ".engine.jsonl";
+        {
+            FileMobileAnalyticsSink mobileSink(mobilePath, "");
+            mobileSink.SetUserProperty("uid", "u\"1");
+            mobileSink.SetUserProperty("screen", "menu");
+            mobileSink.LogEvent("ev\tent", params);
+            FileEngineAnalyticsSink engineSink(enginePath, "");
+            engineSink.CustomEvent("ev\tent", params);
+        }
+        auto expected = [&](const std::string& line, bool withUser) {
+            const auto read = nlohmann::ordered_json::parse(line);
+            nlohmann::ordered_json j;
+            j["ts"] = read["ts"];
+            j["event"] = "ev\tent";
+            nlohmann::ordered_json o = nlohmann::ordered_json::object();
+            for (const auto& [k, v] : params) o[k] = v;
+            j["params"] = o;
+            if (withUser) j["user"] = {{"uid", "u\"1"}, {"screen", "menu"}};
+            return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        };
+        std::string line;
+        std::ifstream mobileIn(mobilePath);
+        ASSERT_TRUE(std::getline(mobileIn, line));
+        EXPECT_EQ(line, expected(line, true));
+        std::ifstream engineIn(enginePath);
+        ASSERT_TRUE(std::getline(engineIn, line));
+        EXPECT_EQ(line, expected(line, false));
+    }
+}
