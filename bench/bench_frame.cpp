@@ -259,6 +259,7 @@ int main(int argc, char** argv) {
     std::vector<nlohmann::json> capacityByRun;
     capacityByRun.reserve(4096);
     int stateFrames[16] = {0};
+    uint64_t stateAllocs[16] = {0};
     int64_t allocFrames = 0, gameFrames = 0, measuredFrames = 0, renderedFrames = 0, renderAllocFrames = 0;
     uint64_t allocsInGame = 0, maxAllocsInFrame = 0;
     int lastRuns = 0;
@@ -288,6 +289,7 @@ int main(int argc, char** argv) {
             logicAll.push_back(dt);
             const uint64_t made = gAllocs - before;
             if (made) ++allocFrames;
+            if (state >= 0 && state < 16) stateAllocs[state] += made;
             maxAllocsInFrame = std::max(maxAllocsInFrame, made);
             if (state == static_cast<int>(Controller::State::GAME)) {
                 logicGame.push_back(dt);
@@ -340,6 +342,13 @@ int main(int argc, char** argv) {
     for (int s = 0; s < 16; ++s)
         if (stateFrames[s]) states[StateName(s)] = stateFrames[s];
     out["stateFrames"] = states;
+    // Allocations per frame of each state after warm-up (the state the frame began in).
+    nlohmann::json byState = nlohmann::json::object();
+    for (int s = 0; s < 16; ++s)
+        if (stateFrames[s])
+            byState[StateName(s)] = {{"allocations", stateAllocs[s]},
+                                     {"frames", stateFrames[s]},
+                                     {"perFrame", static_cast<double>(stateAllocs[s]) / stateFrames[s]}};
     out["logic_us"] = {{"game", bench::ToJson(bench::Summarise(logicGame), 1e6)},
                        {"all", bench::ToJson(bench::Summarise(logicAll), 1e6)}};
     // Game time stepped per second of wall clock, over the measured frames (whole loop).
@@ -350,7 +359,8 @@ int main(int argc, char** argv) {
                           {"inGameFrames", allocsInGame},
                           {"perGameFrame", gameFrames ? static_cast<double>(allocsInGame) / gameFrames : 0.0},
                           {"framesWithAllocations", allocFrames},
-                          {"maxInOneFrame", maxAllocsInFrame}};
+                          {"maxInOneFrame", maxAllocsInFrame},
+                          {"byState", byState}};
     nlohmann::json sites = nlohmann::json::array();
     std::vector<int> order(gSiteCount);
     for (int i = 0; i < gSiteCount; ++i) order[i] = i;

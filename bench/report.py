@@ -47,7 +47,7 @@ def main():
     frame = load(out, "frame.json")
     if frame:
         med, p99 = get(frame, "logic_us", "game", "median"), get(frame, "logic_us", "game", "p99")
-        row("game logic per run frame, median", med, "us", "< 10", med is not None and med < 10)
+        row("game logic per run frame, median", med, "us", "<= 5", med is not None and med <= 5)
         row("game logic per run frame, p99", p99, "us")
         row("game logic per frame (all states), median", get(frame, "logic_us", "all", "median"), "us")
         apf = get(frame, "allocations", "perFrame")
@@ -55,6 +55,10 @@ def main():
         row("heap allocations per run frame", get(frame, "allocations", "perGameFrame"), "count", "0",
             get(frame, "allocations", "perGameFrame") == 0)
         row("frames with any allocation", get(frame, "allocations", "framesWithAllocations"), "frames")
+        for state, a in sorted((get(frame, "allocations", "byState") or {}).items()):
+            v = a.get("perFrame")
+            row("  heap allocations per frame in %s (%d frames)" % (state, a.get("frames", 0)), v, "count",
+                "0", v == 0)
         spd = get(frame, "speed", "simulatedPerWall")
         row("fixed-step speed (simulated s per wall s)", spd, "x", ">= 1000", spd is not None and spd >= 1000)
         row("runs played in the long run", frame.get("runs"), "runs")
@@ -82,6 +86,11 @@ def main():
         r = load(out, name)
         if not r or "render_ms" not in r:
             continue
+        lmed = get(r, "logic_us", "game", "median")
+        row("game logic per run frame in the rendered loop, median, %s" % label, lmed, "us", "<= 20",
+            lmed is not None and lmed <= 20)
+        row("game logic per run frame in the rendered loop, p99, %s" % label,
+            get(r, "logic_us", "game", "p99"), "us")
         ratio = get(r, "render_ms", "ratioMedian")
         row("render run frame / reference frame, %s (540x960)" % label, ratio, "x", "<= 2.0",
             ratio is not None and ratio <= 2.0)
