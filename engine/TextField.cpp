@@ -140,13 +140,25 @@ void TextField::Apply(bool changed) {
     if (!text || !text->gameObject) return;
     auto* rect = text->gameObject->GetComponent<RectTransform>();
     const float width = rect ? std::max(1.0f, rect->sizeDelta.x) : 600;
-    std::vector<Line> lines = Wrap(value, width, text->fontSize, text->bold);
-    std::string shown;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (i) shown += '\n';
-        shown.append(value, lines[i].start, lines[i].end - lines[i].start);
+    // Runs every frame while focused (the caret blinks): the wrap is redone only when the text
+    // or the field changed, so a frame allocates nothing.
+    const bool rewrap = lines_.empty() || value != wrapped_ || width != wrappedWidth_ ||
+                        text->fontSize != wrappedFontSize_ || text->bold != wrappedBold_;
+    if (rewrap) {
+        lines_ = Wrap(value, width, text->fontSize, text->bold);
+        wrapped_ = value;
+        wrappedWidth_ = width;
+        wrappedFontSize_ = text->fontSize;
+        wrappedBold_ = text->bold;
+        caretAt_ = std::string::npos;
+        std::string shown;
+        for (size_t i = 0; i < lines_.size(); ++i) {
+            if (i) shown += '\n';
+            shown.append(value, lines_[i].start, lines_[i].end - lines_[i].start);
+        }
+        text->text = shown;
     }
-    text->text = shown;
+    const std::vector<Line>& lines = lines_;
     if (changed && onChange) onChange(value);
     if (!caret || !caret->gameObject) return;
     const bool on = focused_ && std::fmod(blink_, 2 * kBlink) < kBlink;
@@ -159,9 +171,13 @@ void TextField::Apply(bool changed) {
         if (lines[i].start <= at) k = i;
     const float lineHeight = Renderer::LineHeight(text->fontSize, text->bold);
     const float total = lineHeight * float(lines.size());
-    const float x =
-        Renderer::MeasureText(value.substr(lines[k].start, std::min(at, lines[k].end) - lines[k].start),
-                              text->fontSize, text->bold);
+    if (at != caretAt_) {
+        caretAt_ = at;
+        caretX_ =
+            Renderer::MeasureText(value.substr(lines[k].start, std::min(at, lines[k].end) - lines[k].start),
+                                  text->fontSize, text->bold);
+    }
+    const float x = caretX_;
     if (auto* crt = caret->gameObject->GetComponent<RectTransform>()) {
         crt->anchoredPosition = {-width * 0.5f + x + kCaretWidth * 0.5f,
                                  total * 0.5f - (float(k) + 0.5f) * lineHeight};

@@ -44,6 +44,14 @@ private:
     void Apply(bool changed);
     bool focused_ = false;
     float blink_ = 0;
+    // The last wrap and caret offset, and what they were made from.
+    std::vector<Line> lines_;
+    std::string wrapped_;
+    float wrappedWidth_ = 0;
+    int wrappedFontSize_ = 0;
+    bool wrappedBold_ = false;
+    size_t caretAt_ = std::string::npos;
+    float caretX_ = 0;
 };
 
 }  // namespace engine
