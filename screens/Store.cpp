@@ -225,6 +225,18 @@ void Store::BuildLists() {
                 static_cast<int>(rows.size()),
                 [this](engine::ListView& l, int index) { return OnGetItemByIndex(l, index); },
                 [this, i](int index) { return RowHeight(i, index); });
+            // The rows a full list shows at once are made now, not the first time the tab is
+            // opened or scrolled (a row is a few hundred allocations).
+            int itemRows = 0, separators = 0;
+            for (const RowItem& r : rows) {
+                itemRows += r.type == RowItemType::NONE;
+                separators += r.type == RowItemType::SEPARATOR || r.type == RowItemType::SECTION;
+            }
+            const int fit =
+                static_cast<int>((engine::DesignResolution().y - kListTop - kListBottom) / kSongRowHeight) +
+                2;
+            list->Warm(kRowTemplate, std::min(itemRows, fit));
+            list->Warm(kSeparatorTemplate, std::min(separators, fit));
         }
     }
     tabIndex = open;
