@@ -546,6 +546,10 @@ GameObject* Input::Focused() {
 void Input::ClearFocus() {
     S().focused = nullptr;
 }
+void Input::SetFocus(GameObject* go) {
+    State& s = S();
+    if (s.navigation && go && go->activeInHierarchy()) s.focused = go;
+}
 bool Input::ConfirmUsed() {
     return S().confirmUsed;
 }

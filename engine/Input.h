@@ -90,6 +90,9 @@ public:
     static void SetNavigation(bool enabled);
     static GameObject* Focused();
     static void ClearFocus();
+    // Puts the focus back on `go` (a dialog closing hands it to the button that opened it);
+    // ignored while navigation is off or when `go` is not live.
+    static void SetFocus(GameObject* go);
     // CONFIRM went to the focused button this frame (the game should not act on it too).
     static bool ConfirmUsed();
     // Buttons a key could press now: the topmost layer's enabled, visible, focusable ones.

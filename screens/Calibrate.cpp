@@ -119,6 +119,7 @@ Calibrate* Calibrate::Build(engine::Scene& scene, engine::GameObject* parent) {
 }
 
 bool Calibrate::CustomShow() {
+    focus_.Remember();
     Create(true);
     OnShow();
     for (Node* n : {static_cast<Node*>(buttons.tap), static_cast<Node*>(buttons.close),
@@ -221,6 +222,7 @@ bool Calibrate::CustomHide() {
     ::Finish(this, [this] {
         OnHide();
         Destroy(true);
+        focus_.Restore();  // keys go on from the button that opened the calibration
     });
     Sequence(this);
     return true;

@@ -9,6 +9,7 @@
 #include "engine/Scene.h"
 #include "framework/PopupsPopup.h"
 #include "gameplay/Calibration.h"
+#include "screens/UiKit.h"
 
 class Button;
 class Text;
@@ -53,6 +54,7 @@ private:
     void Begin();
     void ShowResult(bool on);
     void StopClicks();
+    UiKit::ReturnFocus focus_;
     // The song the calibration interrupted, put back as it was.
     bool songPlaying_ = false, songPaused_ = false;
     double songTime_ = 0;

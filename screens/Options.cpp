@@ -94,6 +94,7 @@ Options* Options::Build(engine::Scene& scene, engine::GameObject* parent) {
 
 bool Options::CustomShow() {
     closing_ = false;
+    focus_.Remember();
     Create(true);
     OnShow();
     if (background) {
@@ -126,6 +127,7 @@ bool Options::CustomHide() {
     ::Finish(this, [this] {
         OnHide();
         Destroy(true);
+        focus_.Restore();  // keys go on from the row that opened the page
     });
     Sequence(this);
     return true;

@@ -55,6 +55,7 @@ public:
 private:
     void ShowOffset(bool pulse);
     UiKit::TitleBar bar_;
+    UiKit::ReturnFocus focus_;
     int shownOffset_ = 0;
     bool closing_ = false;
 };

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/Audio.h"
+#include "engine/Input.h"
 #include "engine/Renderer.h"
 #include "engine/Resources.h"
 #include "framework/Accessibility.h"
@@ -247,6 +248,16 @@ void EnterTitleBar(const TitleBar& bar, bool closeLeft) {
 void ExitTitleBar(const TitleBar& bar) {
     Exit(bar.title, 0, {0, 100});
     Exit(bar.close, 0, {0, 100});
+}
+
+void ReturnFocus::Remember() {
+    to = engine::Input::Focused();
+}
+
+void ReturnFocus::Restore() {
+    GameObject* now = engine::Input::Focused();
+    if (to && (!now || !now->activeInHierarchy())) engine::Input::SetFocus(to);
+    to = nullptr;
 }
 
 Text* ButtonLabel(Button* button) {

@@ -139,6 +139,14 @@ TitleBar MakeTitleBar(engine::Scene& scene, engine::GameObject* root, const std:
 void EnterTitleBar(const TitleBar& bar, bool closeLeft = false);
 void ExitTitleBar(const TitleBar& bar);
 
+// The key focus of a page: remembered when it opens, handed back to that button once the page has
+// gone (unless the player has moved the focus elsewhere meanwhile).
+struct ReturnFocus {
+    engine::GameObject* to = nullptr;
+    void Remember();
+    void Restore();
+};
+
 // The label Text of a button made by MakeButton, or null.
 Text* ButtonLabel(Button* button);
 

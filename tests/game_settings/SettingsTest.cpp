@@ -284,6 +284,20 @@ TEST_F(SettingsFixture, ArrowsReachEveryRowOfBothPages) {
     Shot("options-focus");
     Press(Key::CONFIRM);
     EXPECT_EQ(Calibration::AudioOffsetMs(), Popups::Options::kOffsetStep);
+    // Escape closes the calibration, then the page; each time the keys go on from the button that
+    // opened it.
+    Press(Key::DOWN);
+    ASSERT_EQ(Input::Focused()->name, "calibrate");
+    Press(Key::CONFIRM);
+    game.RunSeconds(0.5);
+    ASSERT_TRUE(c->popups.calibrate->IsCreated());
+    for (const char* back : {"calibrate", "options"}) {
+        Press(Key::BACK);
+        game.RunSeconds(1);
+        ASSERT_NE(Input::Focused(), nullptr) << back;
+        EXPECT_EQ(Input::Focused()->name, back);
+    }
+    EXPECT_FALSE(page->IsCreated());
 }
 
 TEST_F(SettingsFixture, SocialButtonsWearDrawnIcons) {
