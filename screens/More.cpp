@@ -43,10 +43,11 @@ More* More::Build(engine::Scene& scene, engine::GameObject* parent) {
     // Its own dim, which also keeps presses from the scene below.
     more->background = UiKit::MakeBackdrop(scene, root, {0.07f, 0.05f, 0.16f, 0.98f});
 
-    // Soft shapes behind the list.
-    more->decoration1 = UiKit::MakeNode(scene, root, "decoration1", {-420, 700}, {260, 260});
-    more->decoration2 = UiKit::MakeNode(scene, root, "decoration2", {450, 150}, {200, 200});
-    more->decoration3 = UiKit::MakeNode(scene, root, "decoration3", {-380, -420}, {160, 160});
+    // Soft shapes in the free corners: beside the title, and either side of the gap between the
+    // rows and the social buttons (clear of a sixth row), none under a row or off the screen.
+    more->decoration1 = UiKit::MakeNode(scene, root, "decoration1", {-425, 805}, {190, 190});
+    more->decoration2 = UiKit::MakeNode(scene, root, "decoration2", {430, -445}, {150, 150});
+    more->decoration3 = UiKit::MakeNode(scene, root, "decoration3", {-430, -445}, {150, 150});
     const engine::Color tints[] = {
         {0.55f, 0.36f, 0.95f, 0.25f}, {1, 0.58f, 0.16f, 0.2f}, {0.22f, 0.56f, 0.98f, 0.22f}};
     int k = 0;
