@@ -45,6 +45,9 @@ Game* Game::Build(engine::Scene& scene, engine::GameObject* parent) {
     Node* banner =
         UiKit::Anchored(UiKit::MakeNode(scene, root, "complete", {0, kBannerY}, {1000, 300}), UiKit::kTop);
     game->complete.banner = banner;
+    // A soft dark pill under the words, so gold reads over the bright plates below.
+    UiKit::MakeImage(scene, banner->gameObject, "back", {0, -10}, {880, 330}, {0.16f, 0.04f, 0.3f, 0.45f}, "",
+                     true);
     // Each line over a dark copy of itself, so it reads over bright plates and sky.
     auto line = [&](const char* name, float y, int size, const std::string& templ, engine::Color color) {
         Text* shadow = UiKit::MakeText(scene, banner->gameObject, std::string(name) + ".shadow", {0, y - 8},
