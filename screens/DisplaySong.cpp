@@ -12,9 +12,10 @@
 #include "screens/UiKit.h"
 
 DisplaySong* DisplaySong::Build(engine::Scene& scene, engine::GameObject* parent, engine::Vec2 position,
-                                int fontSize, engine::Action onTap) {
+                                int fontSize, engine::Action onTap, const engine::Color* back) {
     engine::GameObject* go = UiKit::MakeRect(scene, parent, "DisplaySong", position, {900, 90});
     auto* display = go->AddComponent<DisplaySong>();
+    if (back) UiKit::MakeImage(scene, go, "back", {0, 0}, {900, 120}, *back, "", true);
     if (onTap) {
         UiKit::ButtonStyle style;
         style.face = {0, 0, 0, 0.28f};

@@ -21,9 +21,11 @@ public:
     bool updateIndexes = true;
 
     // A display at `position` under `parent` (anchored at its centre).
-    // With `onTap`, the whole display is a button (the menu's way to the songs tab).
+    // With `onTap`, the whole display is a button (the menu's way to the songs tab); with
+    // `back`, it sits on a rounded plate of that colour (over a dimmed screen).
     static DisplaySong* Build(engine::Scene& scene, engine::GameObject* parent, engine::Vec2 position,
-                              int fontSize = 56, engine::Action onTap = nullptr);
+                              int fontSize = 56, engine::Action onTap = nullptr,
+                              const engine::Color* back = nullptr);
 
     void OnCreate() override;  // scale 1, then refresh
     void OnUpdateData();

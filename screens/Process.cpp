@@ -45,6 +45,7 @@ engine::Image* Picture(engine::GameObject* go, engine::Color color, bool rounded
 }
 
 constexpr engine::Vec2 kCentre{0.5f, 0.5f};
+constexpr engine::Color kFace{0.22f, 0.16f, 0.42f, 0.96f};  // the panel, and the song's plate below it
 
 }  // namespace
 
@@ -70,7 +71,7 @@ Process* Process::Build(engine::Scene& scene, engine::GameObject* parent) {
     Picture(shadow, {0.05f, 0.03f, 0.12f, 0.55f}, true);
     engine::GameObject* face = scene.CreateObject("Face", panel);
     Rect(face, {0, 0}, {1, 1}, {0, 0}, {0, 0});
-    Picture(face, {0.22f, 0.16f, 0.42f, 0.96f}, true);
+    Picture(face, kFace, true);
     engine::GameObject* rim = scene.CreateObject("Rim", panel);
     Rect(rim, {0, 0}, {1, 1}, {0, 0}, {-24, -24});
     Picture(rim, {0.29f, 0.22f, 0.54f, 1}, true);
@@ -99,7 +100,7 @@ Process* Process::Build(engine::Scene& scene, engine::GameObject* parent) {
     process->texts.process = label->AddComponent<Text>();
 
     // Below the panel, the song that is loading (the title shows from the DOWNLOAD and LOADING flows).
-    process->displaySong = DisplaySong::Build(scene, panel, {0, -400}, 56);
+    process->displaySong = DisplaySong::Build(scene, panel, {0, -400}, 56, nullptr, &kFace);
     process->displaySong->updateIndexes = false;
 
     // The loading card at start-up says what is loading.
