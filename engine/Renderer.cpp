@@ -28,6 +28,31 @@ State& S() {
     return state;
 }
 
+namespace {
+bool gClipOn = false;
+ScreenRect gClip;
+}  // namespace
+
+void SetFrameClip(const ScreenRect* clip) {
+    gClipOn = clip != nullptr;
+    if (clip) gClip = *clip;
+}
+const ScreenRect* FrameClip() {
+    return gClipOn ? &gClip : nullptr;
+}
+void ScissorWithinFrame(int x, int y, int w, int h) {
+    if (gClipOn) {
+        const int x0 = std::max(x, gClip.x0), y0 = std::max(y, gClip.y0);
+        const int x1 = std::min(x + w, gClip.x1), y1 = std::min(y + h, gClip.y1);
+        x = x0;
+        y = y0;
+        w = std::max(0, x1 - x0);
+        h = std::max(0, y1 - y0);
+    }
+    glScissor(x, y, w, h);
+    glEnable(GL_SCISSOR_TEST);
+}
+
 uint64_t& TextureGeneration() {
     static uint64_t generation = 0;
     return generation;
@@ -343,6 +368,10 @@ bool Renderer::Init() {
 
     if (!InitUI()) return false;
     InitText();  // missing fonts only turn text off
+    // llvmpipe and softpipe draw into memory of their own and copy it out on a swap: what a
+    // frame leaves there is still there for the next one.
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    st.keepsFrame = renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe"));
     st.ready = true;
     return true;
 }

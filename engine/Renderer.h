@@ -28,6 +28,7 @@ struct RenderStats {
     int meshes = 0;
     int uiElements = 0;
     int particles = 0;
+    bool partial = false;  // RenderIfChanged redrew only the part of the window that changed
 };
 
 // Whether a windowed frame is worth drawing: a frame that shows exactly what is already on

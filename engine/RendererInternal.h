@@ -66,10 +66,23 @@ struct State {
     GLuint emptyVao = 0;           // full-screen triangle from gl_VertexID
     GLuint whiteTex = 0, dotTex = 0, referenceTex = 0;
     RenderStats stats;
+    // The default framebuffer keeps its pixels after a swap (software GL: the swap copies out),
+    // so a frame may redraw only a part of it.
+    bool keepsFrame = false;
     Renderer::Viewport viewport{0, 0, 0, 0};
 };
 
 State& S();
+
+// A rectangle of window pixels, GL's way up (origin bottom-left), ends exclusive.
+struct ScreenRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+// While set, every scissor the frame uses stays inside `clip` (a partial redraw); null: none.
+void SetFrameClip(const ScreenRect* clip);
+const ScreenRect* FrameClip();
+// glScissor of the rectangle within the frame clip, scissor test on.
+void ScissorWithinFrame(int x, int y, int w, int h);
 
 GLuint CompileProgram(const char* name, const char* vs, const char* fs);
 // Makes sure the shared quad index buffer (0,1,2, 2,3,0 per quad) covers `quads` quads.
@@ -103,7 +116,15 @@ bool InitUI();
 void ShutdownUI();
 void BuildUI(Scene& scene, const Renderer::Viewport& vp);
 void SubmitUI(const Renderer::Viewport& vp);
-uint64_t HashUI(uint64_t h);
+// The UI's quad count and batching; its quads' contents apart, so that moving quads can be
+// redrawn in part.
+uint64_t HashUILayout(uint64_t h);
+uint64_t HashUIQuads(uint64_t h);
+// Keeps the quads as the window now shows them.
+void RememberUI();
+// Grows `dirty` by every quad that differs from the shown one (before and after); false when the
+// quads no longer pair up.
+bool AddUIDirty(const Renderer::Viewport& vp, ScreenRect& dirty);
 // Bumped whenever the pixels behind a texture name may have changed (uploads, deletes, render
 // targets drawn): a frame drawing the same names is then still a different frame.
 uint64_t& TextureGeneration();

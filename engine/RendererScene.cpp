@@ -85,6 +85,16 @@ std::vector<WorldVertex> gTrailVerts;
 std::vector<VisibilityChange> gVisibility;
 bool gReserved = false;
 
+// What the window shows now, for partial redraws.
+struct Shown {
+    bool valid = false;
+    uint64_t layout = 0;
+    std::vector<Instance> instances;
+};
+Shown gShown;
+std::vector<Instance> gCulled;  // a partial redraw's instances and batches
+std::vector<Batch> gCulledBatches;
+
 struct Frustum {
     float p[6][4];
     bool Sphere(Vec3 c, float r) const {
@@ -282,6 +292,9 @@ void Reserve() {
     gBatches.reserve(256);
     gTrailVerts.reserve(1024);
     gVisibility.reserve(256);
+    gShown.instances.reserve(4096);
+    gCulled.reserve(4096);
+    gCulledBatches.reserve(256);
 }
 
 // What BuildWorld gathered for one camera and SubmitWorld draws: the instances, batches and
@@ -423,9 +436,9 @@ WorldPass BuildWorld(Camera* cam, const Renderer::Viewport& vp, bool visibility)
     return pass;
 }
 
-uint64_t HashWorld(uint64_t h, const WorldPass& pass) {
+// Everything of the world pass but the instances' contents (their count and batching included).
+uint64_t HashWorldLayout(uint64_t h, const WorldPass& pass) {
     h = HashBytes(h, pass.viewProj.m, sizeof pass.viewProj.m);
-    h = HashBytes(h, gOrdered.data(), gOrdered.size() * sizeof(Instance));
     h = HashBytes(h, gBatches.data(), gBatches.size() * sizeof(Batch));
     return HashBytes(h, gTrailVerts.data(), gTrailVerts.size() * sizeof(WorldVertex));
 }
@@ -464,6 +477,7 @@ void SubmitWorld(const WorldPass& pass, const Renderer::Viewport& vp, const Grad
         }
         for (size_t i = from; i < to; ++i) {
             const Batch& b = gBatches[i];
+            if (b.count == 0) continue;  // all of it culled from a partial redraw
             SetBlend(b.blend, blend);
             if (b.tex != boundTex) {
                 glBindTexture(GL_TEXTURE_2D, b.tex);
@@ -579,7 +593,9 @@ void PrepareFrame(Scene& scene, int width, int height) {
     BuildUI(scene, plan.vp);
 }
 
-uint64_t HashFrame() {
+// The frame but its instances' and UI quads' contents: when only those moved, the frame can be
+// redrawn inside the screen area they cover.
+uint64_t HashLayout() {
     const FramePlan& plan = gPlan;
     uint64_t h = 1469598103934665603ull;
     const int32_t sizes[6] = {plan.width, plan.height, plan.vp.x, plan.vp.y, plan.vp.w, plan.vp.h};
@@ -589,7 +605,7 @@ uint64_t HashFrame() {
         const Color& bg = plan.cam->backgroundColor;
         const float look[4] = {bg.r, bg.g, bg.b, bg.a};
         h = HashBytes(h, look, sizeof look);
-        h = HashWorld(h, plan.world);
+        h = HashWorldLayout(h, plan.world);
     }
     if (plan.grad) {
         const GradientBackground& g = *plan.grad;
@@ -602,14 +618,115 @@ uint64_t HashFrame() {
                                g.mode == GradientMode::RADIAL ? 1.f : 0.f};
         h = HashBytes(h, look, sizeof look);
     }
-    return HashUI(h);
+    return HashUILayout(h);
+}
+
+uint64_t HashContents(uint64_t h) {
+    return HashUIQuads(HashBytes(h, gOrdered.data(), gOrdered.size() * sizeof(Instance)));
+}
+
+// The window-pixel rectangle a mesh instance may cover: its bounding sphere's box projected.
+// False when it reaches behind the camera (then only a full redraw is safe).
+bool ScreenBounds(const Instance& in, float radius, const Mat4& viewProj, const Renderer::Viewport& vp,
+                  ScreenRect& out) {
+    Mat4 model;
+    std::memcpy(model.m, in.model, sizeof model.m);
+    const float r = radius * MaxAbsScale(model);
+    const Vec3 c{in.model[12], in.model[13], in.model[14]};
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    const float* m = viewProj.m;
+    for (int k = 0; k < 8; ++k) {
+        const Vec3 p{c.x + ((k & 1) ? r : -r), c.y + ((k & 2) ? r : -r), c.z + ((k & 4) ? r : -r)};
+        const float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
+        if (w < 1e-3f) return false;
+        const float x = (m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12]) / w;
+        const float y = (m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13]) / w;
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+    }
+    // Two pixels of margin for antialiased and filtered edges.
+    out.x0 = std::max(vp.x, int(std::floor(float(vp.x) + (x0 * 0.5f + 0.5f) * float(vp.w))) - 2);
+    out.x1 = std::min(vp.x + vp.w, int(std::ceil(float(vp.x) + (x1 * 0.5f + 0.5f) * float(vp.w))) + 2);
+    out.y0 = std::max(vp.y, int(std::floor(float(vp.y) + (y0 * 0.5f + 0.5f) * float(vp.h))) - 2);
+    out.y1 = std::min(vp.y + vp.h, int(std::ceil(float(vp.y) + (y1 * 0.5f + 0.5f) * float(vp.h))) + 2);
+    return true;
+}
+
+// The area where this frame differs from the shown one, when only instances and UI quads moved
+// within a part of the screen. False when a full redraw is wanted (or cheaper).
+bool DirtyArea(ScreenRect& dirty) {
+    if (!gShown.valid || gShown.instances.size() != gOrdered.size()) return false;
+    const State& st = S();
+    const Renderer::Viewport& vp = gPlan.vp;
+    const Mat4& viewProj = gPlan.world.viewProj;
+    dirty = {vp.x + vp.w, vp.y + vp.h, vp.x, vp.y};
+    for (const Batch& b : gBatches) {
+        const float radius = st.meshes[b.mesh].boundRadius;
+        for (uint32_t i = b.first; i < b.first + b.count; ++i) {
+            if (std::memcmp(&gShown.instances[i], &gOrdered[i], sizeof(Instance)) == 0) continue;
+            ScreenRect before, after;
+            if (!ScreenBounds(gShown.instances[i], radius, viewProj, vp, before) ||
+                !ScreenBounds(gOrdered[i], radius, viewProj, vp, after))
+                return false;
+            for (const ScreenRect& r : {before, after}) {
+                if (r.x1 <= r.x0 || r.y1 <= r.y0) continue;  // off the view
+                dirty.x0 = std::min(dirty.x0, r.x0);
+                dirty.y0 = std::min(dirty.y0, r.y0);
+                dirty.x1 = std::max(dirty.x1, r.x1);
+                dirty.y1 = std::max(dirty.y1, r.y1);
+            }
+        }
+    }
+    if (!AddUIDirty(vp, dirty)) return false;
+    if (dirty.x1 <= dirty.x0 || dirty.y1 <= dirty.y0) return false;
+    // Past half the view a full frame costs about the same.
+    return long(dirty.x1 - dirty.x0) * long(dirty.y1 - dirty.y0) * 2 < long(vp.w) * long(vp.h);
+}
+
+// A partial redraw draws only the instances that reach the dirty area, in the same order (so the
+// pixels there come out as in a full frame). Swaps the culled lists in; call again to swap back.
+void SwapInCulled(const ScreenRect& clip) {
+    gCulled.clear();
+    gCulledBatches.assign(gBatches.begin(), gBatches.end());
+    const State& st = S();
+    for (Batch& b : gCulledBatches) {
+        const float radius = st.meshes[b.mesh].boundRadius;
+        const uint32_t first = uint32_t(gCulled.size());
+        for (uint32_t i = b.first; i < b.first + b.count; ++i) {
+            ScreenRect r;
+            if (ScreenBounds(gOrdered[i], radius, gPlan.world.viewProj, gPlan.vp, r) &&
+                (r.x1 <= clip.x0 || r.x0 >= clip.x1 || r.y1 <= clip.y0 || r.y0 >= clip.y1))
+                continue;
+            gCulled.push_back(gOrdered[i]);
+        }
+        b.first = first;
+        b.count = uint32_t(gCulled.size()) - first;
+    }
+    gOrdered.swap(gCulled);
+    gBatches.swap(gCulledBatches);
+}
+void SwapBackCulled() {
+    gOrdered.swap(gCulled);
+    gBatches.swap(gCulledBatches);
+}
+
+void Remember(uint64_t layout) {
+    gShown.valid = true;
+    gShown.layout = layout;
+    gShown.instances.assign(gOrdered.begin(), gOrdered.end());
+    RememberUI();
 }
 
 void SubmitFrame() {
     const FramePlan& plan = gPlan;
     const Renderer::Viewport& vp = plan.vp;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDisable(GL_SCISSOR_TEST);
+    if (FrameClip())
+        ScissorWithinFrame(0, 0, plan.width, plan.height);
+    else
+        glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, plan.width, plan.height);
     glDepthMask(GL_TRUE);
     bool bars = vp.w != plan.width || vp.h != plan.height;
@@ -624,8 +741,7 @@ void SubmitFrame() {
         glDepthMask(GL_TRUE);
     }
     glViewport(vp.x, vp.y, vp.w, vp.h);
-    glScissor(vp.x, vp.y, vp.w, vp.h);
-    glEnable(GL_SCISSOR_TEST);
+    ScissorWithinFrame(vp.x, vp.y, vp.w, vp.h);
 
     if (plan.cam) {
         const Color& bg = plan.cam->backgroundColor;
@@ -660,15 +776,35 @@ void Renderer::Render(Scene& scene, int width, int height) {
     if (!S().ready || width <= 0 || height <= 0) return;
     PrepareFrame(scene, width, height);
     SubmitFrame();
+    gShown.valid = false;  // not a frame RenderIfChanged knows the window shows
     SendVisibility();
 }
 
 bool Renderer::RenderIfChanged(Scene& scene, int width, int height, RedrawPolicy& policy, double now,
                                bool forced) {
-    if (!S().ready || width <= 0 || height <= 0) return false;
+    State& st = S();
+    if (!st.ready || width <= 0 || height <= 0) return false;
     PrepareFrame(scene, width, height);
-    const bool draw = policy.ShouldDraw(HashFrame(), now, forced);
-    if (draw) SubmitFrame();
+    const uint64_t layout = HashLayout();
+    const bool draw = policy.ShouldDraw(HashContents(layout), now, forced);
+    if (draw) {
+        // Where the window keeps its pixels between frames (software GL), a frame in which only a
+        // few meshes moved is redrawn inside the area they cover, before and after.
+        ScreenRect dirty;
+        const bool partial =
+            st.keepsFrame && !forced && gShown.valid && gShown.layout == layout && DirtyArea(dirty);
+        st.stats.partial = partial;
+        if (partial) {
+            SetFrameClip(&dirty);
+            SwapInCulled(dirty);
+        }
+        SubmitFrame();
+        if (partial) {
+            SwapBackCulled();
+            SetFrameClip(nullptr);
+        }
+        Remember(layout);
+    }
     SendVisibility();
     return draw;
 }

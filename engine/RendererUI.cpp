@@ -4,6 +4,7 @@
 // issued only when the texture changes.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "engine/Components.h"
@@ -98,6 +99,7 @@ struct Lists {
 };
 Lists gLists;
 std::vector<UIVertex> gVerts;
+std::vector<UIVertex> gShownVerts;  // what the window shows, for partial redraws
 std::vector<UIBatch> gBatches;
 std::vector<Canvas*> gSorted;
 float gPixelsPerUnit = 1;
@@ -344,6 +346,7 @@ bool InitUI() {
     glBindVertexArray(0);
     EnsureQuadIndices(1024);
     gVerts.reserve(st.uiCapacity);
+    gShownVerts.reserve(st.uiCapacity);
     gBatches.reserve(256);
     gSorted.reserve(32);
     return true;
@@ -387,9 +390,34 @@ void BuildUI(Scene& scene, const Renderer::Viewport& vp) {
     }
 }
 
-uint64_t HashUI(uint64_t h) {
-    h = HashBytes(h, gVerts.data(), gVerts.size() * sizeof(UIVertex));
+uint64_t HashUILayout(uint64_t h) {
+    const uint64_t count = gVerts.size();
+    h = HashBytes(h, &count, sizeof count);
     return HashBytes(h, gBatches.data(), gBatches.size() * sizeof(UIBatch));
+}
+
+uint64_t HashUIQuads(uint64_t h) {
+    return HashBytes(h, gVerts.data(), gVerts.size() * sizeof(UIVertex));
+}
+
+void RememberUI() {
+    gShownVerts.assign(gVerts.begin(), gVerts.end());
+}
+
+bool AddUIDirty(const Renderer::Viewport& vp, ScreenRect& dirty) {
+    if (gShownVerts.size() != gVerts.size()) return false;
+    for (size_t q = 0; q + 4 <= gVerts.size(); q += 4) {
+        if (std::memcmp(&gShownVerts[q], &gVerts[q], 4 * sizeof(UIVertex)) == 0) continue;
+        for (const std::vector<UIVertex>* quads : {&gShownVerts, &gVerts})
+            for (size_t k = q; k < q + 4; ++k) {
+                const float x = float(vp.x) + (*quads)[k].pos[0], y = float(vp.y) + (*quads)[k].pos[1];
+                dirty.x0 = std::min(dirty.x0, std::max(vp.x, int(std::floor(x)) - 2));
+                dirty.y0 = std::min(dirty.y0, std::max(vp.y, int(std::floor(y)) - 2));
+                dirty.x1 = std::max(dirty.x1, std::min(vp.x + vp.w, int(std::ceil(x)) + 2));
+                dirty.y1 = std::max(dirty.y1, std::min(vp.y + vp.h, int(std::ceil(y)) + 2));
+            }
+    }
+    return true;
 }
 
 void SubmitUI(const Renderer::Viewport& vp) {
@@ -419,7 +447,8 @@ void SubmitUI(const Renderer::Viewport& vp) {
         uint32_t n = std::min<uint32_t>(b.quads, uint32_t(quads - b.firstQuad));
         glBindTexture(GL_TEXTURE_2D, b.tex);
         const int cx = int(b.clip.x0), cy = int(b.clip.y0);
-        glScissor(vp.x + cx, vp.y + cy, std::max(0, int(b.clip.x1) - cx), std::max(0, int(b.clip.y1) - cy));
+        ScissorWithinFrame(vp.x + cx, vp.y + cy, std::max(0, int(b.clip.x1) - cx),
+                           std::max(0, int(b.clip.y1) - cy));
         glDrawElements(GL_TRIANGLES, GLsizei(n * 6), GL_UNSIGNED_SHORT,
                        (void*)(size_t(b.firstQuad) * 6 * sizeof(uint16_t)));
         ++st.stats.drawCalls;

@@ -395,6 +395,46 @@ TEST_F(RenderTest, AFrameIsDrawnAgainOnlyWhenWhatItShowsChanged) {
     EXPECT_TRUE(mesh->visible);
 }
 
+// When only a few meshes and UI quads move, the window is redrawn inside the area they cover; what it then
+// shows is the frame a full redraw gives.
+TEST_F(RenderTest, APartialRedrawShowsWhatAFullFrameWould) {
+    Scene scene;
+    Camera* cam = AddCamera(scene, {0, 7, -5}, {25, 0, 0});
+    cam->gameObject->AddComponent<GradientBackground>()->mode = GradientMode::RADIAL;
+    std::vector<MeshRenderer*> meshes;
+    for (int i = 0; i < 12; ++i)
+        meshes.push_back(AddMesh(scene, i % 2 ? MeshKind::CUBE : MeshKind::SMALL_SPHERE,
+                                 {float(i % 3) - 1, 0, float(i)}, {0.6f, 0.6f, 0.6f},
+                                 Color::HSVToRGB(i / 12.f, 0.6f, 0.9f)));
+    meshes[3]->material.transparent = true;
+    meshes[3]->material.color.a = 0.5f;
+    GameObject* canvas = AddCanvas(scene);
+    AddImage(scene, canvas, {0, 300}, {900, 200}, {1, 1, 1, 0.5f});  // over the meshes
+    Image* badge = AddImage(scene, canvas, {-300, -500}, {120, 120}, {1, 0.5f, 0, 1});
+    scene.AwakeAll();
+    RedrawPolicy policy(10);
+    double now = 0;
+    ASSERT_TRUE(Renderer::RenderIfChanged(scene, kW, kH, policy, now += 0.016, false));
+    for (int step = 1; step <= 3; ++step) {
+        meshes[2]->gameObject->transform.localPosition.y = 0.1f * float(step);  // a small bob
+        meshes[3]->gameObject->transform.localEulerAngles.y = 20.0f * float(step);
+        badge->gameObject->transform.localScale = {1 + 0.1f * float(step), 1 + 0.1f * float(step),
+                                                   1};  // a pulse
+        ASSERT_TRUE(Renderer::RenderIfChanged(scene, kW, kH, policy, now += 0.016, false));
+        if (!Renderer::Stats().partial) GTEST_SKIP() << "this GL does not keep the frame between draws";
+        Renderer::Finish();
+        std::vector<uint8_t> partial;
+        ASSERT_TRUE(Renderer::ReadPixels(kW, kH, partial));
+        Frame(scene);  // the same frame drawn whole
+        EXPECT_TRUE(partial == pixels) << "step " << step;
+        // Render() drew over the window: the next RenderIfChanged may not build on it.
+        ASSERT_TRUE(Renderer::RenderIfChanged(scene, kW, kH, policy, now += 0.016, true));
+    }
+    meshes[5]->gameObject->transform.localPosition.x = 40;  // leaves the view: a new layout
+    ASSERT_TRUE(Renderer::RenderIfChanged(scene, kW, kH, policy, now += 0.016, false));
+    EXPECT_FALSE(Renderer::Stats().partial);
+}
+
 TEST(RedrawPolicy, DrawsOnChangeOnRequestAndAtTheRefreshRate) {
     struct Step {
         uint64_t hash;
