@@ -84,15 +84,23 @@ TEST_P(MetaLayout, StoreTabsWheelDailyRewardCaptureRateUsAndLeaderboard) {
     ASSERT_NE(wheel, nullptr);
     LookAtState(State::WHEEL, wheel->gameObject, wheel->close, "wheel");
 
-    // The board's close button comes once the day on offer is claimed.
+    // A day later the board offers the next day; claiming it shows the gems, then the way out.
     auto* board = dynamic_cast<Screens::Promotion*>(c->screens.promotion);
     ASSERT_NE(board, nullptr);
+    game.AdvanceWallClock(25 * 3600);
     c->ChangeState(State::PROMOTION);
     ASSERT_TRUE(game.RunUntilState(State::PROMOTION, 2));
     game.RunSeconds(2);
     CheckLayout(board->gameObject, Name("daily reward"));
+    DisplayPromotionElement* offered = nullptr;
     for (DisplayPromotionElement* day : board->elements)
-        if (day && day->state == DisplayPromotionElement::State::CURRENT) Press(day);
+        if (day && day->state == DisplayPromotionElement::State::CURRENT) offered = day;
+    ASSERT_NE(offered, nullptr) << "no day on offer";
+    Press(offered);
+    auto* gems = c->popups.currency.promotion;
+    ASSERT_TRUE(game.RunUntil([gems] { return gems->IsCreated(); }, 1));
+    game.RunSeconds(0.8);
+    CheckLayout(gems->gameObject, Name("daily reward gems"));
     ASSERT_TRUE(game.RunUntil([board] { return Autoplay::Tappable(board->close); }, 6));
     game.RunSeconds(1);
     CheckLayout(board->gameObject, Name("daily reward, claimed"));
