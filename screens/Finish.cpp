@@ -419,17 +419,16 @@ void Finish::OnNextLevel() {
 }
 
 void Finish::ReplaceWithRate(Button* leaving, float y) {
+    // The offer row sits right above the restart: the leaving offer fades where it is and the
+    // rate offer fades in at its place, so neither passes over the restart.
     if (leaving && leaving->IsCreated()) {
         leaving->DisableInteractions();
         leaving->StopTweens(false);
-        MoveBy(leaving, 0.2f, 0, -100).SetEase(Ease::InElastic, 0, UiKit::kElasticPeriod);
-        Sequence(leaving);
         Fade(leaving, 0.2f, 0).SetEase(Ease::InElastic, 0, UiKit::kElasticPeriod);
         ::Finish(leaving, [leaving] { leaving->Destroy(true); });
         Sequence(leaving);
     }
-    if (buttons.rate && !buttons.rate->IsCreated())
-        UiKit::Entrance(buttons.rate, {0, y - 200}, 0.5f, {0, 200});
+    if (buttons.rate && !buttons.rate->IsCreated()) UiKit::Entrance(buttons.rate, {0, y}, 0.5f, {0, 0});
 }
 
 void Finish::OnVideo() {

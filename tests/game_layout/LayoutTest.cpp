@@ -16,6 +16,7 @@
 #include "screens/Pause.h"
 #include "screens/Process.h"
 #include "screens/Revive.h"
+#include "screens/ScreenServices.h"
 #include "screens/Store.h"
 #include "tests/game_layout/LayoutCheck.h"
 
@@ -64,7 +65,9 @@ TEST_P(Layout, LoadingMenuGamePauseReviveAndFinish) {
     CheckLayout(CanvasOf(c->screens.finish->gameObject), Name("finish"));
 
     // Its buttons fly in from the sides and from below: apart at every moment, not only at rest.
+    // The gem video is due, so the offer in the row above the restart is the video.
     auto* finish = c->screens.finish;
+    finish->counterVideoButtonElapsed = finish->counterVideoButton;
     TapButton(game, finish->buttons.store);
     ASSERT_TRUE(game.RunUntilState(State::STORE, 3));
     auto* store = dynamic_cast<Screens::Store*>(c->screens.store);
@@ -77,6 +80,18 @@ TEST_P(Layout, LoadingMenuGamePauseReviveAndFinish) {
         game.RunFrames(2);
     }
     CheckLayout(CanvasOf(finish->gameObject), Name("finish, back from the store"));
+
+    // A watched gem video: the video offer drops out and "RATE US" rises in its place, past the
+    // restart below them.
+    ScreenServices::Scripted().video = 1;
+    TapButton(game, finish->buttons.video);
+    for (int frame = 0; frame <= 90; frame += 2) {
+        CheckLayout(finish->gameObject, Name("finish, frame " + std::to_string(frame) + " after the video"),
+                    false);
+        game.RunFrames(2);
+    }
+    ScreenServices::Scripted() = {};
+    EXPECT_TRUE(Autoplay::Tappable(finish->buttons.rate));
 }
 
 // The label and the icon of every button under `root` stay on the button's face (a badge on its
