@@ -357,10 +357,15 @@ bool Counter::IsPlateUnlock(int32_t index) const {
 
 std::vector<int32_t> Counter::GetUnlockPlateList(int32_t skinIndex) const {
     std::vector<int32_t> list;
+    FillUnlockPlateList(skinIndex, list);
+    return list;
+}
+
+void Counter::FillUnlockPlateList(int32_t skinIndex, std::vector<int32_t>& list) const {
+    list.clear();
     const int32_t n = SkinPlates(skinIndex);
     for (int32_t i = 0; i < n; ++i)
         if (Storage::HasKey(PlateKey(skinIndex, i))) list.push_back(i);
-    return list;
 }
 
 int32_t Counter::GetUnlockPlateCount() const {

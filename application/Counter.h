@@ -114,6 +114,8 @@ public:
     int32_t GetPlateUnlock() const;
     bool IsPlateUnlock(int32_t index) const;
     std::vector<int32_t> GetUnlockPlateList(int32_t skinIndex) const;
+    // The same into `list`, which keeps its storage (asked whenever the skins are looked up).
+    void FillUnlockPlateList(int32_t skinIndex, std::vector<int32_t>& list) const;
     int32_t GetUnlockPlateCount() const;
     int32_t GetRandomPlateUnlock();
     void Save();

@@ -274,7 +274,7 @@ void Environment::UpdateIndexes() {
 
     if (controller && controller->counter)
         for (size_t s = 0; s < settings.skins.size(); ++s)
-            settings.skins[s].plateUnlocks = controller->counter->GetUnlockPlateList(static_cast<int32_t>(s));
+            controller->counter->FillUnlockPlateList(static_cast<int32_t>(s), settings.skins[s].plateUnlocks);
 }
 
 void Environment::UpdateColor(bool /*animation*/) {
