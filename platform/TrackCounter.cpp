@@ -1,6 +1,7 @@
 #include "platform/TrackCounter.h"
 
 #include <array>
+#include <string>
 
 #include "engine/Prefs.h"
 
@@ -18,11 +19,24 @@ std::string_view TrackCounter::Name(CountType type) {
 }
 
 std::string TrackCounter::BuildKey(CountType type) {
-    return "tr." + std::string(Name(type));
+    return Key(type);
+}
+
+const std::string& TrackCounter::Key(CountType type) {
+    // Made once: every analytics event reads a dozen counters for its user properties, and most
+    // keys are past the short-string size.
+    static const std::array<std::string, kNames.size() + 1> keys = [] {
+        std::array<std::string, kNames.size() + 1> k;
+        for (size_t i = 0; i < kNames.size(); ++i) k[i] = "tr." + std::string(kNames[i]);
+        k[kNames.size()] = "tr.";
+        return k;
+    }();
+    const auto i = static_cast<size_t>(type);
+    return keys[i < kNames.size() ? i : kNames.size()];
 }
 
 int32_t TrackCounter::OnCounter(CountType type) {
-    std::string key = BuildKey(type);
+    const std::string& key = Key(type);
     int32_t value = engine::Prefs::GetInt(key, 0) + 1;
     engine::Prefs::SetInt(key, value);
     engine::Prefs::Save();
@@ -30,10 +44,10 @@ int32_t TrackCounter::OnCounter(CountType type) {
 }
 
 int32_t TrackCounter::GetCounter(CountType type) {
-    return engine::Prefs::GetInt(BuildKey(type), 0);
+    return engine::Prefs::GetInt(Key(type), 0);
 }
 
 void TrackCounter::UpdateCounter(CountType type, int32_t value) {
-    engine::Prefs::SetInt(BuildKey(type), value);
+    engine::Prefs::SetInt(Key(type), value);
     engine::Prefs::Save();
 }

@@ -26,6 +26,7 @@ public:
 
     static std::string_view Name(CountType type);
     static std::string BuildKey(CountType type);
+    static const std::string& Key(CountType type);  // the same, made once per type
     // Adds one, stores and saves; returns the new value.
     static int32_t OnCounter(CountType type);
     static int32_t GetCounter(CountType type);                 // 0 when never written
