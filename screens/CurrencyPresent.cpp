@@ -12,6 +12,11 @@
 
 namespace Popups {
 
+namespace {
+// Above the bottom edge: the video offer over "NO THANKS", a clear gap between them.
+constexpr float kActionY = 290, kCloseY = 120;
+}  // namespace
+
 using engine::Ease;
 
 CurrencyPresent* CurrencyPresent::Build(engine::Scene& scene, engine::GameObject* parent) {
@@ -25,7 +30,7 @@ CurrencyPresent* CurrencyPresent::Build(engine::Scene& scene, engine::GameObject
     video.face = UiKit::Colors::kOrange;
     video.fontSize = 64;
     popup->buttons.action = UiKit::Anchored(
-        UiKit::MakeButton(scene, root, "action", {0, 220}, {600, 160}, "+50 GEMS", "video", video),
+        UiKit::MakeButton(scene, root, "action", {0, kActionY}, {600, 160}, "+50 GEMS", "video", video),
         UiKit::kBottom);
     popup->buttons.action->pointerClick.push_back([popup] { popup->OnAction(); });
 
@@ -34,7 +39,8 @@ CurrencyPresent* CurrencyPresent::Build(engine::Scene& scene, engine::GameObject
     close.fontSize = 52;
     close.shadow = false;
     popup->buttons.close = UiKit::Anchored(
-        UiKit::MakeButton(scene, root, "close", {0, 80}, {440, 110}, "NO THANKS", "", close), UiKit::kBottom);
+        UiKit::MakeButton(scene, root, "close", {0, kCloseY}, {440, 110}, "NO THANKS", "", close),
+        UiKit::kBottom);
     popup->buttons.close->pointerClick.push_back([popup] { popup->OnClose(); });
     return popup;
 }
@@ -61,7 +67,7 @@ bool CurrencyPresent::CustomShow() {
             action->Create(true);
             action->DisableInteractions();
             Node_Color::SetFade(action, 0);
-            Node_Position::SetPosition(action, 0, 20);
+            Node_Position::SetPosition(action, 0, kActionY - 200);
             Delay(action, 1.5f);
             MoveBy(action, 0.6f, 0, 200).SetEase(Ease::OutElastic, 0, UiKit::kElasticPeriod);
             Finish(action, [action] { action->EnableInteractions(); });
@@ -75,7 +81,7 @@ bool CurrencyPresent::CustomShow() {
             close->Create(true);
             close->DisableInteractions();
             Node_Color::SetFade(close, 0);
-            Node_Position::SetPosition(close, 0, 80);
+            Node_Position::SetPosition(close, 0, kCloseY);
             Delay(close, 2.0f);
             Fade(close, 0.6f, 1);
             Finish(close, [close] { close->EnableInteractions(); });

@@ -53,10 +53,11 @@ protected:
         ASSERT_TRUE(game.RunUntilState(back, 5)) << what;
         game.RunSeconds(0.5);
     }
-    // Looks at a popup once its entrance is over, then closes it with its button.
+    // Looks at a popup once its entrance is over (its close button usable), then closes it.
     void LookAtPopup(Popups::Popup* popup, Button* close, const std::string& what) {
         ASSERT_TRUE(game.RunUntil([popup] { return popup->IsCreated(); }, 2)) << what;
-        game.RunSeconds(2);
+        ASSERT_TRUE(game.RunUntil([close] { return Autoplay::Tappable(close); }, 5)) << what;
+        game.RunSeconds(0.7);
         CheckLayout(popup->gameObject, Name(what));
         Press(close);
         ASSERT_TRUE(game.RunUntil([popup] { return !popup->IsCreated(); }, 3)) << what;
@@ -158,6 +159,11 @@ TEST_P(MetaLayout, UnlockPresentAndWaitingPopups) {
     ASSERT_NE(present, nullptr);
     present->Show(Popups::CurrencyPresent::Type::FIRST);
     LookAtPopup(present, present->buttons.close, "present");
+    // The bonus after the present's video has no buttons and goes by itself.
+    present->Show(Popups::CurrencyPresent::Type::SECOND);
+    game.RunSeconds(1);
+    CheckLayout(present->gameObject, Name("present bonus"));
+    ASSERT_TRUE(game.RunUntil([present] { return !present->IsCreated(); }, 4));
 
     // The overlay while a song downloads names the song with its percentage.
     auto* process = c->popups.process;
