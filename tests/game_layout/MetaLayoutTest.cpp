@@ -42,12 +42,13 @@ protected:
             << button->gameObject->name << " never became tappable";
         TapButton(game, button);
     }
-    // Enters a state, looks once its entrance is over, leaves with its close button.
+    // Enters a state, looks once its entrance is over (its close button usable), leaves with it.
     void LookAtState(State state, engine::GameObject* root, Button* close, const std::string& what,
                      State back = State::MENU) {
         c->ChangeState(state);
         ASSERT_TRUE(game.RunUntilState(state, 2)) << what;
-        game.RunSeconds(2);
+        ASSERT_TRUE(game.RunUntil([close] { return Autoplay::Tappable(close); }, 5)) << what;
+        game.RunSeconds(1);
         CheckLayout(root, Name(what));
         Press(close);
         ASSERT_TRUE(game.RunUntilState(back, 5)) << what;
