@@ -2,9 +2,11 @@
 // allocations per frame after warm-up (with the call sites of the first ones), simulated seconds
 // per wall-clock second, pool capacities run by run and peak resident size. With --render every
 // run frame is also drawn offscreen and timed against the renderer's one-quad reference frame.
+// With --cold every measured step starts on caches emptied by writing a large buffer: the
+// logic's cost when something else (llvmpipe, in the windowed game) has just used the caches.
 //
 //   bench_frame [--seconds 600] [--warmup 60] [--seed 1] [--skill 0.85] [--online]
-//               [--render] [--level N] [--callgrind] [--sites] [--json FILE]
+//               [--render] [--level N] [--callgrind] [--sites] [--cold] [--json FILE]
 #include <dlfcn.h>
 #include <execinfo.h>
 #include <sys/resource.h>
@@ -229,6 +231,10 @@ int main(int argc, char** argv) {
     const bool render = flags.Has("--render");
     const bool callgrind = flags.Has("--callgrind");
     gSitesOn = flags.Has("--sites");
+    const bool cold = flags.Has("--cold");
+    // Larger than the last-level cache of the machines we measure on.
+    std::vector<uint8_t> evict(cold ? 256u << 20 : 0);
+    uint8_t evictValue = 0;
     const std::string jsonPath = flags.Str("--json", "-");
 
     bench::BootOptions bo;
@@ -274,6 +280,11 @@ int main(int argc, char** argv) {
             gCounting.store(true);
         }
         const int state = static_cast<int>(game.State());
+        if (cold && measuring) {
+            std::memset(evict.data(), ++evictValue, evict.size());
+            volatile uint8_t sink = evict[evict.size() / 2];
+            (void)sink;
+        }
         const uint64_t before = gAllocs;
         auto t0 = bench::SteadyClock::now();
         if (callgrind && measuring && state == static_cast<int>(Controller::State::GAME))
