@@ -84,6 +84,7 @@ std::vector<Batch> gBatches;
 std::vector<WorldVertex> gTrailVerts;
 std::vector<VisibilityChange> gVisibility;
 bool gReserved = false;
+GlyphRun gTextRun;  // the glyphs of a 3D number being laid out
 
 // What the window shows now, for partial redraws.
 struct Shown {
@@ -369,7 +370,29 @@ WorldPass BuildWorld(Camera* cam, const Renderer::Viewport& vp, bool visibility)
     for (TextMesh* tm : gLists.texts) {
         if (!tm->IsActiveAndEnabled() || tm->text.empty()) continue;
         const int px = std::max(8, tm->fontSize);
-        const TextTexture* tt = GetText(tm->text, px, tm->display ? 2 : 1, int(TextAlign::CENTER));
+        const int face = tm->display ? 2 : 1;
+        if (GetGlyphRun(tm->text, px, face, gTextRun)) {
+            // A number: one camera-facing quad per glyph from the atlas, the line centred on the
+            // object as the whole-line texture would be.
+            const Mat4 world = tm->gameObject->transform.WorldMatrix();
+            const Vec3 pos{world.m[12], world.m[13], world.m[14]};
+            const Vec3 sc = tm->gameObject->transform.LossyScale();
+            const float h = tm->characterSize * float(tm->fontSize) / 10.0f * std::fabs(sc.y);
+            const float unit = h / float(std::max(1, gTextRun.height));  // world units per texel
+            const float unitX = unit * std::fabs(sc.x / (sc.y != 0 ? sc.y : 1));
+            const float w = unitX * float(gTextRun.width);
+            if (!frustum.Sphere(pos, 0.5f * std::max(w, h) * 1.42f)) continue;
+            const float depth = viewDepth(pos);
+            for (int i = 0; i < gTextRun.count; ++i) {
+                const GlyphRun::Quad& q = gTextRun.quads[i];
+                const float along = (float(q.x) + 0.5f * float(q.w) - 0.5f * float(gTextRun.width)) * unitX;
+                const Mat4 m = Billboard(pos + right * along, right, up, fwd, unitX * float(q.w), h);
+                uint32_t inst = PushInstance(m, tm->color, q.u1 - q.u0, -1, q.u0, 1, 0);
+                gTransparent.push_back({depth, 0, uint32_t(MeshKind::QUAD), gTextRun.tex, 1, inst});
+            }
+            continue;
+        }
+        const TextTexture* tt = GetText(tm->text, px, face, int(TextAlign::CENTER));
         if (!tt) continue;
         const Mat4 world = tm->gameObject->transform.WorldMatrix();
         const Vec3 pos{world.m[12], world.m[13], world.m[14]};
