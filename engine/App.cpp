@@ -2,11 +2,13 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 #include "engine/Audio.h"
 #include "engine/Clock.h"
@@ -179,6 +181,17 @@ int App::Run(Scene& scene) {
     const bool skipUnchanged = renderEveryFrame && !gOptions.headless;
     RedrawPolicy redraw;
     const auto loopStart = clock::now();
+    struct Swap {
+        double seconds;
+        int64_t frame;
+    };
+    std::vector<Swap> swaps;
+    if (!gOptions.swapLog.empty()) swaps.reserve(std::min<size_t>(AppOptions::kMaxSwapLog, 1 << 18));
+    auto swapped = [&] {
+        if (!gOptions.swapLog.empty() && swaps.size() < AppOptions::kMaxSwapLog)
+            swaps.push_back(
+                {std::chrono::duration<double>(clock::now() - loopStart).count(), Clock::frameCount});
+    };
     while (!gQuit) {
         auto frameStart = clock::now();
         if (gRendering && !gOptions.headless && !Window::PollEvents()) break;
@@ -197,11 +210,15 @@ int App::Run(Scene& scene) {
             const double now = std::chrono::duration<double>(clock::now() - loopStart).count();
             drawn = Renderer::RenderIfChanged(scene, Window::Width(), Window::Height(), redraw, now,
                                               Window::TakeRedrawRequest());
-            if (drawn) Window::Swap();
+            if (drawn) {
+                Window::Swap();
+                swapped();
+            }
         } else if (renderEveryFrame) {
             Renderer::Render(scene, Window::Width(), Window::Height());
             if (gOptions.headless) Renderer::Finish();
             Window::Swap();
+            swapped();
             drawn = true;
         }
         if (gOptions.frames >= 0 && Clock::frameCount >= gOptions.frames) break;
@@ -234,6 +251,17 @@ int App::Run(Scene& scene) {
         } else {
             // The caller asked for a file: not getting it is a failed run, not a quiet one.
             Log::Error("APP: [" + gOptions.screenshot + "] screenshot could not be written");
+            rc = 3;
+        }
+    }
+    if (!gOptions.swapLog.empty()) {
+        FILE* f = std::fopen(gOptions.swapLog.c_str(), "w");
+        bool ok = f != nullptr;
+        for (size_t i = 0; ok && i < swaps.size(); ++i)
+            ok = std::fprintf(f, "%.6f %lld\n", swaps[i].seconds, static_cast<long long>(swaps[i].frame)) > 0;
+        if (f && std::fclose(f) != 0) ok = false;
+        if (!ok) {
+            Log::Error("APP: [" + gOptions.swapLog + "] swap log could not be written");
             rc = 3;
         }
     }

@@ -66,6 +66,7 @@ const char* CommandLineHelp() {
            "  --reduced-flashing, --reduced-motion, --high-contrast, --large-text\n"
            "                      accessibility switches on for this session\n"
            "  --record FILE       write the session as a replay to FILE when it ends\n"
+           "  --swap-log FILE     write the time of every window swap to FILE at the end (frame timing)\n"
            "  --replay FILE       play a replay back in fixed step (its seed, store and input)\n";
 }
 
@@ -175,6 +176,8 @@ GameOptions ParseCommandLine(int argc, char** argv) {
             o.highContrast = true;
         } else if (a == "--large-text") {
             o.largeText = true;
+        } else if (a == "--swap-log") {
+            if (const char* v = need(i, "--swap-log")) o.app.swapLog = v;
         } else if (a == "--record") {
             if (const char* v = need(i, "--record")) o.record = v;
         } else if (a == "--replay") {
