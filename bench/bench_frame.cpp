@@ -252,6 +252,8 @@ int main(int argc, char** argv) {
 
     const int64_t totalFrames = static_cast<int64_t>(seconds * 60);
     const int64_t warmFrames = static_cast<int64_t>(warmup * 60);
+    std::vector<double> renderFloor;
+    renderFloor.reserve(render ? totalFrames : 0);
     std::vector<double> logicGame, logicAll, renderGame, renderRef, drawCalls, uiElements, renderSubmit,
         meshes;
     logicGame.reserve(totalFrames);
@@ -328,8 +330,12 @@ int main(int argc, char** argv) {
             engine::Renderer::RenderReferenceFrame(w, h);
             engine::Renderer::Finish();
             auto r2 = bench::SteadyClock::now();
+            engine::Renderer::RenderFloorFrame(w, h);
+            engine::Renderer::Finish();
+            auto r3 = bench::SteadyClock::now();
             renderGame.push_back(bench::Seconds(r0, r1));
             renderRef.push_back(bench::Seconds(r1, r2));
+            renderFloor.push_back(bench::Seconds(r2, r3));
             gCounting.store(true);
         }
         if (game.Driver()->runsDone != lastRuns) {
@@ -401,17 +407,22 @@ int main(int argc, char** argv) {
     }
     if (render) {
         auto g = bench::Summarise(renderGame), r = bench::Summarise(renderRef);
-        out["render_ms"] = {{"game", bench::ToJson(g, 1e3)},
-                            {"reference", bench::ToJson(r, 1e3)},
-                            {"submitOnMainThread", bench::ToJson(bench::Summarise(renderSubmit), 1e3)},
-                            {"ratioMedian", r.median > 0 ? g.median / r.median : 0.0},
-                            {"ratioMean", r.mean > 0 ? g.mean / r.mean : 0.0},
-                            {"drawCallsMedian", bench::Summarise(drawCalls).median},
-                            {"uiElementsMedian", bench::Summarise(uiElements).median},
-                            {"meshesMedian", bench::Summarise(meshes).median},
-                            {"width", w},
-                            {"height", h},
-                            {"level", bo.level}};
+        out["render_ms"] = {
+            {"game", bench::ToJson(g, 1e3)},
+            {"reference", bench::ToJson(r, 1e3)},
+            {"submitOnMainThread", bench::ToJson(bench::Summarise(renderSubmit), 1e3)},
+            {"ratioMedian", r.median > 0 ? g.median / r.median : 0.0},
+            // The same scene's least fill (gradient + blended half view), so the
+            // run frame's ratio has a floor measured beside it.
+            {"floor", bench::ToJson(bench::Summarise(renderFloor), 1e3)},
+            {"floorRatioMedian", r.median > 0 ? bench::Summarise(renderFloor).median / r.median : 0.0},
+            {"ratioMean", r.mean > 0 ? g.mean / r.mean : 0.0},
+            {"drawCallsMedian", bench::Summarise(drawCalls).median},
+            {"uiElementsMedian", bench::Summarise(uiElements).median},
+            {"meshesMedian", bench::Summarise(meshes).median},
+            {"width", w},
+            {"height", h},
+            {"level", bo.level}};
         // Counted only while Render + glFinish of a measured frame run.
         const double frames = std::max<double>(1, double(renderedFrames));
         out["render_allocations"] = {

@@ -104,6 +104,62 @@ def main():
         row("render submission on the main thread (before glFinish), median, %s" % label,
             get(r, "render_ms", "submitOnMainThread", "median"), "ms")
 
+    # Render cost by level (the profile's level set before the run), against the reference
+    # frame and against the scene's own floor (sky gradient + a blended half view).
+    for prefix, label, goal in (("render-L", "all cores", None), ("render2-L", "2 cores", 2.0)):
+        for level in (0, 20, 50, 99):
+            r = load(out, "%s%d.json" % (prefix, level))
+            if not r or "render_ms" not in r:
+                continue
+            ratio = get(r, "render_ms", "ratioMedian")
+            floor = get(r, "render_ms", "floorRatioMedian")
+            if goal is not None:
+                row("render run frame / reference frame at level %d, %s" % (level, label), ratio, "x",
+                    "<= %.1f" % goal, ratio is not None and ratio <= goal)
+            else:
+                # On all cores the goal is this scene's floor, measured in the same run (10 % of
+                # slack for the noise of a shared machine).
+                row("render run frame / reference frame at level %d, %s" % (level, label), ratio, "x",
+                    "floor", ratio is not None and floor is not None and ratio <= floor * 1.1)
+            row("  the floor frame / reference frame at level %d, %s" % (level, label), floor, "x")
+            ours = get(r, "render_allocations", "framesWithOurs")
+            frames = get(r, "render_allocations", "frames")
+            row("  frames whose drawing allocated (ours) at level %d, %s (of %s)" % (level, label, frames), ours,
+                "frames", "0", ours == 0)
+            if level == 0 and label == "all cores":
+                row("  the GL driver's and SDL's mallocs while drawing, main thread, per frame",
+                    get(r, "render_allocations", "libraryMainThreadPerFrame"), "count")
+                row("  their mallocs on the driver's threads, per frame",
+                    get(r, "render_allocations", "libraryOtherThreadsPerFrame"), "count")
+                row("  the libraries' operator new while drawing (LLVM compiling shaders), per frame",
+                    get(r, "render_allocations", "libraryNewsPerFrame"), "count")
+
+    idle = load(out, "idle.json")
+    if idle:
+        v = idle.get("median")
+        row("windowed menu at rest, CPU (Xvfb, median of 3)", v, "% core", "<= 10", v is not None and v <= 10)
+
+    win = load(out, "windowed.json")
+    if win:
+        fps, p99 = win.get("fps"), win.get("p99ms")
+        row("windowed run frames per second, 2 cores (Xvfb, swaps)", fps, "fps", ">= 59.5",
+            fps is not None and fps >= 59.5)
+        row("windowed run frame interval p99, 2 cores", p99, "ms", "<= 17.5", p99 is not None and p99 <= 17.5)
+        row("windowed run frames over 17.5 ms, 2 cores (of %s)" % win.get("runFrames"), win.get("over17_5ms"),
+            "frames")
+
+    mem = load(out, "memory.json")
+    if mem:
+        anon = get(mem, "rssAnonMB", "max")
+        row("anonymous memory while rendering, most over %s runs" % mem.get("runs"), anon, "MB", "<= 45",
+            anon is not None and anon <= 45)
+        g = mem.get("growthRun10ToLastMB")
+        row("  its growth from run 10 to the last run", g, "MB", "<= 5", g is not None and g <= 5)
+        peak = mem.get("peakResidentMB")
+        row("peak resident size while rendering (software GL loaded)", peak, "MB", "<= 110",
+            peak is not None and peak <= 110)
+        row("  file-backed resident pages at the end (GL stack's code)", mem.get("fileBackedAtLastMB"), "MB")
+
     for name, label in (("beat_fixed.json", "fixed step"), ("beat_realtime.json", "real time")):
         b = load(out, name)
         if not b:

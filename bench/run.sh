@@ -28,6 +28,7 @@ export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=offscreen
 mkdir -p "$OUT"
 B="$BUILD/bench"
 if [ "$QUICK" = 1 ]; then LONG=120; WARM=20; RENDER=40; BEAT=60; RT=20; else LONG=900; WARM=60; RENDER=120; BEAT=600; RT=120; fi
+if [ "$QUICK" = 1 ]; then LEVELSECS=25; IDLE=8; WINDOWED=30; MEMRUNS=12; else LEVELSECS=45; IDLE=15; WINDOWED=70; MEMRUNS=40; fi
 step() { printf 'bench: %s\n' "$*" >&2; }
 
 step "game logic, allocations, speed, pools, memory ($LONG s of play)"
@@ -41,6 +42,24 @@ step "render cost against the reference frame, all cores"
 step "render cost on 2 cores (taskset -c 0,1)"
 LP_NUM_THREADS=2 taskset -c 0,1 "$B/bench_frame" --render --seconds "$RENDER" --warmup 20 \
   --json "$OUT/render2.json" 2>"$OUT/render2.log"
+
+# Render cost by level; LEVELSECS of play each (the profile's level is set before the run).
+for level in 0 20 50 99; do
+  step "render cost at level $level, all cores and 2 cores"
+  "$B/bench_frame" --render --level "$level" --seconds "$LEVELSECS" --warmup 10 \
+    --json "$OUT/render-L$level.json" 2>"$OUT/render-L$level.log"
+  LP_NUM_THREADS=2 taskset -c 0,1 "$B/bench_frame" --render --level "$level" --seconds "$LEVELSECS" --warmup 10 \
+    --json "$OUT/render2-L$level.json" 2>"$OUT/render2-L$level.log"
+done
+
+if command -v xvfb-run >/dev/null 2>&1; then
+  step "windowed: the menu at rest under Xvfb, and run frames on 2 cores"
+  python3 "$ROOT/bench/idle_cpu.py" "$BUILD/tappori" "$IDLE" "$OUT/idle.json"
+  python3 "$ROOT/bench/windowed.py" "$BUILD/tappori" "$WINDOWED" "$OUT/windowed.json"
+fi
+
+step "memory while rendering offscreen ($MEMRUNS runs)"
+python3 "$ROOT/bench/memory_render.py" "$BUILD/tappori" "$MEMRUNS" "$OUT/memory.json"
 
 if command -v valgrind >/dev/null 2>&1; then
   for i in 1 2; do

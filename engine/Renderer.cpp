@@ -446,6 +446,41 @@ void Renderer::RenderReferenceFrame(int width, int height) {
     st.stats.drawCalls = 1;
 }
 
+void Renderer::RenderFloorFrame(int width, int height) {
+    State& st = S();
+    if (!st.ready) return;
+    st.stats = RenderStats{};
+    // The run's gradient pass (a full-screen fill) and a blended layer over half the view: the
+    // least any run frame draws.
+    const Viewport vp = LetterBox(width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, width, height);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glViewport(vp.x, vp.y, vp.w, vp.h);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glActiveTexture(GL_TEXTURE0);
+    glUseProgram(st.gradientProgram);
+    glUniform4f(st.gradTop, 0.6f, 0.3f, 0.8f, 1);
+    glUniform4f(st.gradBottom, 0.3f, 0.1f, 0.5f, 1);
+    glUniform1i(st.gradMode, 1);
+    glUniform4f(st.gradViewport, float(vp.x), float(vp.y), float(vp.w), float(vp.h));
+    glBindVertexArray(st.emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glViewport(vp.x, vp.y, vp.w, vp.h / 2);
+    glUseProgram(st.blitProgram);
+    glBindTexture(GL_TEXTURE_2D, st.referenceTex);
+    glUniform1i(st.blitTex, 0);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+    st.stats.drawCalls = 2;
+}
+
 Texture* Renderer::CreateTexture(const uint8_t* rgba, int width, int height, bool mipmaps,
                                  const std::string& path) {
     auto* t = new Texture();

@@ -64,6 +64,9 @@ public:
                                 bool forced);
     // Draws one full-screen textured quad only (the benchmark's reference frame).
     static void RenderReferenceFrame(int width, int height);
+    // The sky gradient and a blended layer over half the view: the least a run frame fills (the
+    // benchmark's floor for the run frame's ratio).
+    static void RenderFloorFrame(int width, int height);
     static const RenderStats& Stats();
     // Uploads RGBA pixels; returns a texture owned by the caller (Resources keeps its own).
     static Texture* CreateTexture(const uint8_t* rgba, int width, int height, bool mipmaps,
