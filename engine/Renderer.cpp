@@ -418,6 +418,9 @@ Renderer::Viewport Renderer::LetterBox(int width, int height) {
 int Renderer::TextCacheSize() {
     return render::TextCacheSize();
 }
+size_t Renderer::TextCacheBytes() {
+    return render::TextCacheBytes();
+}
 
 Vec2 Renderer::MeasureText(const std::string& text, int fontSize, bool bold, bool display) {
     return render::MeasureText(text, fontSize, display ? 2 : (bold ? 1 : 0));

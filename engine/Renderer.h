@@ -94,6 +94,9 @@ public:
     static float LineHeight(int fontSize, bool bold = true);
     // Cached text textures currently held (the text cache is an LRU of a few hundred entries).
     static int TextCacheSize();
+    // Bytes of the cached text textures; the cache keeps them under a few megabytes.
+    static size_t TextCacheBytes();
+    static constexpr size_t kTextCacheBudget = size_t(8) << 20;
     // The size of a UI text as drawn, in design units (the text may overflow its rectangle);
     // measured from the font, so it works headless.
     static Vec2 MeasureText(const std::string& text, int fontSize, bool bold, bool display);

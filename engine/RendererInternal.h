@@ -159,6 +159,7 @@ bool GetGlyphRun(const std::string& text, int pixelSize, int face, GlyphRun& run
 // The pixel size of a text as GetText would draw it, from the font's metrics (needs no GL).
 Vec2 MeasureText(const std::string& text, int pixelSize, int face);
 int TextCacheSize();
+size_t TextCacheBytes();
 
 }  // namespace render
 }  // namespace engine

@@ -24,6 +24,8 @@ constexpr const char* kFontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-B
 // Titles and numbers: a rounded face (Debian's fonts-comfortaa, OFL) when it is installed.
 constexpr const char* kFontDisplay = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf";
 constexpr size_t kMaxTexts = 320;
+// Text textures live in the GL driver's heap: past this many bytes the least recently drawn go.
+constexpr size_t kMaxTextBytes = Renderer::kTextCacheBudget;
 constexpr size_t kMaxFonts = 24;
 
 struct FontEntry {
@@ -46,6 +48,7 @@ bool gTtfReady = false;
 bool gFontsMissing = false;
 std::vector<FontEntry> gFonts;
 std::unordered_map<uint64_t, TextEntry> gTexts;
+size_t gTextBytes = 0;
 uint64_t gUseCounter = 0;
 
 uint64_t HashText(const std::string& text, int size, int face, int align) {
@@ -281,6 +284,7 @@ GlyphAtlas* GetAtlas(int size, int face) {
 }
 
 void Drop(TextEntry& e) {
+    gTextBytes -= std::min(gTextBytes, size_t(e.tex.width) * size_t(e.tex.height) * 4);
     if (e.tex.id) {
         glDeleteTextures(1, &e.tex.id);
         ++TextureGeneration();
@@ -309,6 +313,7 @@ bool InitText() {
 void ShutdownText() {
     for (auto& [h, e] : gTexts) Drop(e);
     gTexts.clear();
+    gTextBytes = 0;
     for (auto& a : gAtlases) DropAtlas(a);
     gAtlases.clear();
     for (auto& f : gFonts) TTF_CloseFont(f.font);
@@ -348,7 +353,18 @@ const TextTexture* GetText(const std::string& text, int pixelSize, int face, int
     e.lastUse = ++gUseCounter;
     // A failed render stays cached as empty so it is not retried every frame.
     if (!RenderText(e)) Drop(e);
-    return e.tex.id ? &e.tex : nullptr;
+    gTextBytes += size_t(e.tex.width) * size_t(e.tex.height) * 4;
+    while (gTextBytes > kMaxTextBytes && gTexts.size() > 1) {
+        auto oldest = gTexts.end();
+        for (auto i = gTexts.begin(); i != gTexts.end(); ++i)
+            if (i->first != h && (oldest == gTexts.end() || i->second.lastUse < oldest->second.lastUse))
+                oldest = i;
+        if (oldest == gTexts.end()) break;
+        Drop(oldest->second);
+        gTexts.erase(oldest);
+    }
+    const TextEntry& made = gTexts[h];
+    return made.tex.id ? &made.tex : nullptr;
 }
 
 bool GetGlyphRun(const std::string& text, int pixelSize, int face, GlyphRun& run) {
@@ -390,6 +406,10 @@ bool GetGlyphRun(const std::string& text, int pixelSize, int face, GlyphRun& run
 
 int TextCacheSize() {
     return int(gTexts.size());
+}
+
+size_t TextCacheBytes() {
+    return gTextBytes;
 }
 
 Vec2 MeasureText(const std::string& text, int pixelSize, int face) {

@@ -257,6 +257,36 @@ TEST_F(RenderTest, RunFrameIsBatchedAndTextsAreRenderedOnce) {
     EXPECT_EQ(Renderer::TextCacheSize(), cached + 1);
 }
 
+// Big texts fill the cache's byte budget, not its entry count: the least recently drawn go, the
+// one on screen stays drawn.
+TEST_F(RenderTest, TextCacheStaysWithinItsByteBudget) {
+    Scene scene;
+    AddCamera(scene, {0, 0, -10}, {0, 0, 0});
+    GameObject* canvas = AddCanvas(scene);
+    auto addText = [&](const std::string& s) {
+        GameObject* go = scene.CreateObject("Label", canvas);
+        go->AddComponent<RectTransform>()->sizeDelta = {1000, 300};
+        auto* t = go->AddComponent<UIText>();
+        t->text = s;
+        t->fontSize = 400;
+        return t;
+    };
+    UIText* kept = addText("STAYS ON SCREEN");
+    kept->gameObject->GetComponent<RectTransform>()->anchoredPosition = {0, 600};  // 300 px above the centre
+    UIText* changing = addText("WORD");
+    for (int i = 0; i < 40; ++i) {
+        changing->text = "CHANGING WORD " + std::to_string(i) + "Q";
+        Frame(scene);
+        EXPECT_LE(Renderer::TextCacheBytes(), Renderer::kTextCacheBudget) << i;
+    }
+    EXPECT_LT(Renderer::TextCacheSize(), 20) << "evicted by bytes, long before the entry cap";
+    // The text drawn every frame is still there and drawn: its pixels are on screen.
+    int lit = 0;
+    for (int y = kH / 2 - 330; y < kH / 2 - 270; ++y)
+        for (int x = 0; x < kW; ++x) lit += At(x, y).r > 128;
+    EXPECT_GT(lit, 20);
+}
+
 // A number drawn glyph by glyph from the atlas looks like the same line rendered whole by SDL_ttf.
 TEST_F(RenderTest, NumbersFromTheGlyphAtlasMatchTheWholeLine) {
     if (TTF_WasInit() == 0) GTEST_SKIP() << "no fonts";
