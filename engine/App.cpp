@@ -181,6 +181,7 @@ int App::Run(Scene& scene) {
     const bool skipUnchanged = renderEveryFrame && !gOptions.headless;
     RedrawPolicy redraw;
     const auto loopStart = clock::now();
+    auto nextFrame = loopStart;  // when the next frame is due (frame-rate cap)
     struct Swap {
         double seconds;
         int64_t frame;
@@ -225,9 +226,14 @@ int App::Run(Scene& scene) {
         // Real frame time, not scaled: an ad stops game time, and the run must still end.
         if (gOptions.seconds >= 0 && Clock::unscaledTime >= gOptions.seconds - 1e-6) break;
         if (!gOptions.fixedStep && !(drawn && skipUnchanged && Window::VSync())) {
-            // No vsync to rely on (or no swap to wait on): cap the frame rate ourselves.
-            auto target = frameStart + std::chrono::duration_cast<clock::duration>(
-                                           std::chrono::duration<double>(1.0 / gTargetFps));
+            // No vsync to rely on (or no swap to wait on): cap the frame rate ourselves, on a
+            // steady schedule so a late wake-up shortens the next wait instead of adding up.
+            const auto period =
+                std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / gTargetFps));
+            nextFrame += period;
+            const auto now = clock::now();
+            if (nextFrame < now - period || nextFrame > now + period) nextFrame = now + period;  // a stall
+            const auto target = nextFrame;
             if (skipUnchanged && !drawn) {
                 // Nothing changed on screen: sleep, but wake at once for input.
                 Window::WaitForEvents(std::chrono::duration<double>(target - clock::now()).count());
