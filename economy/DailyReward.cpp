@@ -27,7 +27,9 @@ int32_t DailyReward::GetIndex() {
 }
 
 bool DailyReward::Pending() {
-    return Storage::GetInt(kPendingKey) == 1;
+    // Made once: asked at every stage start and end, and the key is past the short-string size.
+    static const std::string key = kPendingKey;
+    return Storage::GetInt(key) == 1;
 }
 
 int32_t DailyReward::NextDay() {

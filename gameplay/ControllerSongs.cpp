@@ -499,7 +499,10 @@ void ControllerSongs::Pause() {
         timeLast = static_cast<float>(source->GetTime());
         // A fade still running (a pause right after a start) must not finish over this one.
         fade_.Kill();
-        fade_ = Music::Fade(source, kFade, 1, 0, [](engine::AudioSource* s) { s->Pause(); });
+        // The stop is set on the fade itself: a callback that small fits the tween's own
+        // storage, where Fade's wrapper around an action would be a heap block at every pause.
+        fade_ = Music::Fade(source, kFade, 1, 0);
+        if (fade_.IsActive()) fade_.OnComplete([s = source] { s->Pause(); });
         pausing_ = true;
     } catch (const std::exception& e) {
         engine::Log::Error(std::string("SONGS: pause failed: ") + e.what());
@@ -524,7 +527,8 @@ void ControllerSongs::Hold() {
     fade_.Kill();
     // A short fade in unscaled time (an ad stops game time), then the stop; the song goes on
     // from heldAt_, so the few milliseconds of the fade are heard again after the resume.
-    fade_ = Music::Fade(source, kHoldFade, source->volume, 0, [](engine::AudioSource* s) { s->Pause(); });
+    fade_ = Music::Fade(source, kHoldFade, source->volume, 0);
+    if (fade_.IsActive()) fade_.OnComplete([s = source] { s->Pause(); });
     if (fade_.IsActive())
         fade_.SetUpdate(true);
     else
