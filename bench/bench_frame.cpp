@@ -89,7 +89,10 @@ void bench::RecordAllocation(size_t n) {
     gInBacktrace = true;
     void* frames[kDepth];
     int depth = backtrace(frames, kDepth);
-    uint64_t h = 1469598103934665603ull;
+    // A site is its stack and the state it allocated in, so a flow shared by several states is
+    // counted under each of them.
+    const int state = Controller::Instance ? static_cast<int>(Controller::Instance->state) : -1;
+    uint64_t h = 1469598103934665603ull ^ static_cast<uint64_t>(state + 1);
     for (int i = 2; i < std::min(depth, 12); ++i)
         h = (h ^ reinterpret_cast<uintptr_t>(frames[i])) * 1099511628211ull;
     int i = 0;
@@ -100,7 +103,7 @@ void bench::RecordAllocation(size_t n) {
         std::memcpy(s.frames, frames, sizeof(void*) * depth);
         s.depth = depth;
         s.hash = h;
-        s.state = Controller::Instance ? static_cast<int>(Controller::Instance->state) : -1;
+        s.state = state;
         s.bytes = n;
     }
     if (i < gSiteCount) ++gSites[i].count;
