@@ -1,5 +1,6 @@
 #include "application/DisplayLevelProgress.h"
 
+#include <cstdint>
 #include <string>
 
 #include "application/Controller.h"
@@ -115,11 +116,12 @@ void DisplayLevelProgress::OnUpdateProgress() {
         shownLevel_ = level;
         const int size = FontSizeFor(level);
         if (beginText) {
-            beginText->text = std::to_string(level + 1);
+            beginText->text =
+                std::to_string(int64_t{level} + 1);  // 64-bit: a level at the limit does not wrap
             beginText->fontSize = size;
         }
         if (endText) {
-            endText->text = std::to_string(level + 2);
+            endText->text = std::to_string(int64_t{level} + 2);
             endText->fontSize = size;
         }
     }

@@ -80,6 +80,10 @@ Capture* Capture::Build(engine::Scene& scene, engine::GameObject* parent) {
     return capture;
 }
 
+Capture::~Capture() {
+    engine::Renderer::DestroyTexture(texture_);  // the picture is this screen's own texture
+}
+
 void Capture::TakePicture() {
     // The share camera's view right now, shown on the card (and kept for the share).
     Controller* c = controller;

@@ -35,6 +35,7 @@ public:
     Node* decoration2 = nullptr;
 
     static Capture* Build(engine::Scene& scene, engine::GameObject* parent);
+    ~Capture() override;
 
     bool CustomShow() override;
     bool CustomHide() override;

@@ -15,13 +15,11 @@ RUNS="${2:-2000}"
 JOBS="${3:-$(( $(nproc) < 8 ? $(nproc) : 8 ))}"
 OUT="$BUILD/soak"
 
-cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAPPORI_SANITIZE=ON -DTAPPORI_BENCH=ON \
-  -DTAPPORI_TESTS=OFF >/dev/null || exit 1
+source "$ROOT/scripts/sanitizers/common.sh"
+sanitize_configure "$BUILD" || exit 1
 cmake --build "$BUILD" -j"$(nproc)" --target tappori tappori_assets soak_game >/dev/null || exit 1
 
 export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=offscreen
-export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:exitcode=99"
-export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 rm -rf "$OUT" && mkdir -p "$OUT"
 
 # Most runs go through the in-process driver (it checks pools); a tenth through the executable.

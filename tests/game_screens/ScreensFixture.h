@@ -15,6 +15,7 @@
 #include "application/SceneData.h"
 #include "engine/App.h"
 #include "engine/Prefs.h"
+#include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/Tween.h"
 #include "framework/Button.h"
@@ -104,6 +105,7 @@ protected:
     void TearDown() override {
         engine::Tweens::KillAll();
         scene.reset();
+        engine::Renderer::Shutdown();  // closes the fonts that the layouts' text measuring opened
         Controller::Instance = nullptr;
         ScreenServices::Scripted() = {};
         RemoteConfig::Parameters::Default();

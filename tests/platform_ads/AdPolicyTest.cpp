@@ -31,6 +31,7 @@ TEST_F(AdTest, ConnectInitialisesTheProviderOnlyForIron) {
     Ad::Show(Ad::Type::BANNER);
     Ad::Fetch(Ad::Type::INTERSTITIAL);
     EXPECT_TRUE(other.calls.empty());
+    Ad::SetProvider(&provider);  // `other` dies with this body; the tear-down still talks to the provider
 }
 
 TEST_F(AdTest, ConnectWithLogsDisabledSkipsTheSelfCheck) {
