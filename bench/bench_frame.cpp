@@ -51,19 +51,49 @@ bool gSitesOn = false;  // --sites: a backtrace per allocation (slow; a separate
 
 char gExe[4096] = {0};
 
-// Whether the allocation comes from this executable's code: the first caller outside the C and
-// C++ runtimes (whose string and container code serve everyone) decides.
-bool CalledFromOurCode() {
+// Whether a return address lies in one of this executable's operator new (each a few dozen bytes
+// of code from its entry point).
+bool InOperatorNew(void* frame) {
+    using Plain = void* (*)(size_t);
+    using Nothrow = void* (*)(size_t, const std::nothrow_t&);
+    using Aligned = void* (*)(size_t, std::align_val_t);
+    static const uintptr_t entries[] = {reinterpret_cast<uintptr_t>(static_cast<Plain>(&::operator new)),
+                                        reinterpret_cast<uintptr_t>(static_cast<Plain>(&::operator new[])),
+                                        reinterpret_cast<uintptr_t>(static_cast<Nothrow>(&::operator new)),
+                                        reinterpret_cast<uintptr_t>(static_cast<Nothrow>(&::operator new[])),
+                                        reinterpret_cast<uintptr_t>(static_cast<Aligned>(&::operator new)),
+                                        reinterpret_cast<uintptr_t>(static_cast<Aligned>(&::operator new[]))};
+    const auto at = reinterpret_cast<uintptr_t>(frame);
+    for (uintptr_t e : entries)
+        if (at > e && at - e < 512) return true;
+    return false;
+}
+
+// Whether the allocation comes from this executable's code: past the operator new frame, the first
+// caller outside the C and C++ runtimes (whose string and container code serve everyone) decides.
+__attribute__((noinline)) bool CalledFromOurCode() {
     if (gInBacktrace) return true;
     gInBacktrace = true;
-    void* frames[12];
-    const int depth = backtrace(frames, 12);
+    void* frames[16];
+    const int depth = backtrace(frames, 16);
+    int first = std::min(depth, 3);  // CalledFromOurCode, RecordAllocation, operator new
+    for (int i = 0; i < depth; ++i)
+        if (InOperatorNew(frames[i])) {
+            first = i + 1;
+            break;
+        }
     bool ours = true;
-    for (int i = 2; i < depth; ++i) {
+    for (int i = first; i < depth; ++i) {
         Dl_info info{};
         if (!dladdr(frames[i], &info) || !info.dli_fname) continue;
         const char* name = info.dli_fname;
         if (std::strstr(name, "libstdc++") || std::strstr(name, "libc.so") || std::strstr(name, "libgcc"))
+            continue;
+        // Standard-library code instantiated in this executable serves the libraries too (they
+        // bind to its exported copies): a std:: frame does not say who allocates.
+        const char* sym = info.dli_sname;
+        if (sym && (std::strncmp(sym, "_ZNSt", 5) == 0 || std::strncmp(sym, "_ZNKSt", 6) == 0 ||
+                    std::strncmp(sym, "_ZSt", 4) == 0))
             continue;
         ours = std::strcmp(name, gExe) == 0;
         break;
@@ -75,7 +105,7 @@ bool CalledFromOurCode() {
 
 // Called by every operator new of this executable (bench/CountingNew.h), just before it takes the
 // memory from malloc.
-void bench::RecordAllocation(size_t n) {
+__attribute__((noinline)) void bench::RecordAllocation(size_t n) {
     tFromOperatorNew = true;  // the malloc that follows is counted here, not as a library's
     if (tMainThread && gCountingRender.load(std::memory_order_relaxed)) {
         if (CalledFromOurCode())
