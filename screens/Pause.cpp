@@ -54,8 +54,9 @@ Pause* Pause::Build(engine::Scene& scene, engine::GameObject* parent) {
     UiKit::ButtonStyle more;
     more.face = UiKit::Colors::kPurple;
     more.iconSize = 70;
-    pause->buttons.more = UiKit::Anchored(
-        UiKit::MakeButton(scene, root, "more", {100, 50}, {110, 110}, "", "settings", more), UiKit::kTopLeft);
+    pause->buttons.more =
+        UiKit::Anchored(UiKit::MakeButton(scene, root, "more", {100, 100}, {110, 110}, "", "settings", more),
+                        UiKit::kTopLeft);
     pause->buttons.more->pointerClick.push_back([pause] { pause->OnMore(); });
     return pause;
 }
@@ -70,8 +71,9 @@ bool Pause::CustomShow() {
     UiKit::Entrance(buttons.resume, {0, -120}, 0, {0, 200});
     UiKit::Entrance(buttons.restart, {0, -300}, 0.1f, {0, 200});
     UiKit::Entrance(buttons.menu, {0, -480}, 0.2f, {0, 200});
-    // Hidden without the settings screen; the registry entry is its switch.
-    if (controller && controller->screens.more) UiKit::Entrance(buttons.more, {100, 50}, 0, {0, -200});
+    // Hidden without the settings screen; the registry entry is its switch. It comes down into
+    // the pause button's place, clear of the level bar beside it.
+    if (controller && controller->screens.more) UiKit::Entrance(buttons.more, {100, 100}, 0, {0, -200});
     if (Text* title = texts.title) {
         title->Create(true);
         title->StopTweens(false);

@@ -43,6 +43,8 @@ TEST_P(Layout, LoadingMenuGamePauseReviveAndFinish) {
     TapButton(game, c->screens.game->buttons.pause);
     game.RunSeconds(1.5);
     CheckLayout(c->popups.pause->gameObject, Name("pause popup"));
+    // The popup sits on the game screen, whose bar and counters stay in view.
+    CheckLayout(CanvasOf(c->screens.game->gameObject), Name("game under the pause popup"));
     TapButton(game, c->popups.pause->buttons.resume);
 
     // Unsteered, the ball falls; online, the revive is offered.
