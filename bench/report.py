@@ -86,6 +86,11 @@ def main():
         r = load(out, name)
         if not r or "render_ms" not in r:
             continue
+        # A session that spent the measured time outside runs (the store, the wheel) has no run
+        # frame to judge: say so rather than print zeros that pass every goal.
+        if not get(r, "render_ms", "game", "n"):
+            row("render run frames measured, %s (none: no goal judged)" % label, 0, "frames", "> 0", False)
+            continue
         lmed = get(r, "logic_us", "game", "median")
         row("game logic per run frame in the rendered loop, median, %s" % label, lmed, "us", "<= 20",
             lmed is not None and lmed <= 20)
