@@ -40,11 +40,12 @@ void View::OnHide() {
     if (a) a();
 }
 
-void View::RemoveAfter(float delay) {
+void View::RemoveAfter(float delay, engine::Action after) {
     Delay(this, delay);
-    ::Finish(this, [this] {
+    ::Finish(this, [this, after = std::move(after)] {
         Destroy(true);
         OnHide();
+        if (after) after();
     });
     Name(this, kHideTween);
     Sequence(this);

@@ -26,8 +26,8 @@ public:
 
     // The end of a custom exit: `delay` seconds on, Destroy(true) and then OnHide(). The wait is
     // the sequence named kHideTween, so a Hide asked for meanwhile does not start the exit again
-    // and a Show stops it.
-    void RemoveAfter(float delay);
+    // and a Show stops it. `after` runs last (a focus handed back, say).
+    void RemoveAfter(float delay, engine::Action after = nullptr);
 
 protected:
     // Show and Hide once the caller has settled what a live (or not live) view does.

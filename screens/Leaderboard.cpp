@@ -161,12 +161,7 @@ bool Leaderboard::CustomHide() {
         Sequence(dialog);
     }
     StopTweens(false);
-    Delay(this, 0.25f);
-    ::Finish(this, [this] {
-        Destroy(true);
-        OnHide();
-    });
-    Sequence(this);
+    RemoveAfter(0.25f);
     return true;
 }
 

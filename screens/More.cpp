@@ -174,12 +174,7 @@ bool More::CustomHide() {
         Sequence(background);
     }
     StopTweens(false);
-    Delay(this, 0.25f);
-    ::Finish(this, [this] {
-        OnHide();
-        Destroy(true);
-    });
-    Sequence(this);
+    RemoveAfter(0.25f);
     return true;
 }
 

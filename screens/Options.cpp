@@ -123,13 +123,7 @@ bool Options::CustomHide() {
         Sequence(background);
     }
     StopTweens(false);
-    Delay(this, 0.25f);
-    ::Finish(this, [this] {
-        OnHide();
-        Destroy(true);
-        focus_.Restore();  // keys go on from the row that opened the page
-    });
-    Sequence(this);
+    RemoveAfter(0.25f, [this] { focus_.Restore(); });  // keys go on from the row that opened the page
     return true;
 }
 
