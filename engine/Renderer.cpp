@@ -426,11 +426,10 @@ Vec2 Renderer::MeasureText(const std::string& text, int fontSize, bool bold, boo
     return render::MeasureText(text, fontSize, display ? 2 : (bold ? 1 : 0));
 }
 
-void Renderer::RenderReferenceFrame(int width, int height) {
-    State& st = S();
-    if (!st.ready) return;
-    st.stats = RenderStats{};
-    Viewport vp = LetterBox(width, height);
+namespace {
+// The two benchmark frames start alike: the whole window cleared, the letter-boxed view set, no
+// depth test or blending.
+void BeginBenchFrame(int width, int height, const Renderer::Viewport& vp) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, width, height);
@@ -439,6 +438,15 @@ void Renderer::RenderReferenceFrame(int width, int height) {
     glViewport(vp.x, vp.y, vp.w, vp.h);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
+}
+}  // namespace
+
+void Renderer::RenderReferenceFrame(int width, int height) {
+    State& st = S();
+    if (!st.ready) return;
+    st.stats = RenderStats{};
+    Viewport vp = LetterBox(width, height);
+    BeginBenchFrame(width, height, vp);
     glUseProgram(st.blitProgram);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, st.referenceTex);
@@ -456,14 +464,7 @@ void Renderer::RenderFloorFrame(int width, int height) {
     // The run's gradient pass (a full-screen fill) and a blended layer over half the view: the
     // least any run frame draws.
     const Viewport vp = LetterBox(width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDisable(GL_SCISSOR_TEST);
-    glViewport(0, 0, width, height);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glViewport(vp.x, vp.y, vp.w, vp.h);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
+    BeginBenchFrame(width, height, vp);
     glActiveTexture(GL_TEXTURE0);
     glUseProgram(st.gradientProgram);
     glUniform4f(st.gradTop, 0.6f, 0.3f, 0.8f, 1);
