@@ -35,7 +35,7 @@ std::atomic<uint64_t> gRenderMallocsMain{0}, gRenderMallocsOther{0};
 thread_local bool tFromOperatorNew = false;
 
 constexpr int kDepth = 20;
-constexpr int kMaxSites = 512;
+constexpr int kMaxSites = 4096;
 struct Site {
     void* frames[kDepth];
     int depth = 0;
@@ -202,46 +202,77 @@ const char* StateName(int s) {
     return s >= 0 && s < 16 ? names[s] : "?";
 }
 
-// Symbolises a recorded stack with addr2line: "function at file:line" per frame of our code.
-nlohmann::json Symbolise(const Site& s) {
-    nlohmann::json frames = nlohmann::json::array();
+// Symbolises the recorded stacks with one addr2line call over every distinct return address of
+// our code (one call per site took minutes): "function at file:line" per frame of our code.
+std::vector<nlohmann::json> Symbolise(const Site* sites, int count) {
+    std::vector<nlohmann::json> out(count, nlohmann::json::array());
     char exe[4096] = {0};
     ssize_t len = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (len <= 0) return frames;
-    std::string cmd = std::string("addr2line -C -f -p -e ") + exe;
-    int ours = 0;
-    for (int i = 2; i < s.depth; ++i) {
+    if (len <= 0) return out;
+    std::map<uintptr_t, std::string> lines;  // offset in the executable -> its line
+    auto offsetOf = [&exe](void* frame, uintptr_t& offset) {
         Dl_info info{};
-        if (!dladdr(s.frames[i], &info) || !info.dli_fname) continue;
+        if (!dladdr(frame, &info) || !info.dli_fname) return false;
         if (std::strcmp(info.dli_fname, exe) != 0 &&
             std::string(info.dli_fname).find("bench_frame") == std::string::npos)
-            continue;
+            return false;
+        offset = reinterpret_cast<uintptr_t>(frame) - reinterpret_cast<uintptr_t>(info.dli_fbase) - 1;
+        return true;
+    };
+    for (int s = 0; s < count; ++s)
+        for (int i = 2; i < sites[s].depth; ++i) {
+            uintptr_t offset = 0;
+            if (offsetOf(sites[s].frames[i], offset)) lines[offset];
+        }
+    if (lines.empty()) return out;
+    // addr2line reads its addresses from standard input when none are given: no command-line
+    // limit on how many.
+    char listPath[] = "/tmp/bench-frame-addresses-XXXXXX";
+    const int fd = mkstemp(listPath);
+    if (fd < 0) return out;
+    {
+        std::string list;
         char buf[32];
-        std::snprintf(buf, sizeof buf, " 0x%lx",
-                      static_cast<unsigned long>(reinterpret_cast<uintptr_t>(s.frames[i]) -
-                                                 reinterpret_cast<uintptr_t>(info.dli_fbase) - 1));
-        cmd += buf;
-        ++ours;
+        for (const auto& [offset, line] : lines) {
+            std::snprintf(buf, sizeof buf, "0x%lx\n", static_cast<unsigned long>(offset));
+            list += buf;
+        }
+        if (write(fd, list.data(), list.size()) != static_cast<ssize_t>(list.size())) {
+            close(fd);
+            unlink(listPath);
+            return out;
+        }
+        close(fd);
     }
-    if (!ours) return frames;
+    const std::string cmd = std::string("addr2line -C -f -p -e ") + exe + " < " + listPath;
     if (FILE* p = popen(cmd.c_str(), "r")) {
-        char line[2048];
-        while (std::fgets(line, sizeof line, p)) {
+        char line[4096];
+        auto it = lines.begin();
+        while (it != lines.end() && std::fgets(line, sizeof line, p)) {
             std::string l(line);
             while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
+            it->second = std::move(l);
+            ++it;
+        }
+        pclose(p);
+    }
+    unlink(listPath);
+    for (int s = 0; s < count; ++s)
+        for (int i = 2; i < sites[s].depth; ++i) {
+            uintptr_t offset = 0;
+            if (!offsetOf(sites[s].frames[i], offset)) continue;
+            const std::string& l = lines[offset];
             // Drop the allocator plumbing and the standard library's insides.
-            if (l.find("operator new") != std::string::npos ||
+            if (l.empty() || l.find("operator new") != std::string::npos ||
                 l.find("RecordAllocation") != std::string::npos ||
                 l.find("counting_new::") != std::string::npos || l.find("/usr/include") != std::string::npos)
                 continue;
             const auto src = l.find("/work/");
-            frames.push_back(src == std::string::npos ? l
+            out[s].push_back(src == std::string::npos ? l
                                                       : l.substr(0, l.find(" at ")) + " at " + l.substr(src));
-            if (frames.size() >= 6) break;
+            if (out[s].size() >= 6) break;
         }
-        pclose(p);
-    }
-    return frames;
+    return out;
 }
 
 // Callgrind counts only what runs inside this function (--toggle-collect=MeasuredGameFrame).
@@ -415,11 +446,12 @@ int main(int argc, char** argv) {
     std::vector<int> order(gSiteCount);
     for (int i = 0; i < gSiteCount; ++i) order[i] = i;
     std::sort(order.begin(), order.end(), [](int a, int b) { return gSites[a].count > gSites[b].count; });
+    std::vector<nlohmann::json> stacks = Symbolise(gSites, gSiteCount);
     for (int i : order)
         sites.push_back({{"count", gSites[i].count},
                          {"bytes", gSites[i].bytes},
                          {"state", StateName(gSites[i].state)},
-                         {"stack", Symbolise(gSites[i])}});
+                         {"stack", std::move(stacks[i])}});
     out["allocationSites"] = sites;
     if (!capacityByRun.empty()) {
         const nlohmann::json& first = capacityByRun.front();
