@@ -33,11 +33,11 @@ using engine::Ease;
 
 bool (*Counter::legacyMoveCheckpoint)() = nullptr;
 
-std::string Counter::PlateKey(int32_t skin, int32_t texture) {
-    return "skin" + std::to_string(skin) + ".plate." + std::to_string(texture);
+const std::string& Counter::PlateKey(int32_t skin, int32_t texture) {
+    return StorageKey::Make("skin", skin, ".plate.", texture);
 }
-std::string Counter::PlateUnlockKey(int32_t skin) {
-    return "skin" + std::to_string(skin) + ".plate.unlock";
+const std::string& Counter::PlateUnlockKey(int32_t skin) {
+    return StorageKey::Make("skin", skin, ".plate.unlock");
 }
 
 Counter* Counter::Build(engine::Scene& scene, engine::GameObject* parent) {

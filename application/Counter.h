@@ -56,8 +56,9 @@ public:
         // Set while legacy values moved out of the encrypted layer wait for their removal there.
         static constexpr const char* legacyMoved = "values.legacy.moved";
     };
-    static std::string PlateKey(int32_t skin, int32_t texture);  // "skin{0}.plate.{1}"
-    static std::string PlateUnlockKey(int32_t skin);             // "skin{0}.plate.unlock"
+    // "skin{0}.plate.{1}" and "skin{0}.plate.unlock" (StorageKey's kept buffers).
+    static const std::string& PlateKey(int32_t skin, int32_t texture);
+    static const std::string& PlateUnlockKey(int32_t skin);
 
     int32_t StageMax = 3;
     bool tutorialStart = true;

@@ -5,9 +5,8 @@
 #include "framework/SoundEffects.h"
 #include "framework/Storage.h"
 
-std::string Item::Key(Type type, int32_t index, const char* member) {
-    return "store.element." + std::to_string(static_cast<int32_t>(type)) + "." + std::to_string(index) + "." +
-           member;
+const std::string& Item::Key(Type type, int32_t index, const char* member) {
+    return StorageKey::Make("store.element.", static_cast<int32_t>(type), ".", index, ".", member);
 }
 
 const char* Item::TypeName(Type type) {

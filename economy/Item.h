@@ -39,8 +39,9 @@ public:
     int32_t update = 0;    // 1: the "update" badge while LOCKED
 
     // "store.element.{type}.{index}.{member}" with member "state", "missions" or "video".
-    static std::string Key(Type type, int32_t index, const char* member);
-    std::string Key(const char* member) const { return Key(type, index, member); }
+    // (StorageKey's kept buffers.)
+    static const std::string& Key(Type type, int32_t index, const char* member);
+    const std::string& Key(const char* member) const { return Key(type, index, member); }
     // "BALL", "PLATE", "SONG" (analytics); "NONE" or "RUBY" for the others.
     static const char* TypeName(Type type);
 

@@ -28,11 +28,11 @@ Mission::Mission(Controller* owner, int32_t missionIndex) : index(missionIndex),
     Load();
 }
 
-std::string Mission::Key(int32_t index) {
-    return "missions." + std::to_string(index);
+const std::string& Mission::Key(int32_t index) {
+    return StorageKey::Make("missions.", index);
 }
-std::string Mission::Key(int32_t index, const char* member) {
-    return Key(index) + "." + member;
+const std::string& Mission::Key(int32_t index, const char* member) {
+    return StorageKey::Make("missions.", index, ".", member);
 }
 
 bool Mission::Create() {

@@ -39,9 +39,9 @@ public:
 
     Mission(Controller* controller, int32_t index);
 
-    // "missions.{index}" and "missions.{index}.{member}".
-    static std::string Key(int32_t index);
-    static std::string Key(int32_t index, const char* member);
+    // "missions.{index}" and "missions.{index}.{member}" (StorageKey's kept buffers).
+    static const std::string& Key(int32_t index);
+    static const std::string& Key(int32_t index, const char* member);
 
     int32_t GetIndex() const { return index; }
     std::string GetDescription() const;

@@ -28,8 +28,12 @@ struct PrefsState {
     bool open = false;
     std::unordered_map<std::string, int32_t> ints;
     std::unordered_map<std::string, std::string> texts;
-    std::unordered_set<std::string> dirty;  // set, changed or deleted since the last save
-    bool clearPending = false;              // DeleteAll not yet written
+    // Every key written this session, true while it is set, changed or deleted since the last
+    // save. A save clears the flags and keeps the entries, so writing a known key again makes no
+    // heap block.
+    std::unordered_map<std::string, bool> dirty;
+    size_t dirtyCount = 0;
+    bool clearPending = false;  // DeleteAll not yet written
     // Stored values a 32-bit read cannot carry (wider integers, fractions), by key, as stored.
     std::unordered_map<std::string, std::string> lossy;
     bool keptCopy = false;     // the store as it was has been copied aside this session
@@ -39,6 +43,20 @@ struct PrefsState {
 PrefsState& P() {
     static PrefsState state;
     return state;
+}
+
+void MarkDirty(const std::string& key) {
+    auto& p = P();
+    auto [it, added] = p.dirty.try_emplace(key, true);
+    if (added || !it->second) ++p.dirtyCount;
+    it->second = true;
+}
+
+void ClearDirty() {
+    auto& p = P();
+    if (p.dirtyCount)
+        for (auto& [key, on] : p.dirty) on = false;
+    p.dirtyCount = 0;
 }
 
 bool FileExists(const std::string& path) {
@@ -327,6 +345,7 @@ void Prefs::Close() {
     p.ints.clear();
     p.texts.clear();
     p.dirty.clear();
+    p.dirtyCount = 0;
     p.lossy.clear();
     p.clearPending = false;
     p.keptCopy = false;
@@ -377,7 +396,7 @@ void Prefs::SetInt(const std::string& key, int32_t value) {
         p.ints.emplace(key, value);
     }
     p.lossy.erase(key);
-    p.dirty.insert(key);
+    MarkDirty(key);
 }
 
 std::string Prefs::GetString(const std::string& key, const std::string& fallback) {
@@ -396,30 +415,30 @@ void Prefs::SetString(const std::string& key, const std::string& value) {
         p.texts.emplace(key, value);
     }
     p.lossy.erase(key);
-    p.dirty.insert(key);
+    MarkDirty(key);
 }
 
 void Prefs::DeleteKey(const std::string& key) {
     auto& p = P();
     p.lossy.erase(key);
-    if (p.ints.erase(key) + p.texts.erase(key) > 0) p.dirty.insert(key);
+    if (p.ints.erase(key) + p.texts.erase(key) > 0) MarkDirty(key);
 }
 
 void Prefs::DeleteAll() {
     auto& p = P();
     p.ints.clear();
     p.texts.clear();
-    p.dirty.clear();
+    ClearDirty();
     p.lossy.clear();
     p.clearPending = true;
 }
 
 bool Prefs::Save() {
     auto& p = P();
-    if (p.dirty.empty() && !p.clearPending) return true;
+    if (!p.dirtyCount && !p.clearPending) return true;
     if (!p.db) {
         if (p.path.empty()) {  // the in-memory store asked for
-            p.dirty.clear();
+            ClearDirty();
             p.clearPending = false;
             return true;
         }
@@ -432,7 +451,8 @@ bool Prefs::Save() {
     bool ok = Step(p.begin);
     if (ok && p.clearPending) ok = Step(p.removeAll);
     for (auto it = p.dirty.begin(); ok && it != p.dirty.end(); ++it) {
-        const std::string& key = *it;
+        if (!it->second) continue;
+        const std::string& key = it->first;
         if (auto i = p.ints.find(key); i != p.ints.end()) {
             sqlite3_bind_text(p.upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
             sqlite3_bind_int64(p.upsert, 2, i->second);
@@ -454,17 +474,17 @@ bool Prefs::Save() {
         std::string error = sqlite3_errmsg(p.db);
         if (!sqlite3_get_autocommit(p.db)) Step(p.rollback);
         // The changes stay dirty, so the next save tries them again.
-        Log::Error("PREFS: [" + p.path + "] save failed (" + error + "); " + std::to_string(p.dirty.size()) +
+        Log::Error("PREFS: [" + p.path + "] save failed (" + error + "); " + std::to_string(p.dirtyCount) +
                    " changes kept in memory");
         return false;
     }
-    p.dirty.clear();
+    ClearDirty();
     p.clearPending = false;
     return true;
 }
 
 size_t Prefs::DirtyCount() {
-    return P().dirty.size() + (P().clearPending ? 1 : 0);
+    return P().dirtyCount + (P().clearPending ? 1 : 0);
 }
 
 const std::unordered_map<std::string, int32_t>& Prefs::All() {

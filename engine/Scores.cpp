@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <ctime>
+#include <iterator>
 
 #include "engine/Log.h"
 #include "engine/Prefs.h"
@@ -25,8 +27,8 @@ sqlite3* Db() {
     return gMemory;
 }
 
-bool Exec(sqlite3* db, const std::string& sql) {
-    return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+bool Exec(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 bool Damage(int rc) {
@@ -34,22 +36,28 @@ bool Damage(int rc) {
     return rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB || rc == SQLITE_MISMATCH;
 }
 
-// 1: the table has our columns, 0: it has other ones, -1: it cannot be read.
+// 1: the table has our columns, 0: it has other ones, -1: it cannot be read. Compared in place:
+// the check runs before every report.
 int ShapeOf(sqlite3* db) {
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info('leaderboard') ORDER BY cid", -1, &s,
                            nullptr) != SQLITE_OK)
         return -1;
-    std::vector<std::string> columns;
+    static constexpr const char* kColumns[] = {"board", "value", "stamp"};
+    constexpr int kCount = static_cast<int>(std::size(kColumns));
+    int columns = 0;
+    bool same = true;
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
         const unsigned char* name = sqlite3_column_text(s, 0);
-        columns.emplace_back(name ? reinterpret_cast<const char*>(name) : "");
+        const char* text = name ? reinterpret_cast<const char*>(name) : "";
+        if (columns >= kCount || std::strcmp(text, kColumns[columns]) != 0) same = false;
+        ++columns;
     }
     sqlite3_finalize(s);
     if (rc != SQLITE_DONE) return -1;
-    if (columns.empty()) return 1;  // not there yet
-    return columns == std::vector<std::string>{"board", "value", "stamp"} ? 1 : 0;
+    if (columns == 0) return 1;  // not there yet
+    return same && columns == kCount ? 1 : 0;
 }
 
 void SetAside(sqlite3* db, const std::string& why) {
@@ -69,7 +77,7 @@ void SetAside(sqlite3* db, const std::string& why) {
         name = base + "_" + std::to_string(n);
     }
     // The name is ours (digits and underscores), so it may stand in the statement.
-    if (Exec(db, "ALTER TABLE leaderboard RENAME TO " + name)) {
+    if (Exec(db, ("ALTER TABLE leaderboard RENAME TO " + name).c_str())) {
         Log::Warning("SCORES: [leaderboard] " + why + ", set aside as " + name + "; starting a fresh table");
     } else if (Exec(db, "DROP TABLE leaderboard")) {
         Log::Warning("SCORES: [leaderboard] " + why + " and could not be renamed; dropped it");

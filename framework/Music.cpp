@@ -18,7 +18,7 @@ void SetVolume(void* ctx, int, const engine::Vec4& v) {
 
 Music::State Music::GetState() {
     if (!gLoaded) {
-        gState = Storage::GetInt(std::string(kKey)) == 0 ? State::ENABLE : State::DISABLE;
+        gState = Storage::GetInt(kKey) == 0 ? State::ENABLE : State::DISABLE;
         gLoaded = true;
     }
     return gState;
@@ -59,7 +59,7 @@ Music::State Music::ChangeState() {
         engine::Audio::ResumeAll();
     else
         engine::Audio::PauseAll();
-    Storage::SetInt(std::string(kKey), static_cast<int32_t>(gState));
+    Storage::SetInt(kKey, static_cast<int32_t>(gState));
     Storage::Save();
     return gState;
 }

@@ -11,7 +11,7 @@ Sound::State gState = Sound::State::ENABLE;
 
 Sound::State Sound::GetState() {
     if (!gLoaded) {
-        gState = Storage::GetInt(std::string(kKey)) == 0 ? State::ENABLE : State::DISABLE;
+        gState = Storage::GetInt(kKey) == 0 ? State::ENABLE : State::DISABLE;
         gLoaded = true;
     }
     return gState;
@@ -37,7 +37,7 @@ void Sound::Stop(engine::AudioSource* source) {
 
 Sound::State Sound::ChangeState() {
     gState = GetState() == State::ENABLE ? State::DISABLE : State::ENABLE;
-    Storage::SetInt(std::string(kKey), static_cast<int32_t>(gState));
+    Storage::SetInt(kKey, static_cast<int32_t>(gState));
     Storage::Save();
     return gState;
 }

@@ -184,7 +184,7 @@ void ControllerSongs::AppendUserSongs() {
     user.Load();
     user.Tidy();
     for (const auto& s : user.songs) leves.push_back(user.ToSongData(s));
-    userSelected = Storage::GetInt(std::string(kUserSelectedKey));
+    userSelected = Storage::GetInt(kUserSelectedKey);
     if (userSelected && !user.Find(userSelected)) userSelected = 0;
 }
 
@@ -201,7 +201,7 @@ int32_t ControllerSongs::SelectedIndex(int32_t catalogueIndex) const {
 
 void ControllerSongs::SelectUserSong(int32_t id) {
     userSelected = id > 0 && UserIndex(id) >= 0 ? id : 0;
-    Storage::SetInt(std::string(kUserSelectedKey), userSelected);
+    Storage::SetInt(kUserSelectedKey, userSelected);
     Storage::Save();
 }
 

@@ -221,7 +221,7 @@ bool Ad::AreInterstitialConditionsMet() {
     const float now = Now();
     if (RemoteConfig::Parameters::GetInt("ab_fs_new_logic", 0) == 1) {
         const int32_t before = ::Settings::GetInterstitialBeforeFirst();
-        if (!Storage::GetBool(std::string(kFirstAppLaunchKey))) {
+        if (!Storage::GetBool(kFirstAppLaunchKey)) {
             if (now >= static_cast<float>(before)) {
                 AdLayer::Log("Showing first interstitial after " + FloatText(now) + "s / " +
                              std::to_string(before) + "s");

@@ -49,7 +49,7 @@ public:
         SendAd(AdsEvent::fullads_show);
         TrackCounter::OnCounter(Count::pro_fad_imp);
         counters.lastInterstitialTime = Now();
-        Storage::SetBool(std::string(kFirstAppLaunchKey), true);
+        Storage::SetBool(kFirstAppLaunchKey, true);
         Storage::Save();
         TrackAttribution::Events::AdView();
     }

@@ -132,10 +132,10 @@ void HouseAdProvider::Init(const std::string& appKey, const std::vector<Unit>& u
 
 std::string HouseAdProvider::GetAdvertiserId() {
     // Stable per installation, like a device's advertising id.
-    int32_t id = Storage::GetInt(std::string(kAdvertiserKey));
+    int32_t id = Storage::GetInt(kAdvertiserKey);
     if (id == 0) {
         id = Math::Random(1, 0x7fffffff);
-        Storage::SetInt(std::string(kAdvertiserKey), id);
+        Storage::SetInt(kAdvertiserKey, id);
         Storage::Save();
     }
     char buf[32];

@@ -53,9 +53,12 @@ TEST_F(PrefsTest, SavedValuesSurviveReopenAndUnsavedOnesDoNot) {
     EXPECT_EQ(Prefs::DirtyCount(), 0u);
 
     Prefs::DeleteKey("gone");
+    Prefs::SetInt("values.currency", 101);
     Prefs::SetInt("values.currency", 100);
-    Prefs::SetInt("crypto.k1", 5);  // a key changes kind
+    Prefs::SetInt("crypto.k1", 5);       // a key changes kind
+    EXPECT_EQ(Prefs::DirtyCount(), 3u);  // a key written twice is one change
     ASSERT_TRUE(Prefs::Save());
+    EXPECT_EQ(Prefs::DirtyCount(), 0u);
     Prefs::SetInt("values.score.best", 999);  // never saved
     Prefs::SetInt("unsaved", 3);
     Prefs::Close();

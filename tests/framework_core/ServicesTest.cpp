@@ -43,6 +43,18 @@ TEST_F(ServicesTest, StorageReadsAbsentKeysAsZeroAndBooleansAsExactlyOne) {
     EXPECT_EQ(Storage::getRateStatus(), 1);
 }
 
+TEST_F(ServicesTest, StorageKeysAreMadeOfTheirPartsAndLastForTheRingsOtherKeys) {
+    const std::string& first = StorageKey::Make("store.element.", 2, ".", -17, ".", std::string("state"));
+    EXPECT_EQ(first, "store.element.2.-17.state");
+    for (int i = 0; i < StorageKey::kRing - 1; ++i)
+        EXPECT_EQ(StorageKey::Make("k", i), "k" + std::to_string(i));
+    EXPECT_EQ(first, "store.element.2.-17.state");
+    // A made key handed to Storage, which copies it into the next buffer for each read and write.
+    Storage::SetInt(StorageKey::Make("missions.", 3), 4);
+    Storage::IncreaseInt(StorageKey::Make("missions.", 3), 1);
+    EXPECT_EQ(Storage::GetInt("missions.3"), 5);
+}
+
 TEST_F(ServicesTest, TimersCompareStrictlyAgainstTheLocalWallClock) {
     double now = 1'700'000'000.9;
     engine::Clock::SetWallClock([&now] { return now; });
