@@ -14,6 +14,9 @@ public:
     using ::Screen::Hide;
     // Hide after `delay` seconds (a step list on this screen).
     virtual void Hide(float delay, engine::Action action);
+
+private:
+    engine::Action delayedHide_;
 };
 
 }  // namespace Screens

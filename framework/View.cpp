@@ -41,11 +41,15 @@ void View::OnHide() {
 }
 
 void View::RemoveAfter(float delay, engine::Action after) {
+    // Kept on the view rather than in the step, which then fits the callback's inline buffer.
+    removeAction_ = std::move(after);
     Delay(this, delay);
-    ::Finish(this, [this, after = std::move(after)] {
+    ::Finish(this, [this] {
+        engine::Action then = std::move(removeAction_);
+        removeAction_ = nullptr;
         Destroy(true);
         OnHide();
-        if (after) after();
+        if (then) then();
     });
     Name(this, kHideTween);
     Sequence(this);

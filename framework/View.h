@@ -33,4 +33,7 @@ protected:
     // Show and Hide once the caller has settled what a live (or not live) view does.
     void BeginShow(engine::Action action);
     void BeginHide(engine::Action action);
+
+private:
+    engine::Action removeAction_;  // RemoveAfter's `after`, until its wait ends
 };
