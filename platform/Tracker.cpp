@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <initializer_list>
 
 #include "engine/Clock.h"
 #include "engine/Log.h"
@@ -79,10 +80,44 @@ void EnsureSinks() {
         s.engine = std::make_unique<FileEngineAnalyticsSink>(dir + "/analytics.engine.jsonl", collector);
 }
 
-std::string Lower(std::string s) {
+void Lower(std::string& s) {
     for (char& c : s)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
+}
+
+// An integer's text on the stack, for a parameter copied into kept storage.
+class Number {
+public:
+    explicit Number(int32_t v) {
+        size_ = static_cast<size_t>(std::to_chars(buf_, buf_ + sizeof buf_, v).ptr - buf_);
+    }
+    operator std::string_view() const { return {buf_, size_}; }
+
+private:
+    char buf_[16];
+    size_t size_ = 0;
+};
+
+// Events are made on the main thread one at a time, so each list size has one kept list whose
+// strings keep their storage from event to event; an event fills every entry of its list.
+template <size_t N>
+Tracker::Parameters& Fill(std::initializer_list<std::pair<std::string_view, std::string_view>> values) {
+    static Tracker::Parameters kept(N);
+    size_t i = 0;
+    for (const auto& [key, value] : values) {
+        if (i == N) break;
+        kept[i].first.assign(key);
+        kept[i].second.assign(value);
+        ++i;
+    }
+    return kept;
+}
+
+// The event's name, in kept storage (names past the short-string size would be a heap block each).
+const std::string& KeptName(std::string_view name) {
+    static std::string kept;
+    kept.assign(name);
+    return kept;
 }
 
 std::string Str(int32_t v) {
@@ -99,9 +134,9 @@ Controllers::Controller* Game() {
     return Settings::GetController();
 }
 
-std::string Progress() {
+Number Progress() {
     auto* c = Game();
-    return Str(c ? static_cast<int32_t>(c->GetLevelProgress() * 100.0f) : 0);
+    return Number(c ? static_cast<int32_t>(c->GetLevelProgress() * 100.0f) : 0);
 }
 
 std::string Counter(Count type) {
@@ -212,78 +247,95 @@ void Tracker::Events::Send(const std::string& name, const Parameters& parameters
 }
 
 void Tracker::Events::Send(const std::string& name, const std::string& value) {
-    Send(name, Parameters{{name, value}});
+    Send(name, Fill<1>({{name, value}}));
 }
 
 void Tracker::Events::Send(FireEvent fe, const std::string& val) {
-    std::string name(Name(fe));
-    Send(name, Parameters{{name, val}});
+    const std::string& name = KeptName(Name(fe));
+    Send(name, Fill<1>({{name, val}}));
 }
 
 void Tracker::AdsEvents::Send(AdsEvent adsEvent, const std::string& reward) {
-    Parameters p;
-    if (!reward.empty()) p.emplace_back("reward", reward);
-    p.emplace_back("progress", Progress());
-    Events::Send(std::string(Name(adsEvent)), p);
+    const std::string& name = KeptName(Name(adsEvent));
+    const Number progress = Progress();
+    if (reward.empty())
+        Events::Send(name, Fill<1>({{"progress", progress}}));
+    else
+        Events::Send(name, Fill<2>({{"reward", reward}, {"progress", progress}}));
 }
 
 void Tracker::CurrencyIncome::Send(CurrencyIncomeType type, int32_t value) {
-    Events::Send("currency_income", {{"item_source", std::string(Name(type))}, {"item_value", Str(value)}});
+    Events::Send(KeptName("currency_income"),
+                 Fill<2>({{"item_source", Name(type)}, {"item_value", Number(value)}}));
 }
 
 void Tracker::ItemEvents::ItemBuy(ItemEvent itemEvent, const std::string& itemName,
                                   const std::string& itemType, const std::string& itemid, int32_t price) {
-    Events::Send("item_buy", {{"item_name", itemName.empty() ? itemid : itemName},
-                              {"item_type", itemType},
-                              {"item_id", itemid},
-                              {"item_value", Str(price)},
-                              {"item_reason", std::string(Name(itemEvent))}});
+    Events::Send(KeptName("item_buy"), Fill<5>({{"item_name", itemName.empty() ? itemid : itemName},
+                                                {"item_type", itemType},
+                                                {"item_id", itemid},
+                                                {"item_value", Number(price)},
+                                                {"item_reason", Name(itemEvent)}}));
 }
 
 void Tracker::ItemEvents::ItemUsage(const std::string& itemName, const std::string& itemType,
                                     const std::string& itemid) {
-    Events::Send("item_usage", {{"name", itemName.empty() ? itemid : itemName}, {"type", itemType}});
+    Events::Send(KeptName("item_usage"),
+                 Fill<2>({{"name", itemName.empty() ? itemid : itemName}, {"type", itemType}}));
 }
 
 void Tracker::LevelEvents::Send(int32_t level) {
-    Events::Send("level_up", {{"value", Str(level)}});
+    Events::Send(KeptName("level_up"), Fill<1>({{"value", Number(level)}}));
 }
 
 void Tracker::ShareEvents::Send() {
-    Events::Send("share", {{"app", "n/a"}, {"song_name", "n/a"}, {"song_id", "n/a"}, {"song_type", "n/a"}});
+    Events::Send(KeptName("share"),
+                 Fill<4>({{"app", "n/a"}, {"song_name", "n/a"}, {"song_id", "n/a"}, {"song_type", "n/a"}}));
 }
 
 void Tracker::SongEvents::Send(SongFireEvent evt, int32_t songId, const std::string& songname,
                                const std::string& unlock_type, const std::string& time) {
-    Parameters p{{"level", Str(songId)}, {"name", Lower(songname)}, {"unlock", Lower(unlock_type)}};
-    if (!time.empty()) p.emplace_back("time", time);
-    Events::Send(std::string(Name(evt)), p);
+    const std::string& name = KeptName(Name(evt));
+    const Number level(songId);
+    Parameters& p =
+        time.empty()
+            ? Fill<3>({{"level", level}, {"name", songname}, {"unlock", unlock_type}})
+            : Fill<4>({{"level", level}, {"name", songname}, {"unlock", unlock_type}, {"time", time}});
+    Lower(p[1].second);
+    Lower(p[2].second);
+    Events::Send(name, p);
 }
 
 void Tracker::SongEvents::SongResult(int32_t songId, const std::string& songname,
                                      const std::string& unlock_type, int32_t song_playtime, int32_t score,
                                      int32_t currency) {
-    Events::Send("song_result", {{"level", Str(songId)},
-                                 {"name", Lower(songname)},
-                                 {"unlock", Lower(unlock_type)},
-                                 {"playtime", Str(song_playtime)},
-                                 {"score", Str(score)},
-                                 {"progress", Progress()},
-                                 {"currency", Str(currency)}});
+    Parameters& p = Fill<7>({{"level", Number(songId)},
+                             {"name", songname},
+                             {"unlock", unlock_type},
+                             {"playtime", Number(song_playtime)},
+                             {"score", Number(score)},
+                             {"progress", Progress()},
+                             {"currency", Number(currency)}});
+    Lower(p[1].second);
+    Lower(p[2].second);
+    Events::Send(KeptName("song_result"), p);
 }
 
 void Tracker::SongEvents::SongFail(int32_t songId, const std::string& songname,
                                    const std::string& unlock_type, int32_t song_time,
                                    const std::string& song_obstacle, const std::string& challenge,
                                    int32_t score) {
-    Events::Send("song_fail", {{"level", Str(songId)},
-                               {"name", Lower(songname)},
-                               {"unlock", Lower(unlock_type)},
-                               {"playtime", Str(song_time)},
-                               {"challenge", challenge},
-                               {"song_obstacle", song_obstacle},
-                               {"score", Str(score)},
-                               {"progress", Progress()}});
+    Parameters& p = Fill<8>({{"level", Number(songId)},
+                             {"name", songname},
+                             {"unlock", unlock_type},
+                             {"playtime", Number(song_time)},
+                             {"challenge", challenge},
+                             {"song_obstacle", song_obstacle},
+                             {"score", Number(score)},
+                             {"progress", Progress()}});
+    Lower(p[1].second);
+    Lower(p[2].second);
+    Events::Send(KeptName("song_fail"), p);
 }
 
 void Tracker::SetSinks(std::unique_ptr<MobileAnalyticsSink> mobile,
