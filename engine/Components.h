@@ -14,9 +14,10 @@ struct Texture;  // GPU texture (or its headless stand-in), owned by Resources
 struct Mesh;     // built-in meshes, owned by the renderer
 struct RenderTexture;
 
-// SMALL_SPHERE: 12x8 segments for pickups and halos, which cover few pixels; the full sphere
-// (28x16) is for the ball, seen close up.
-enum class MeshKind : int32_t { CUBE, SPHERE, QUAD, CYLINDER, DISC, SMALL_SPHERE };
+// SMALL_SPHERE: 12x8 segments for pickups, which cover few pixels; the full sphere (28x16) is for
+// the ball, seen close up. HALO: a glow the size of the unit sphere, drawn as one camera-facing
+// disc that looks like an additive sphere seen through both its faces (always drawn additive).
+enum class MeshKind : int32_t { CUBE, SPHERE, QUAD, CYLINDER, DISC, SMALL_SPHERE, HALO };
 
 struct Material {
     Color color = Color::White();  // "_Color"

@@ -95,7 +95,11 @@ void main() {
     // Fake light from above, a little from the right and the front, so shapes read at an angle.
     float light = 0.78 + 0.22 * n.y + 0.05 * n.x - 0.05 * n.z;
     float l = mix(1.0, light, iExtra.x);
-    vColor = vec4(iColor.rgb * l, iColor.a);
+    // A halo (iExtra.w > 0) adds what both faces of a lit glowing sphere would: a strength that
+    // runs linearly across the disc and may pass 1, where the rest goes into the colour (the
+    // framebuffer clamps colour and alpha apart, so their product must still come out right).
+    float t = iExtra.w * (1.0 + dot(iExtra.yz, aPos.xy));
+    vColor = iExtra.w > 0.0 ? vec4(iColor.rgb * max(t, 1.0), min(t, 1.0)) : vec4(iColor.rgb * l, iColor.a);
     vUV = aUV * iUV.xy + iUV.zw;
 }
 )";
@@ -350,6 +354,21 @@ bool Renderer::Init() {
             }
         st.dotTex = MakeTexture2D(px.data(), n, n, true, false);
     }
+    // The halos' disc: full inside, a one-texel antialiased rim, clear outside (a sphere's
+    // silhouette, not a blur).
+    {
+        const int n = 128;
+        std::vector<uint8_t> px(n * n * 4);
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                const float dx = float(x) + 0.5f - n * 0.5f, dy = float(y) + 0.5f - n * 0.5f;
+                const float a = std::clamp(n * 0.5f - std::sqrt(dx * dx + dy * dy) + 0.5f, 0.0f, 1.0f);
+                uint8_t* p = &px[size_t(y * n + x) * 4];
+                p[0] = p[1] = p[2] = 255;
+                p[3] = uint8_t(std::lround(a * 255));
+            }
+        st.haloTex = MakeTexture2D(px.data(), n, n, true, false);
+    }
     // The reference frame's texture: a soft checker, so it is a real textured draw.
     {
         const int n = 256;
@@ -392,8 +411,8 @@ void Renderer::Shutdown() {
     glDeleteBuffers(3, bufs);
     GLuint vaos[] = {st.worldVao, st.emptyVao};
     glDeleteVertexArrays(2, vaos);
-    GLuint texs[] = {st.whiteTex, st.dotTex, st.referenceTex};
-    glDeleteTextures(3, texs);
+    GLuint texs[] = {st.whiteTex, st.dotTex, st.referenceTex, st.haloTex};
+    glDeleteTextures(4, texs);
     for (GLuint p : {st.meshProgram, st.worldProgram, st.gradientProgram, st.blitProgram}) glDeleteProgram(p);
     st = State{};
 }

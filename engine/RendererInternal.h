@@ -24,7 +24,7 @@ struct Mesh {
 namespace render {
 
 // One instance of the lit/unlit world shader: model matrix, colour, uv scale/offset, extras
-// (x: lighting amount 0..1).
+// (x: lighting amount 0..1; a halo's yz: its strength's slope across the quad, w: its strength).
 struct Instance {
     float model[16];
     float color[4];
@@ -55,7 +55,7 @@ struct State {
     GLint uiScreen = -1, uiTex = -1;
     GLint gradTop = -1, gradBottom = -1, gradMode = -1, gradViewport = -1;
     GLint blitTex = -1;
-    Mesh meshes[6];
+    Mesh meshes[7];  // by MeshKind; HALO's holds only its bounds (halos draw the quad)
     GLuint instanceVbo = 0;
     size_t instanceCapacity = 0;  // in instances
     GLuint worldVao = 0, worldVbo = 0;
@@ -64,7 +64,7 @@ struct State {
     size_t uiCapacity = 0;         // in vertices
     size_t quadIndexCapacity = 0;  // quads covered by quadIbo
     GLuint emptyVao = 0;           // full-screen triangle from gl_VertexID
-    GLuint whiteTex = 0, dotTex = 0, referenceTex = 0;
+    GLuint whiteTex = 0, dotTex = 0, referenceTex = 0, haloTex = 0;
     RenderStats stats;
     // The default framebuffer keeps its pixels after a swap (software GL: the swap copies out),
     // so a frame may redraw only a part of it.

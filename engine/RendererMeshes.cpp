@@ -168,6 +168,7 @@ void UploadBuiltInMeshes() {
     UploadMesh(st.meshes[int(MeshKind::CYLINDER)], MakeCylinder(32, true, true), 0.7072f);
     UploadMesh(st.meshes[int(MeshKind::DISC)], MakeCylinder(32, false, false), 0.5f);
     UploadMesh(st.meshes[int(MeshKind::SMALL_SPHERE)], MakeSphere(12, 8), 0.5f);
+    st.meshes[int(MeshKind::HALO)].boundRadius = 0.5f;
 }
 
 }  // namespace render

@@ -160,6 +160,48 @@ Mat4 Billboard(Vec3 pos, Vec3 right, Vec3 up, Vec3 fwd, float w, float h) {
     return m;
 }
 
+// A face of an additive lit sphere, as the mesh shader lights it: 0.78 at the centre, and the
+// light's part across the view adds a slope towards the lit side (the parts along the view of the
+// front and the back face cancel, so each face takes half of their sum).
+constexpr float kHaloFace = 0.78f;
+constexpr Vec3 kLight{0.05f, 0.22f, -0.05f};
+
+// A halo stands in for the additive sphere of world matrix `model` as two camera-facing quads: one
+// where its front face is, over what the sphere holds, one where its back face is, behind it, so
+// that what hides or shows through the sphere still does. Each is as wide and tall as the (possibly
+// stretched) sphere looks along the camera's axes.
+void PushHalo(const Mat4& model, const Color& color, int order, float depth, bool perspective, Vec3 camPos,
+              Vec3 right, Vec3 up, Vec3 fwd) {
+    auto extent = [&](Vec3 axis) {
+        float sum = 0;
+        for (int c = 0; c < 3; ++c) {
+            const float d =
+                model.m[c * 4] * axis.x + model.m[c * 4 + 1] * axis.y + model.m[c * 4 + 2] * axis.z;
+            sum += d * d;
+        }
+        return std::sqrt(sum);
+    };
+    const Vec3 centre{model.m[12], model.m[13], model.m[14]};
+    const float w = extent(right), h = extent(up), half = 0.5f * extent(fwd);
+    // The quad's edges are at +-0.5, where the sphere's rim is a unit normal from its centre.
+    const float slope = 2.0f / kHaloFace;
+    for (float side : {1.0f, -1.0f}) {
+        // Moved along the line of sight and, in perspective, scaled with its distance, so that
+        // both show exactly where and as large as a quad through the centre would.
+        const float at = depth + side * half;
+        if (at <= 0 || depth <= 0) continue;  // behind the camera
+        const float grow = perspective ? at / depth : 1.0f;
+        const Vec3 pos = perspective ? camPos + (centre - camPos) * grow : centre + fwd * (side * half);
+        const uint32_t inst =
+            PushInstance(Billboard(pos, right, up, fwd, w * grow, h * grow), color, 1, 1, 0, 0, 0);
+        Instance& in = gInstances[inst];
+        in.extra[1] = slope * Vec3::Dot(kLight, right);
+        in.extra[2] = slope * Vec3::Dot(kLight, up);
+        in.extra[3] = kHaloFace * std::max(0.0f, color.a);
+        gTransparent.push_back({depth, order, uint32_t(MeshKind::QUAD), S().haloTex, 2, inst});
+    }
+}
+
 float MaxAbsScale(const Mat4& m) {
     float best = 0;
     for (int c = 0; c < 3; ++c) {
@@ -338,7 +380,10 @@ WorldPass BuildWorld(Camera* cam, const Renderer::Viewport& vp, bool visibility)
             const Vec3 centre{model.m[12], model.m[13], model.m[14]};
             const Mesh& mesh = st.meshes[int(mr->mesh)];
             inView = frustum.Sphere(centre, mesh.boundRadius * MaxAbsScale(model));
-            if (inView) {
+            if (inView && mr->mesh == MeshKind::HALO) {
+                PushHalo(model, mr->material.color, mr->sortingOrder, viewDepth(centre), !cam->orthographic,
+                         camPos, right, up, fwd);
+            } else if (inView) {
                 const Material& mat = mr->material;
                 uint32_t blend = mat.additive ? 2 : (mat.transparent ? 1 : 0);
                 uint32_t inst =

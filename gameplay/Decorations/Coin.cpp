@@ -18,7 +18,7 @@ Coin* Coin::Build(engine::Scene& scene, engine::GameObject* parent) {
                kGem, Accessibility::HighContrastPalette().gem);
     AddMesh(scene, go, "Facet", engine::MeshKind::CUBE, {0, 0.25f, 0}, {0.3f, 0.3f, 0.3f},
             {0.75f, 1.0f, 1.0f, 1}, {0, 45, 45});
-    AddMesh(scene, go, "Glow", engine::MeshKind::SMALL_SPHERE, {0, 0.25f, 0}, {0.85f, 0.85f, 0.85f},
+    AddMesh(scene, go, "Glow", engine::MeshKind::HALO, {0, 0.25f, 0}, {0.85f, 0.85f, 0.85f},
             {0.2f, 0.8f, 1.0f, 0.4f}, {0, 0, 0}, true);
     return c;
 }

@@ -19,7 +19,7 @@ ColorChanger* ColorChanger::Build(engine::Scene& scene, engine::GameObject* pare
                            {0, 0.08f + 0.12f * static_cast<float>(i), 0}, {s, 0.08f, s}, rings[i]),
                    rings[i], Accessibility::HighContrastPalette().changer);
     }
-    AddMesh(scene, go, "Glow", engine::MeshKind::SMALL_SPHERE, {0, 0.35f, 0}, {1.0f, 0.8f, 1.0f},
-            {1, 1, 1, 0.25f}, {0, 0, 0}, true);
+    AddMesh(scene, go, "Glow", engine::MeshKind::HALO, {0, 0.35f, 0}, {1.0f, 0.8f, 1.0f}, {1, 1, 1, 0.25f},
+            {0, 0, 0}, true);
     return c;
 }

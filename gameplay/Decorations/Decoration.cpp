@@ -8,7 +8,7 @@
 #include "gameplay/Effects/Burst.h"
 
 Decoration::Look Decoration::PointLook() {
-    return {{1.0f, 0.85f, 0.3f, 0.8f}, {1.0f, 0.9f, 0.45f, 1}, engine::MeshKind::SMALL_SPHERE};
+    return {{1.0f, 0.85f, 0.3f, 0.8f}, {1.0f, 0.9f, 0.45f, 1}, engine::MeshKind::HALO};
 }
 Decoration::Look Decoration::ColorLook() {
     return {{1, 1, 1, 0}, {1.0f, 0.5f, 0.8f, 1}, engine::MeshKind::DISC};
@@ -23,7 +23,7 @@ Decoration* Decoration::Build(engine::Scene& scene, engine::GameObject* parent, 
     // The glow on the root is what the ball scales up and fades out (points only).
     if (look.glow.a > 0) {
         auto* glow = go->AddComponent<engine::MeshRenderer>();
-        glow->mesh = engine::MeshKind::SMALL_SPHERE;
+        glow->mesh = engine::MeshKind::HALO;
         glow->material.color = look.glow;
         glow->material.transparent = true;
         glow->material.additive = true;

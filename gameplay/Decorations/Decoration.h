@@ -15,7 +15,7 @@ public:
 
     // The look of one kind of pickup effect.
     struct Look {
-        engine::Color glow;      // the glow sphere the ball fades (alpha 0: none)
+        engine::Color glow;      // the glow halo the ball fades (alpha 0: none)
         engine::Color sparkle;   // particle colour
         engine::MeshKind shape;  // the element's mesh
     };

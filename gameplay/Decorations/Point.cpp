@@ -14,7 +14,7 @@ Point* Point::Build(engine::Scene& scene, engine::GameObject* parent) {
     p->AddTint(AddMesh(scene, go, "Core", engine::MeshKind::SMALL_SPHERE, {0, 0.3f, 0}, {0.34f, 0.34f, 0.34f},
                        kCore),
                kCore, Accessibility::HighContrastPalette().point);
-    AddMesh(scene, go, "Glow", engine::MeshKind::SMALL_SPHERE, {0, 0.3f, 0}, {0.8f, 0.8f, 0.8f},
+    AddMesh(scene, go, "Glow", engine::MeshKind::HALO, {0, 0.3f, 0}, {0.8f, 0.8f, 0.8f},
             {1.0f, 0.78f, 0.2f, 0.45f}, {0, 0, 0}, true);
     return p;
 }

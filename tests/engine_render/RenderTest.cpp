@@ -3,6 +3,7 @@
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <fstream>
@@ -463,6 +464,60 @@ TEST_F(RenderTest, APartialRedrawShowsWhatAFullFrameWould) {
     meshes[5]->gameObject->transform.localPosition.x = 40;  // leaves the view: a new layout
     ASSERT_TRUE(Renderer::RenderIfChanged(scene, kW, kH, policy, now += 0.016, false));
     EXPECT_FALSE(Renderer::Stats().partial);
+}
+
+// A halo is one camera-facing quad, yet adds the light of the additive sphere it stands for seen
+// through both faces: the same area, the same total light per channel (saturating where the sphere
+// did), the same lit side, for round and stretched glows and from an angle.
+TEST_F(RenderTest, AHaloLooksLikeTheDoubleFacedAdditiveSphere) {
+    struct Case {
+        const char* name;
+        Vec3 scale;
+        Color color;
+    };
+    const Case cases[] = {
+        {"faint round glow", {2, 2, 2}, {1.0f, 0.78f, 0.2f, 0.45f}},
+        {"stretched glow", {2.5f, 2, 2.5f}, {1, 1, 1, 0.25f}},
+        {"glow past full strength", {2, 2, 2}, {1.0f, 0.9f, 0.45f, 1}},
+    };
+    struct Look {
+        long area = 0, top = 0, bottom = 0;
+        long light[3] = {0, 0, 0};
+        int x0 = kW, x1 = 0, y0 = kH, y1 = 0;
+    };
+    auto look = [&](MeshKind kind, const Case& c) {
+        Scene scene;
+        AddCamera(scene, {0, 5, -7}, {30, 0, 0});
+        MeshRenderer* mr = AddMesh(scene, kind, {0.6f, 1, 1}, c.scale, c.color);
+        mr->material.transparent = mr->material.additive = true;
+        Frame(scene);
+        Look l;
+        std::vector<long> rows(kH, 0);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const Px p = At(x, y);
+                if (Brightness(p) == 0) continue;
+                if (Brightness(p) > 100) ++l.area;  // inside the rim
+                l.light[0] += p.r, l.light[1] += p.g, l.light[2] += p.b;
+                rows[size_t(y)] += Brightness(p);
+                l.x0 = std::min(l.x0, x), l.x1 = std::max(l.x1, x);
+                l.y0 = std::min(l.y0, y), l.y1 = std::max(l.y1, y);
+            }
+        for (int y = l.y0; y <= l.y1; ++y) (2 * y < l.y0 + l.y1 ? l.top : l.bottom) += rows[size_t(y)];
+        return l;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Look sphere = look(MeshKind::SMALL_SPHERE, c), halo = look(MeshKind::HALO, c);
+        ASSERT_GT(sphere.area, 2000);
+        // The sphere's silhouette is a polygon inside the circle the halo fills.
+        EXPECT_NEAR(double(halo.area) / double(sphere.area), 1.0, 0.06);
+        for (int ch = 0; ch < 3; ++ch)
+            EXPECT_NEAR(double(halo.light[ch]) / double(std::max(1L, sphere.light[ch])), 1.0, 0.04) << ch;
+        EXPECT_NEAR(double(halo.top) / double(halo.bottom), double(sphere.top) / double(sphere.bottom), 0.03);
+        EXPECT_NEAR(halo.x1 - halo.x0, sphere.x1 - sphere.x0, 4);
+        EXPECT_NEAR(halo.y1 - halo.y0, sphere.y1 - sphere.y0, 4);
+    }
 }
 
 TEST(RedrawPolicy, DrawsOnChangeOnRequestAndAtTheRefreshRate) {
