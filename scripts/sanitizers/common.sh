@@ -5,9 +5,11 @@ SANITIZERS_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 SANITIZERS_ROOT="$(cd "$SANITIZERS_DIR/../.." && pwd)"
 
 # sanitize_configure BUILD: configure (or reconfigure) the sanitizer build in BUILD.
+# -O1 -g1 (line tables only) compiles in half the time of -O2 -g under ASan and still gives
+# every report its file and line.
 sanitize_configure() {
   cmake -S "$SANITIZERS_ROOT" -B "$1" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAPPORI_SANITIZE=ON \
-    -DTAPPORI_BENCH=ON -DTAPPORI_TESTS=ON >/dev/null
+    -DTAPPORI_BENCH=ON -DTAPPORI_TESTS=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" >/dev/null
 }
 
 # Stop at the first report; leaks are checked at every exit, less the third-party ones that
