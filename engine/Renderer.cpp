@@ -225,6 +225,10 @@ GLuint CompileProgram(const char* name, const char* vs, const char* fs) {
     glAttachShader(p, v);
     glAttachShader(p, f);
     glLinkProgram(p);
+    // Detached as well as deleted: a shader still attached keeps its compiled IR for the
+    // program's whole life.
+    glDetachShader(p, v);
+    glDetachShader(p, f);
     glDeleteShader(v);
     glDeleteShader(f);
     GLint ok = 0;

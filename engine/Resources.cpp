@@ -4,10 +4,13 @@
 #include <pwd.h>
 #include <signal.h>
 #include <stb_image.h>
+#include <stb_image_resize.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +18,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "engine/Components.h"
 #include "engine/Log.h"
 #include "engine/Renderer.h"
 #include "engine/Web.h"
@@ -76,6 +80,24 @@ bool IsFile(const std::string& path) {
 
 Texture* MakeTexture(const std::vector<uint8_t>& rgba, int w, int h, const std::string& path) {
     return Renderer::CreateTexture(rgba.data(), w, h, false, path);
+}
+
+// The decoded pixels shrunk to the size they are drawn at in this window, then handed to GL;
+// both CPU copies are gone when this returns.
+Texture* Upload(const uint8_t* pixels, int w, int h, const std::string& path) {
+    const bool mips = Resources::TextureHasMips(path);
+    if (!Renderer::Ready()) return Renderer::CreateTexture(pixels, w, h, mips, path);
+    const Vec2 design = DesignResolution();
+    const float scale = Resources::TextureScale(Window::Width(), Window::Height(), design.x, design.y);
+    const Resources::Size size = Resources::TextureUploadSize(w, h, scale);
+    if (size.width == w && size.height == h) return Renderer::CreateTexture(pixels, w, h, mips, path);
+    std::vector<uint8_t> small(size_t(size.width) * size_t(size.height) * 4);
+    // Mitchell filter (stb's default for shrinking), with colour weighted by alpha so transparent
+    // edges do not darken.
+    if (!stbir_resize_uint8_generic(pixels, w, h, 0, small.data(), size.width, size.height, 0, 4, 3, 0,
+                                    STBIR_EDGE_CLAMP, STBIR_FILTER_DEFAULT, STBIR_COLORSPACE_LINEAR, nullptr))
+        return Renderer::CreateTexture(pixels, w, h, mips, path);
+    return Renderer::CreateTexture(small.data(), size.width, size.height, mips, path);
 }
 
 std::string TexturePath(const std::string& path) {
@@ -162,7 +184,7 @@ Texture* Resources::LoadTexture(const std::string& path) {
             pixels =
                 stbi_load_from_memory(bytes->data(), static_cast<int>(bytes->size()), &w, &h, &channels, 4);
         if (pixels) {
-            result = Renderer::CreateTexture(pixels, w, h, true, path);
+            result = Upload(pixels, w, h, path);
             stbi_image_free(pixels);
         } else if (IsFile(TexturePath(path))) {
             Log::Warning("RESOURCES: [" + path + "] texture could not be decoded, using the fallback");
@@ -202,6 +224,22 @@ Texture* Resources::FallbackTexture() {
 
 bool Resources::TextureExists(const std::string& path) {
     return SafeName(path) && IsFile(TexturePath(path));
+}
+
+float Resources::TextureScale(int windowWidth, int windowHeight, float designWidth, float designHeight) {
+    if (windowWidth <= 0 || windowHeight <= 0 || !(designWidth >= 1) || !(designHeight >= 1)) return 1;
+    const float scale = std::min(float(windowWidth) / designWidth, float(windowHeight) / designHeight);
+    return std::isfinite(scale) ? std::min(1.0f, scale) : 1.0f;
+}
+
+Resources::Size Resources::TextureUploadSize(int width, int height, float scale) {
+    if (!(scale > 0) || scale >= 1 || width <= 0 || height <= 0) return {width, height};
+    auto side = [scale](int v) { return std::clamp(int(std::lround(double(v) * scale)), 1, v); };
+    return {side(width), side(height)};
+}
+
+bool Resources::TextureHasMips(const std::string& path) {
+    return path.rfind("Balls/", 0) == 0 || path.rfind("Platform/", 0) == 0;
 }
 
 void Resources::UnloadAll() {

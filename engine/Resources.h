@@ -32,6 +32,19 @@ public:
     static Texture* FallbackTexture();
     static bool TextureExists(const std::string& path);
     static void UnloadAll();
+
+    // Packaged textures are authored for the design resolution and uploaded at the size they are
+    // drawn: `scale` is the design-to-window ratio of the letter-box, never above 1 (textures are
+    // never enlarged), 1 for a bad or missing size.
+    static float TextureScale(int windowWidth, int windowHeight, float designWidth, float designHeight);
+    struct Size {
+        int width = 0, height = 0;
+    };
+    // Each side scaled and rounded, at least one pixel; unchanged when scale is not below 1.
+    static Size TextureUploadSize(int width, int height, float scale);
+    // Only the world's textures (balls and plates, seen small and at a slant) get a mip chain;
+    // UI sprites are drawn near their own size and need none.
+    static bool TextureHasMips(const std::string& path);
 };
 
 // Writes the whole file next to the target and renames it over, so a reader never sees half.

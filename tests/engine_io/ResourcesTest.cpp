@@ -2,9 +2,11 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include "TempDir.h"
 #include "engine/Log.h"
@@ -107,6 +109,45 @@ TEST_F(ResourcesTest, TexturesDecodeOnceAndMissingOnesFallBackWithOneLogLine) {
     EXPECT_EQ(CountLines("RESOURCES: [Balls/broken]"), 1u);
     EXPECT_EQ(CountLines("RESOURCES: [../Textures/Balls/2002]"), 1u);
     EXPECT_GT(Resources::FallbackTexture()->width, 0);
+}
+
+TEST(TextureSize, PackagedTexturesShrinkToTheLetterBoxAndNeverGrow) {
+    // The scale of the design resolution drawn letter-boxed into the window.
+    EXPECT_FLOAT_EQ(Resources::TextureScale(540, 960, 1080, 1920), 0.5f);
+    EXPECT_FLOAT_EQ(Resources::TextureScale(1080, 1920, 1080, 1920), 1.0f);
+    EXPECT_FLOAT_EQ(Resources::TextureScale(2160, 3840, 1080, 1920), 1.0f);  // a big window: kept as authored
+    EXPECT_FLOAT_EQ(Resources::TextureScale(1920, 960, 1080, 1920), 0.5f);   // landscape: the height decides
+    EXPECT_FLOAT_EQ(Resources::TextureScale(540, 1920, 1080, 1920), 0.5f);   // tall: the width decides
+    for (auto [w, h, dw, dh] : {std::tuple{0, 960, 1080.f, 1920.f},
+                                {540, -1, 1080.f, 1920.f},
+                                {540, 960, 0.f, 1920.f},
+                                {540, 960, 1080.f, NAN}})
+        EXPECT_FLOAT_EQ(Resources::TextureScale(w, h, dw, dh), 1.0f)
+            << w << "x" << h << " " << dw << "x" << dh;
+
+    struct Case {
+        int w, h;
+        float scale;
+        int ew, eh;
+    };
+    for (const Case& c : {Case{256, 256, 0.5f, 128, 128},
+                          {256, 128, 2.0f / 3.0f, 171, 85},
+                          {512, 3, 0.25f, 128, 1},
+                          {1, 1, 0.1f, 1, 1},
+                          {256, 256, 1.0f, 256, 256},
+                          {256, 256, 1.5f, 256, 256},
+                          {256, 256, 0.0f, 256, 256},
+                          {256, 256, NAN, 256, 256}}) {
+        const Resources::Size s = Resources::TextureUploadSize(c.w, c.h, c.scale);
+        EXPECT_EQ(s.width, c.ew) << c.w << "x" << c.h << " at " << c.scale;
+        EXPECT_EQ(s.height, c.eh) << c.w << "x" << c.h << " at " << c.scale;
+    }
+
+    for (const char* world : {"Balls/2002", "Platform/2002/3"})
+        EXPECT_TRUE(Resources::TextureHasMips(world)) << world;
+    for (const char* ui :
+         {"UI/gem", "Wheel/disc", "Plates/1", "present.1", "com.vrell.dotrush", "UI/Balls/x"})
+        EXPECT_FALSE(Resources::TextureHasMips(ui)) << ui;
 }
 
 TEST_F(ResourcesTest, AtomicWriteReplacesTheFileAndLeavesNoTemporary) {

@@ -1,11 +1,14 @@
 // Offscreen rendering through Mesa: frames are read back and probed pixel by pixel.
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
+#include <stb_image_write.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -13,8 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "../engine_io/TempDir.h"
 #include "engine/Components.h"
 #include "engine/Renderer.h"
+#include "engine/Resources.h"
 #include "engine/Scene.h"
 
 using namespace engine;
@@ -286,6 +291,45 @@ TEST_F(RenderTest, TextCacheStaysWithinItsByteBudget) {
     for (int y = kH / 2 - 330; y < kH / 2 - 270; ++y)
         for (int x = 0; x < kW; ++x) lit += At(x, y).r > 128;
     EXPECT_GT(lit, 20);
+}
+
+// Packaged art is authored for 1080x1920: in this 540x960 window it is uploaded at half size, with
+// transparent edges that keep their colour, and only the world's textures carry a mip chain.
+TEST_F(RenderTest, PackagedTexturesAreUploadedAtTheSizeTheyAreDrawn) {
+    TempDir data, profile;
+    constexpr int kSide = 64;
+    std::vector<uint8_t> rgba(kSide * kSide * 4, 0);  // right half transparent black
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide / 2; ++x) std::fill_n(&rgba[(size_t(y) * kSide + x) * 4], 4, uint8_t(255));
+    for (const char* folder : {"Balls", "UI"}) {
+        const std::string dir = data / "Textures/" + folder;
+        std::filesystem::create_directories(dir);
+        ASSERT_TRUE(stbi_write_png((dir + "/edge.png").c_str(), kSide, kSide, 4, rgba.data(), kSide * 4));
+    }
+    Resources::Init(data.path, profile.path);
+    for (const auto& [path, mips] : {std::pair{"Balls/edge", true}, {"UI/edge", false}}) {
+        Texture* t = Resources::LoadTexture(path);
+        ASSERT_NE(t, Resources::FallbackTexture()) << path;
+        EXPECT_EQ(t->width, kSide / 2) << path;
+        EXPECT_EQ(t->height, kSide / 2) << path;
+        glBindTexture(GL_TEXTURE_2D, t->id);
+        GLint maxLevel = -1;
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, &maxLevel);
+        EXPECT_EQ(maxLevel > 0, mips) << path;
+        std::vector<uint8_t> texels(size_t(t->width) * size_t(t->height) * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        int edge = 0;
+        for (size_t i = 0; i < texels.size(); i += 4) {
+            const uint8_t* p = &texels[i];
+            if (p[3] == 0) continue;
+            if (p[3] < 255) ++edge;
+            EXPECT_GE(std::min({p[0], p[1], p[2]}), 240)
+                << path << ": a texel darkened by its transparent neighbours";
+        }
+        EXPECT_GT(edge, 0) << path << ": the half-covered column is expected to be partly transparent";
+    }
+    Resources::UnloadAll();
 }
 
 // A number drawn glyph by glyph from the atlas looks like the same line rendered whole by SDL_ttf.
