@@ -1,15 +1,38 @@
 #!/usr/bin/env python3
 """Memory of the game executable while it renders: autoplay runs in fixed step, every frame drawn
 offscreen (the software GL stack loaded, as in a window), /proc/PID/status read at the end of
-each run: RssAnon (heap and other anonymous memory), VmRSS and VmHWM (peak resident).
+each run: RssAnon (heap and other anonymous memory), VmRSS and VmHWM (peak resident). Then the
+windowed game as a user starts it (under Xvfb, no options but a fresh profile): the same figures
+once its menu has been at rest for a while.
 
     memory_render.py TAPPORI RUNS OUT.json
 """
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
+
+# Runs inside xvfb-run: starts the game, lets the menu come up and settle, reads /proc, ends it.
+WINDOWED = r'''
+import json, subprocess, sys, time
+exe, profile, settle = sys.argv[1], sys.argv[2], float(sys.argv[3])
+p = subprocess.Popen([exe, "--profile", profile], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+time.sleep(settle)
+values = {}
+try:
+    with open("/proc/%d/status" % p.pid) as f:
+        for line in f:
+            key, _, rest = line.partition(":")
+            if key in ("RssAnon", "VmRSS", "VmHWM", "RssFile"):
+                values[key] = int(rest.split()[0]) / 1024
+except OSError:
+    pass
+p.terminate()
+p.wait()
+print(json.dumps(values))
+'''
 
 
 def status(pid):
@@ -20,6 +43,23 @@ def status(pid):
             if key in ("RssAnon", "VmRSS", "VmHWM", "RssFile"):
                 values[key] = int(rest.split()[0]) / 1024  # MB
     return values
+
+
+def windowed_menu(exe, settle=12):
+    if not shutil.which("xvfb-run"):
+        return None
+    env = dict(os.environ, SDL_AUDIODRIVER="dummy")
+    env.pop("LP_NUM_THREADS", None)
+    env.pop("SDL_VIDEODRIVER", None)
+    with tempfile.TemporaryDirectory(prefix="tappori-mem-win-") as profile:
+        r = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1080x1920x24", sys.executable, "-c", WINDOWED, exe,
+                            profile, str(settle)],
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env, text=True)
+    try:
+        values = json.loads(r.stdout.strip().splitlines()[-1])
+    except (ValueError, IndexError):
+        return None
+    return values or None
 
 
 def main():
@@ -52,6 +92,7 @@ def main():
         "fileBackedAtLastMB": last.get("RssFile"),
         "samples": samples,
         "exitCode": p.returncode,
+        "windowedMenu": windowed_menu(exe),
     }
     with open(out, "w") as f:
         json.dump(result, f, indent=2)

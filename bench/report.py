@@ -164,6 +164,12 @@ def main():
         row("peak resident size while rendering (software GL loaded)", peak, "MB", "<= 110",
             peak is not None and peak <= 110)
         row("  file-backed resident pages at the end (GL stack's code)", mem.get("fileBackedAtLastMB"), "MB")
+        win_mem = mem.get("windowedMenu") or {}
+        if win_mem:
+            v = win_mem.get("RssAnon")
+            row("anonymous memory, windowed menu at rest (Xvfb)", v, "MB", "<= 45", v is not None and v <= 45)
+            v = win_mem.get("VmHWM")
+            row("peak resident size, windowed menu at rest (Xvfb)", v, "MB", "<= 110", v is not None and v <= 110)
 
     for name, label in (("beat_fixed.json", "fixed step"), ("beat_realtime.json", "real time")):
         b = load(out, name)
