@@ -6,7 +6,10 @@
 // logic's cost when something else (llvmpipe, in the windowed game) has just used the caches.
 //
 //   bench_frame [--seconds 600] [--warmup 60] [--seed 1] [--skill 0.85] [--online]
-//               [--render] [--level N] [--callgrind] [--sites] [--cold] [--json FILE]
+//               [--render] [--level N] [--callgrind] [--sites] [--cold [--evict-mb N]] [--json FILE]
+//
+// Under callgrind's cache simulator, `--cold --evict-mb 8` with a simulated last-level cache
+// smaller than 8 MB counts the memory lines a run frame loads: its last-level misses.
 #include <dlfcn.h>
 #include <execinfo.h>
 #include <sys/resource.h>
@@ -297,7 +300,12 @@ int main(int argc, char** argv) {
     gSitesOn = flags.Has("--sites");
     const bool cold = flags.Has("--cold");
     // Larger than the last-level cache of the machines we measure on.
-    std::vector<uint8_t> evict(cold ? 256u << 20 : 0);
+    const double evictMb = flags.Num("--evict-mb", 256);
+    if (!(evictMb >= 1 && evictMb <= 4096)) {
+        std::fprintf(stderr, "BENCH: --evict-mb must be within 1..4096\n");
+        return 1;
+    }
+    std::vector<uint8_t> evict(cold ? static_cast<size_t>(evictMb) << 20 : 0);
     uint8_t evictValue = 0;
     const std::string jsonPath = flags.Str("--json", "-");
 
