@@ -93,6 +93,7 @@ GameObject::GameObject(Scene* s, std::string n) : name(std::move(n)), scene(s) {
 
 void GameObject::Attach(std::unique_ptr<Component> c) {
     c->gameObject = this;
+    c->objectActive_ = activeInHierarchy_;
     Component* raw = c.get();
     components_.push_back(std::move(c));
     if (scene) scene->Register(raw);
@@ -109,6 +110,7 @@ void GameObject::RefreshHierarchyActive() {
     bool now = activeSelf_ && (!p || p->activeInHierarchy_);
     if (now != activeInHierarchy_) {
         activeInHierarchy_ = now;
+        for (auto& c : components_) c->objectActive_ = now;
         // The lifecycle lists first, for every behaviour here, before any hook can act.
         if (scene) scene->ActiveChanged(*this, now);
         // Children first on disable would mirror nothing in particular; parents first reads naturally.

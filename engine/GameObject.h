@@ -17,14 +17,28 @@ class Collider;
 struct Collision;
 struct PointerEvent;
 
-class Transform {
+// Laid out for the world-matrix check, which every collider, renderer and element makes each
+// frame: what it compares (the local values, what the kept matrix was made from, the parent and
+// the stamps) fills the first two cache lines, the kept matrix the third.
+class alignas(64) Transform {
 public:
     Vec3 localPosition{0, 0, 0};
     Vec3 localEulerAngles{0, 0, 0};  // degrees
     Vec3 localScale{1, 1, 1};
 
-    GameObject* gameObject = nullptr;
+private:
+    mutable Vec3 worldFrom_[3] = {};  // the local position, rotation and scale world_ was made from
+
+public:
     Transform* parent = nullptr;
+
+private:
+    mutable const Transform* worldParent_ = nullptr;
+    mutable uint64_t worldParentStamp_ = 0;
+    mutable uint64_t worldStamp_ = 0;  // 0 until made; then new for every rebuild
+
+public:
+    GameObject* gameObject = nullptr;
     std::vector<Transform*> children;
 
     Mat4 LocalMatrix() const { return Mat4::TRS(localPosition, localEulerAngles, localScale); }
@@ -42,11 +56,7 @@ public:
     Vec3 Forward() const;
 
 private:
-    mutable Mat4 world_;
-    mutable Vec3 worldFrom_[3] = {};  // the local position, rotation and scale world_ was made from
-    mutable const Transform* worldParent_ = nullptr;
-    mutable uint64_t worldParentStamp_ = 0;
-    mutable uint64_t worldStamp_ = 0;  // 0 until made; then new for every rebuild
+    alignas(64) mutable Mat4 world_;
 };
 
 class Component {
@@ -70,7 +80,15 @@ public:
     bool enabled = true;
     const Kind kind = Kind::OTHER;
     Transform& transform() const;
-    bool IsActiveAndEnabled() const;
+    bool IsActiveAndEnabled() const { return enabled && objectActive_; }
+    // Whether its object is active in the hierarchy (what activeInHierarchy says, read here).
+    bool InActiveObject() const { return objectActive_; }
+
+private:
+    friend class GameObject;
+    // A copy of the object's activeInHierarchy, kept by the object: the passes that ask every
+    // component each frame read one line instead of following the pointer to the object.
+    bool objectActive_ = false;
 };
 
 // Anything with lifecycle calls. Every hook is empty by default.
@@ -120,10 +138,11 @@ inline Behaviour* AsBehaviour(Component* c) {
 
 class GameObject {
 public:
+    // First, so the transform's hot lines start the object.
+    Transform transform;
     std::string name;
     std::string tag = "Untagged";
     int layer = 0;
-    Transform transform;
     Scene* scene = nullptr;
 
     GameObject(Scene* s, std::string n);
@@ -179,10 +198,5 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
 };
-
-// Inline: every lifecycle pass asks this of every behaviour, several times a frame.
-inline bool Component::IsActiveAndEnabled() const {
-    return enabled && gameObject && gameObject->activeInHierarchy();
-}
 
 }  // namespace engine

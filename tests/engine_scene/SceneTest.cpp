@@ -138,6 +138,42 @@ TEST_F(SceneTest, ChildrenLeaveAndRejoinWithTheirParent) {
     EXPECT_EQ(gLog, (Log{"parent.start", "child.start", "starter.start", "child.start"}));
 }
 
+// The passes read a component's own copy of its object's activity: it must agree with the object
+// through every way activity changes, components added while switched off included.
+TEST_F(SceneTest, ComponentsSeeTheirObjectsActivityThroughEveryChange) {
+    GameObject* root = scene.CreateObject("root");
+    GameObject* child = scene.CreateObject("child", root);
+    GameObject* other = scene.CreateObject("other");
+    Component* onChild = child->AddComponent<Component>();
+    auto agrees = [&](const char* after) {
+        for (GameObject* g : {root, child, other})
+            for (auto& c : g->Components())
+                EXPECT_EQ(c->IsActiveAndEnabled(), g->activeInHierarchy()) << g->name << " after " << after;
+    };
+    root->AddComponent<Component>();
+    other->AddComponent<Component>();
+    agrees("creation");
+    root->SetActive(false);
+    agrees("the root switched off");
+    Component* addedOff = child->AddComponent<Component>();
+    EXPECT_FALSE(addedOff->IsActiveAndEnabled());
+    child->transform.SetParent(&other->transform, false);
+    agrees("the child moved under an active parent");
+    other->SetActive(false);
+    agrees("the new parent switched off");
+    child->SetActive(false);
+    other->SetActive(true);
+    agrees("the child switched itself off");
+    child->transform.SetParent(&root->transform, false);
+    child->SetActive(true);
+    agrees("the child went back under the switched-off root");
+    root->SetActive(true);
+    agrees("the root came back");
+    onChild->enabled = false;
+    EXPECT_FALSE(onChild->IsActiveAndEnabled());
+    EXPECT_TRUE(onChild->InActiveObject());
+}
+
 TEST(TransformTest, WorldMatrixFollowsEveryChangeUpTheChain) {
     Scene scene;
     GameObject* root = scene.CreateObject("root");
