@@ -56,8 +56,13 @@ struct State {
     const Scene* scene = nullptr;
     uint64_t serial = 0;  // a new scene may reuse a freed one's address
     uint64_t version = ~0ull;
+    uint64_t activity = ~0ull;
     std::vector<BodyEntry> bodies;
     std::vector<ColliderEntry> colliders;
+    // The entries whose object is active now, in the same order: a step visits only these, so
+    // the many switched-off pooled colliders cost nothing between activity changes.
+    std::vector<BodyEntry> liveBodies;
+    std::vector<ColliderEntry> liveColliders;
     std::vector<Shape> shapes;
     std::vector<Pair> current, next, begun;
 };
@@ -73,9 +78,24 @@ RigidBody* BodyOf(GameObject* go) {
     return nullptr;
 }
 
+void RefreshLive(Scene& scene) {
+    State& s = S();
+    if (s.activity == scene.ActivityVersion()) return;
+    s.activity = scene.ActivityVersion();
+    s.liveBodies.clear();
+    s.liveColliders.clear();
+    for (const BodyEntry& be : s.bodies)
+        if (be.body->InActiveObject()) s.liveBodies.push_back(be);
+    for (const ColliderEntry& ce : s.colliders)
+        if (ce.collider->InActiveObject()) s.liveColliders.push_back(ce);
+}
+
 void Refresh(Scene& scene) {
     State& s = S();
-    if (s.scene == &scene && s.serial == scene.Serial() && s.version == scene.ComponentsVersion()) return;
+    if (s.scene == &scene && s.serial == scene.Serial() && s.version == scene.ComponentsVersion()) {
+        RefreshLive(scene);
+        return;
+    }
     if (s.scene != &scene || s.serial != scene.Serial()) {
         s.current.clear();
         s.next.clear();
@@ -100,6 +120,10 @@ void Refresh(Scene& scene) {
             }
     }
     s.shapes.reserve(s.colliders.size());
+    s.liveBodies.reserve(s.bodies.size());
+    s.liveColliders.reserve(s.colliders.size());
+    s.activity = ~0ull;
+    RefreshLive(scene);
     size_t pairs = std::max<size_t>(64, s.colliders.size());
     s.current.reserve(pairs);
     s.next.reserve(pairs);
@@ -281,7 +305,7 @@ void Physics::Step(Scene& scene, float dt) {
     if (dt < 0) dt = 0;
 
     // Bodies without a sweeping sphere move freely; sweeping ones move inside Sweep.
-    for (auto& be : s.bodies) {
+    for (auto& be : s.liveBodies) {
         RigidBody* b = be.body;
         if (!Takes(b) || b->isKinematic) continue;
         if (b->useGravity) b->velocity += gravity * dt;
@@ -290,7 +314,7 @@ void Physics::Step(Scene& scene, float dt) {
     }
 
     s.shapes.clear();
-    for (auto& ce : s.colliders)
+    for (auto& ce : s.liveColliders)
         if (Takes(ce.collider)) s.shapes.push_back(MakeShape(ce));
 
     s.next.clear();
@@ -317,7 +341,7 @@ void Physics::Touch(Scene& scene, RigidBody* body) {
     if (!body) return;
     Refresh(scene);
     s.shapes.clear();
-    for (auto& ce : s.colliders)
+    for (auto& ce : s.liveColliders)
         if (Takes(ce.collider)) s.shapes.push_back(MakeShape(ce));
     s.next.clear();
     for (size_t i = 0; i < s.shapes.size(); ++i)
@@ -342,8 +366,11 @@ void Physics::Reset() {
     State& s = S();
     s.scene = nullptr;
     s.version = ~0ull;
+    s.activity = ~0ull;
     s.bodies.clear();
     s.colliders.clear();
+    s.liveBodies.clear();
+    s.liveColliders.clear();
     s.shapes.clear();
     s.current.clear();
     s.next.clear();

@@ -119,6 +119,7 @@ void Scene::Leave(Behaviour* b) {
 }
 
 void Scene::ActiveChanged(GameObject& go, bool active) {
+    ++activityVersion_;
     if (dying_) return;
     for (auto& c : go.Components()) {
         Behaviour* b = AsBehaviour(c.get());

@@ -52,6 +52,9 @@ public:
     const std::vector<Component*>& AllComponents() const { return components_; }
     // Grows whenever a component is added, so subsystems can cache their lists.
     uint64_t ComponentsVersion() const { return componentsVersion_; }
+    // Grows whenever an object's activeInHierarchy changes, so subsystems can keep lists of the
+    // components on active objects and skip the switched-off pooled ones without visiting them.
+    uint64_t ActivityVersion() const { return activityVersion_; }
     // Unique per scene made in this process: caches keyed on a scene's address alone would take
     // a new scene built where an old one was for the old one.
     uint64_t Serial() const { return serial_; }
@@ -96,6 +99,7 @@ private:
     HookList fixedUpdates_;
     bool dying_ = false;
     uint64_t componentsVersion_ = 0;
+    uint64_t activityVersion_ = 0;
     static uint64_t NextSerial() {
         static uint64_t next = 0;
         return ++next;

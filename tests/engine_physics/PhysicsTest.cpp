@@ -234,6 +234,34 @@ TEST_F(PhysicsTest, InactiveObjectsAndDisabledCollidersTakeNoPart) {
     EXPECT_EQ(Rec(floor).collisions, 1);
 }
 
+// A step visits only the colliders of active objects, kept from one activity change to the next:
+// a pooled plate whose parent comes on between two steps must be met at once, and one whose
+// parent goes off must be passed through.
+TEST_F(PhysicsTest, CollidersFollowTheirParentsActivityBetweenSteps) {
+    GameObject* pool = scene.CreateObject("pool");
+    GameObject* high = Box("high", {0, -1, 0}, {4, 0.2f, 4});
+    high->transform.SetParent(&pool->transform, false);
+    GameObject* low = Box("low", {0, -3, 0}, {4, 0.2f, 4});
+    GameObject* lowPool = scene.CreateObject("lowPool");
+    low->transform.SetParent(&lowPool->transform, false);
+    pool->SetActive(false);
+    lowPool->SetActive(false);
+    GameObject* ball = Ball({0, 1, 0});
+    scene.AwakeAll();
+    Run(47);  // lists made with both plates off; the ball falls past where the high plate is
+    ASSERT_LT(ball->transform.localPosition.y, -1.7f);
+    ASSERT_GT(ball->transform.localPosition.y, -2.3f);
+    EXPECT_EQ(Rec(high).collisions, 0);
+    lowPool->SetActive(true);
+    Run(60);
+    EXPECT_NEAR(ball->transform.localPosition.y, -3 + 0.1f + 0.5f, 1e-3f);
+    EXPECT_EQ(Rec(low).collisions, 1);
+    lowPool->SetActive(false);
+    Run(30);
+    EXPECT_LT(ball->transform.localPosition.y, -3.0f);
+    EXPECT_EQ(Rec(high).collisions, 0);
+}
+
 TEST_F(PhysicsTest, DeactivatedPairIsForgottenAndBeginsAgain) {
     GameObject* plate = Box("plate", {0, 0, 0}, {4, 0.2f, 4});
     GameObject* ball = Ball({0, 0.6f, 0});
