@@ -3,6 +3,7 @@
 // the back key; the other keys and any SDL game controller (opened as it is plugged in) become
 // Input's named keys and steering axis.
 #include <SDL.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cmath>
@@ -181,12 +182,20 @@ void ForwardEditKey(const SDL_Keysym& k) {
 }
 // llvmpipe starts a rasteriser thread per core; at our frame sizes most of them only wake and
 // wait, which costs cores on an idle screen. One thread per quarter megapixel, two to four,
-// never more than the cores. A user's own LP_NUM_THREADS wins.
+// never more than the cores this process may run on (taskset, a container's CPU set: SDL counts
+// the machine's). A user's own LP_NUM_THREADS wins.
+int UsableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+    return SDL_GetCPUCount();
+}
+
 void ChooseRasterThreads(int width, int height) {
     if (std::getenv("LP_NUM_THREADS")) return;
     const long pixels = long(width) * long(height);
     int threads = std::clamp(int((pixels + 262143) / 262144), 2, 4);
-    threads = std::max(1, std::min(threads, SDL_GetCPUCount()));
+    threads = std::max(1, std::min(threads, UsableCores()));
     setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0);
 }
 }  // namespace
