@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <thread>
+#include <ctime>
 #include <vector>
 
 #include "engine/Audio.h"
@@ -34,6 +35,27 @@ std::function<void()> gFrameHook;
 std::function<float()> gFrameTime;
 Scene* gScene = nullptr;
 bool gOwnWallClock = false;
+
+// One window swap, for the swap log: when it ended and what the frame before it spent.
+struct SwapRecord {
+    double seconds = 0;  // since the loop started, when the swap returned
+    int64_t frame = 0;
+    double slot = 0;                   // the present it aimed at (paced windows), same clock
+    float leadMs = 0, wakeLateMs = 0;  // how far ahead of the slot it began, and how late it woke for that
+    float logicMs = 0, renderMs = 0, finishMs = 0, waitMs = 0, swapMs = 0;
+};
+
+// Sleeps to an absolute time on the monotonic clock, which is the steady clock's here (no rounding to
+// milliseconds, no drift from computing a relative wait).
+void SleepUntil(std::chrono::steady_clock::time_point t) {
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+    if (ns <= 0) return;
+    timespec ts{};
+    ts.tv_sec = static_cast<time_t>(ns / 1000000000);
+    ts.tv_nsec = static_cast<long>(ns % 1000000000);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+    }
+}
 
 void OnWindowPause(bool paused) {
     if (gScene) gScene->SendApplicationPause(paused);
@@ -179,21 +201,24 @@ int App::Run(Scene& scene) {
     // A window draws only frames that differ from the one it shows; headless renders (screenshots,
     // benchmarks) draw every frame.
     const bool skipUnchanged = renderEveryFrame && !gOptions.headless;
+    // Without vsync a window presents on its own fixed schedule (see FramePacer).
+    const bool paced = skipUnchanged && !gOptions.fixedStep && !Window::VSync();
     RedrawPolicy redraw;
     const auto loopStart = clock::now();
-    auto nextFrame = loopStart;  // when the next frame is due (frame-rate cap)
-    struct Swap {
-        double seconds;
-        int64_t frame;
+    auto seconds = [&](clock::time_point t) { return std::chrono::duration<double>(t - loopStart).count(); };
+    auto at = [&](double s) {
+        return loopStart + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(s));
     };
-    std::vector<Swap> swaps;
-    if (!gOptions.swapLog.empty()) swaps.reserve(std::min<size_t>(AppOptions::kMaxSwapLog, 1 << 18));
-    auto swapped = [&] {
-        if (!gOptions.swapLog.empty() && swaps.size() < AppOptions::kMaxSwapLog)
-            swaps.push_back(
-                {std::chrono::duration<double>(clock::now() - loopStart).count(), Clock::frameCount});
+    FramePacer pacer;
+    pacer.Start(0, 1.0 / gTargetFps);
+    auto nextFrame = loopStart;  // when the next frame is due (frame-rate cap, unpaced loops)
+    std::vector<SwapRecord> swaps;
+    if (!gOptions.swapLog.empty()) swaps.reserve(std::min<size_t>(AppOptions::kMaxSwapLog, 1 << 16));
+    auto ms = [](clock::time_point a, clock::time_point b) {
+        return std::chrono::duration<float, std::milli>(b - a).count();
     };
     while (!gQuit) {
+        if (paced && pacer.Period() != 1.0 / gTargetFps) pacer.Start(seconds(clock::now()), 1.0 / gTargetFps);
         auto frameStart = clock::now();
         if (gRendering && !gOptions.headless && !Window::PollEvents()) break;
         float dt;
@@ -206,26 +231,65 @@ int App::Run(Scene& scene) {
         }
         last = frameStart;
         Frame(scene, dt);
+        const auto logicDone = clock::now();
         bool drawn = false;
         if (skipUnchanged) {
-            const double now = std::chrono::duration<double>(clock::now() - loopStart).count();
-            drawn = Renderer::RenderIfChanged(scene, Window::Width(), Window::Height(), redraw, now,
-                                              Window::TakeRedrawRequest());
+            drawn = Renderer::RenderIfChanged(scene, Window::Width(), Window::Height(), redraw,
+                                              seconds(logicDone), Window::TakeRedrawRequest());
             if (drawn) {
+                SwapRecord r;
+                r.frame = Clock::frameCount;
+                r.logicMs = ms(frameStart, logicDone);
+                const auto submitted = clock::now();
+                r.renderMs = ms(logicDone, submitted);
+                auto ready = submitted;
+                if (paced) {
+                    // Rasterised now, so that at the slot the swap is only the copy to the window.
+                    Renderer::Finish();
+                    ready = clock::now();
+                    r.finishMs = ms(submitted, ready);
+                    r.slot = pacer.Slot();
+                    r.leadMs = float(pacer.Lead() * 1000);
+                    r.wakeLateMs = float((seconds(frameStart) - pacer.WakeAt()) * 1000);
+                    SleepUntil(at(pacer.Slot()));
+                }
+                const auto swapStart = clock::now();
                 Window::Swap();
-                swapped();
+                const auto swapDone = clock::now();
+                r.waitMs = ms(ready, swapStart);
+                r.swapMs = ms(swapStart, swapDone);
+                r.seconds = seconds(swapDone);
+                // From the wake it aimed at, so a late wake-up counts; from its real start if woken early.
+                if (paced)
+                    pacer.Presented(seconds(swapStart),
+                                    seconds(ready) - std::min(seconds(frameStart), pacer.WakeAt()));
+                if (!gOptions.swapLog.empty() && swaps.size() < AppOptions::kMaxSwapLog) swaps.push_back(r);
+            } else if (paced) {
+                pacer.Skipped(seconds(clock::now()));
             }
         } else if (renderEveryFrame) {
             Renderer::Render(scene, Window::Width(), Window::Height());
             if (gOptions.headless) Renderer::Finish();
             Window::Swap();
-            swapped();
+            if (!gOptions.swapLog.empty() && swaps.size() < AppOptions::kMaxSwapLog) {
+                SwapRecord r;
+                r.seconds = seconds(clock::now());
+                r.frame = Clock::frameCount;
+                swaps.push_back(r);
+            }
             drawn = true;
         }
         if (gOptions.frames >= 0 && Clock::frameCount >= gOptions.frames) break;
         // Real frame time, not scaled: an ad stops game time, and the run must still end.
         if (gOptions.seconds >= 0 && Clock::unscaledTime >= gOptions.seconds - 1e-6) break;
-        if (!gOptions.fixedStep && !(drawn && skipUnchanged && Window::VSync())) {
+        if (paced) {
+            const auto wake = at(pacer.WakeAt());
+            if (drawn) {
+                SleepUntil(wake);
+            } else {
+                Window::WaitForEvents(std::chrono::duration<double>(wake - clock::now()).count());
+            }
+        } else if (!gOptions.fixedStep && !(drawn && skipUnchanged && Window::VSync())) {
             // No vsync to rely on (or no swap to wait on): cap the frame rate ourselves, on a
             // steady schedule so a late wake-up shortens the next wait instead of adding up.
             const auto period =
@@ -238,7 +302,7 @@ int App::Run(Scene& scene) {
                 // Nothing changed on screen: sleep, but wake at once for input.
                 Window::WaitForEvents(std::chrono::duration<double>(target - clock::now()).count());
             } else {
-                std::this_thread::sleep_until(target);
+                SleepUntil(target);
             }
         }
     }
@@ -263,8 +327,12 @@ int App::Run(Scene& scene) {
     if (!gOptions.swapLog.empty()) {
         FILE* f = std::fopen(gOptions.swapLog.c_str(), "w");
         bool ok = f != nullptr;
-        for (size_t i = 0; ok && i < swaps.size(); ++i)
-            ok = std::fprintf(f, "%.6f %lld\n", swaps[i].seconds, static_cast<long long>(swaps[i].frame)) > 0;
+        for (size_t i = 0; ok && i < swaps.size(); ++i) {
+            const SwapRecord& r = swaps[i];
+            ok = std::fprintf(f, "%.6f %lld %.6f %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", r.seconds,
+                              static_cast<long long>(r.frame), r.slot, r.leadMs, r.wakeLateMs, r.logicMs,
+                              r.renderMs, r.finishMs, r.waitMs, r.swapMs) > 0;
+        }
         if (f && std::fclose(f) != 0) ok = false;
         if (!ok) {
             Log::Error("APP: [" + gOptions.swapLog + "] swap log could not be written");

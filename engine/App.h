@@ -26,8 +26,8 @@ struct AppOptions {
     int targetFps = 60;
     bool renderHeadless = false;  // render offscreen every frame even without a screenshot
     double timeOffset = 0;        // seconds added to the wall clock the game reads
-    // One line per window swap at the end of the run: seconds since the loop started and the
-    // frame number (the first kMaxSwapLog swaps).
+    // One line per window swap at the end of the run: seconds since the loop started, the frame
+    // number and where the frame's time went (the first kMaxSwapLog swaps).
     std::string swapLog;
     static constexpr size_t kMaxSwapLog = 1 << 20;
     // The window title and the web user agent; in lower case, the folder of the saves and logs.

@@ -1,6 +1,8 @@
 #include "engine/Clock.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <ctime>
 
 namespace engine {
@@ -65,6 +67,44 @@ void Clock::SetWallClock(std::function<double()> source) {
 
 bool Clock::HasWallClock() {
     return static_cast<bool>(gWall);
+}
+
+}  // namespace engine
+
+namespace engine {
+
+void FramePacer::Start(double now, double period) {
+    start_ = now;
+    period_ = period > 0 ? period : 1.0 / 60.0;
+    lead_ = period_ / 2;
+    slot_ = 1;
+    filled_ = next_ = 0;
+}
+
+int64_t FramePacer::SlotAfter(double t) const {
+    const int64_t n = int64_t(std::floor((t - start_) / period_)) + 1;
+    return std::max<int64_t>(n, 1);
+}
+
+void FramePacer::Presented(double presented, double work) {
+    work_[next_] = std::max(0.0, work);
+    next_ = (next_ + 1) % kHistory;
+    filled_ = std::min(filled_ + 1, kHistory);
+    UpdateLead();
+    // Never a slot already used, nor one the next frame, begun now, would likely miss.
+    slot_ = std::max(slot_ + 1, SlotAfter(presented + lead_ - kMargin));
+}
+
+void FramePacer::Skipped(double now) {
+    slot_ = std::max(slot_, SlotAfter(now + lead_));
+}
+
+void FramePacer::UpdateLead() {
+    double longest = 0;
+    for (int i = 0; i < filled_; ++i) longest = std::max(longest, work_[i]);
+    // Not more than a period less a little: the frame after a slow one still starts after the
+    // present before it.
+    lead_ = std::clamp(longest + kMargin, kMargin, period_ - kMargin / 3);
 }
 
 }  // namespace engine

@@ -30,3 +30,41 @@ public:
 };
 
 }  // namespace engine
+
+namespace engine {
+
+// Paces a window without vsync on a fixed schedule of slots, one per period from the start. A
+// frame is worked out a lead ahead of its slot and presented at the slot, so the time between
+// presents does not follow how long each frame took to make. The lead follows the longest recent
+// frame (plus a margin); a late frame moves the next present to a later slot of the same
+// schedule instead of shifting the schedule. Times are seconds on any steady clock.
+class FramePacer {
+public:
+    static constexpr double kMargin = 0.0015;  // of lead over the longest recent frame
+    static constexpr int kHistory = 32;        // frames whose work sets the lead
+
+    void Start(double now, double period);
+    double Period() const { return period_; }
+    double Slot() const { return SlotTime(slot_); }  // when the frame being made is to be shown
+    double Lead() const { return lead_; }
+    double WakeAt() const { return Slot() - lead_; }  // when to start making it
+    // The frame was presented at `presented`; `work` is how long it took from WakeAt() until it
+    // was ready. The next slot is the first one that a frame begun at the present, taking as long
+    // as the longest recent one, would be ready for.
+    void Presented(double presented, double work);
+    // Nothing was presented: the next frame aims at the first slot it can still be made for.
+    void Skipped(double now);
+
+private:
+    double SlotTime(int64_t slot) const { return start_ + double(slot) * period_; }
+    // The first slot after `t`.
+    int64_t SlotAfter(double t) const;
+    void UpdateLead();
+
+    double start_ = 0, period_ = 1.0 / 60.0, lead_ = 0.5 / 60.0;
+    int64_t slot_ = 1;
+    double work_[kHistory] = {};
+    int filled_ = 0, next_ = 0;
+};
+
+}  // namespace engine

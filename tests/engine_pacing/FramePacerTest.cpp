@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include "engine/Clock.h"
+
+namespace {
+using engine::FramePacer;
+constexpr double P = 1.0 / 60.0;
+
+// A pacer that has presented `frames` frames on time, each taking `work` seconds.
+FramePacer Steady(int frames, double work) {
+    FramePacer p;
+    p.Start(0, P);
+    for (int i = 0; i < frames; ++i) p.Presented(p.Slot() + 0.0002, work);
+    return p;
+}
+
+TEST(FramePacerTest, OnTimeFramesPresentOnConsecutiveSlotsOfTheSchedule) {
+    FramePacer p = Steady(0, 0);
+    for (int i = 1; i <= 600; ++i) {
+        ASSERT_NEAR(p.Slot(), i * P, 1e-9) << "frame " << i;
+        // Each present a little after its slot (the swap) must not push the schedule.
+        p.Presented(p.Slot() + 0.0008, 0.006);
+    }
+}
+
+TEST(FramePacerTest, LeadFollowsTheLongestRecentFrameWithinAPeriod) {
+    FramePacer p = Steady(10, 0.006);
+    EXPECT_NEAR(p.Lead(), 0.006 + FramePacer::kMargin, 1e-12);
+    EXPECT_NEAR(p.WakeAt(), p.Slot() - p.Lead(), 1e-12);
+    p.Presented(p.Slot(), 0.011);  // one slow frame raises it at once
+    EXPECT_NEAR(p.Lead(), 0.011 + FramePacer::kMargin, 1e-12);
+    for (int i = 0; i < FramePacer::kHistory; ++i) p.Presented(p.Slot(), 0.004);
+    EXPECT_NEAR(p.Lead(), 0.004 + FramePacer::kMargin, 1e-12) << "the slow frame has aged out";
+    p.Presented(p.Slot(), 0.050);  // longer than a period: the lead stays under one
+    EXPECT_LT(p.Lead(), P);
+    EXPECT_GT(p.Lead(), P - FramePacer::kMargin);
+}
+
+TEST(FramePacerTest, ALateFrameMovesToALaterSlotOfTheSameSchedule) {
+    struct Case {
+        const char* name;
+        double lateBy;  // seconds after its slot the frame was presented
+        double work;    // the frames' work, which the lead follows
+        int slotsOn;    // the next present, in slots after the late one's
+    };
+    const Case cases[] = {
+        {"a little late, short frames: the very next slot", 0.004, 0.006, 1},
+        {"late, and the next frame would not fit before the next slot", 0.012, 0.008, 2},
+        {"several periods late (a stall)", 0.100, 0.006, 7},
+    };
+    for (const Case& c : cases) {
+        FramePacer p = Steady(20, c.work);
+        const double slot = p.Slot();
+        p.Presented(slot + c.lateBy, c.work);
+        EXPECT_NEAR(p.Slot(), slot + c.slotsOn * P, 1e-9) << c.name;
+    }
+}
+
+TEST(FramePacerTest, ASkippedFrameAimsAtTheFirstSlotItCanStillBeMadeFor) {
+    FramePacer p = Steady(20, 0.006);  // lead 7.5 ms
+    const double slot = p.Slot();
+    p.Skipped(slot - 0.010);  // still time to make it
+    EXPECT_NEAR(p.Slot(), slot, 1e-9);
+    p.Skipped(slot - 0.005);  // too late to begin it: the one after
+    EXPECT_NEAR(p.Slot(), slot + P, 1e-9);
+    p.Skipped(slot + 2.0);  // an idle screen for two seconds
+    EXPECT_GT(p.WakeAt(), slot + 2.0);
+    EXPECT_LE(p.WakeAt(), slot + 2.0 + P);
+}
+
+}  // namespace
