@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """CPU the windowed game takes on its menu at rest, as a user starts it: under Xvfb (its own
-display), no options but a fresh profile; after the menu is up, the process's user + system time
-over a window of wall time (/proc/PID/stat, all threads, llvmpipe's included), as a share of one core.
+display), pinned with its X server to two cores as on a two-core machine, no options but a fresh
+profile; after the menu is up, the process's user + system time over a window of wall time
+(/proc/PID/stat, all threads, llvmpipe's included), as a share of one core.
 
     idle_cpu.py TAPPORI SECONDS OUT.json
 """
@@ -39,7 +40,7 @@ def main():
     with tempfile.TemporaryDirectory(prefix="tappori-idle-") as tmp:
         for i in range(3):
             profile = os.path.join(tmp, "p%d" % i)
-            r = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1080x1920x24", sys.executable, "-c", SCRIPT,
+            r = subprocess.run(["taskset", "-c", "0,1", "xvfb-run", "-a", "-s", "-screen 0 1080x1920x24", sys.executable, "-c", SCRIPT,
                                 exe, profile, "8", str(seconds)],
                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env, text=True)
             try:
