@@ -445,6 +445,16 @@ size_t Renderer::TextCacheBytes() {
     return render::TextCacheBytes();
 }
 
+size_t Renderer::TextCacheBudget(int width, int height) {
+    constexpr size_t kLeast = size_t(1) << 20, kMost = size_t(8) << 20;
+    if (width <= 0 || height <= 0) return kMost;
+    return std::clamp(size_t(width) * size_t(height) * 4 * 2, kLeast, kMost);
+}
+
+size_t Renderer::TextCacheBudget() {
+    return TextCacheBudget(Window::Width(), Window::Height());
+}
+
 Vec2 Renderer::MeasureText(const std::string& text, int fontSize, bool bold, bool display) {
     return render::MeasureText(text, fontSize, display ? 2 : (bold ? 1 : 0));
 }

@@ -94,9 +94,13 @@ public:
     static float LineHeight(int fontSize, bool bold = true);
     // Cached text textures currently held (the text cache is an LRU of a few hundred entries).
     static int TextCacheSize();
-    // Bytes of the cached text textures; the cache keeps them under a few megabytes.
+    // Bytes of the cached text textures; the cache keeps them under TextCacheBudget().
     static size_t TextCacheBytes();
-    static constexpr size_t kTextCacheBudget = size_t(8) << 20;
+    // Text is rendered at the window's pixel size, so what one screen and a popup over it show at
+    // once is about twice the window's own pixels: that much is kept (1 to 8 MB), for this window
+    // or for a width x height one.
+    static size_t TextCacheBudget();
+    static size_t TextCacheBudget(int width, int height);
     // The size of a UI text as drawn, in design units (the text may overflow its rectangle);
     // measured from the font, so it works headless.
     static Vec2 MeasureText(const std::string& text, int fontSize, bool bold, bool display);

@@ -160,6 +160,8 @@ bool GetGlyphRun(const std::string& text, int pixelSize, int face, GlyphRun& run
 Vec2 MeasureText(const std::string& text, int pixelSize, int face);
 int TextCacheSize();
 size_t TextCacheBytes();
+// A frame starts: the texts it draws from here on are not evicted before it is drawn.
+void BeginTextFrame();
 
 }  // namespace render
 }  // namespace engine

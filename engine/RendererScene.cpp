@@ -634,6 +634,7 @@ FramePlan gPlan;
 // Everything of a frame but the drawing into the window: cameras with a target are drawn into
 // their textures, the main camera's world and the UI are laid out (visibility and trails move).
 void PrepareFrame(Scene& scene, int width, int height) {
+    BeginTextFrame();
     State& st = S();
     Reserve();
     st.stats = RenderStats{};

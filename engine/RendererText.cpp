@@ -24,8 +24,6 @@ constexpr const char* kFontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-B
 // Titles and numbers: a rounded face (Debian's fonts-comfortaa, OFL) when it is installed.
 constexpr const char* kFontDisplay = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf";
 constexpr size_t kMaxTexts = 320;
-// Text textures live in the GL driver's heap: past this many bytes the least recently drawn go.
-constexpr size_t kMaxTextBytes = Renderer::kTextCacheBudget;
 constexpr size_t kMaxFonts = 24;
 
 struct FontEntry {
@@ -50,6 +48,7 @@ std::vector<FontEntry> gFonts;
 std::unordered_map<uint64_t, TextEntry> gTexts;
 size_t gTextBytes = 0;
 uint64_t gUseCounter = 0;
+uint64_t gFrameFirstUse = 0;  // entries used since then are in the frame being drawn
 
 uint64_t HashText(const std::string& text, int size, int face, int align) {
     uint64_t h = 1469598103934665603ull;
@@ -354,10 +353,14 @@ const TextTexture* GetText(const std::string& text, int pixelSize, int face, int
     // A failed render stays cached as empty so it is not retried every frame.
     if (!RenderText(e)) Drop(e);
     gTextBytes += size_t(e.tex.width) * size_t(e.tex.height) * 4;
-    while (gTextBytes > kMaxTextBytes && gTexts.size() > 1) {
+    // Text textures live in the GL driver's heap: past the budget the least recently drawn go, but
+    // never one the frame being laid out already uses (its name is in that frame's batches).
+    const size_t budget = Renderer::TextCacheBudget();
+    while (gTextBytes > budget && gTexts.size() > 1) {
         auto oldest = gTexts.end();
         for (auto i = gTexts.begin(); i != gTexts.end(); ++i)
-            if (i->first != h && (oldest == gTexts.end() || i->second.lastUse < oldest->second.lastUse))
+            if (i->first != h && i->second.lastUse < gFrameFirstUse &&
+                (oldest == gTexts.end() || i->second.lastUse < oldest->second.lastUse))
                 oldest = i;
         if (oldest == gTexts.end()) break;
         Drop(oldest->second);
@@ -406,6 +409,10 @@ bool GetGlyphRun(const std::string& text, int pixelSize, int face, GlyphRun& run
 
 int TextCacheSize() {
     return int(gTexts.size());
+}
+
+void BeginTextFrame() {
+    gFrameFirstUse = gUseCounter + 1;
 }
 
 size_t TextCacheBytes() {

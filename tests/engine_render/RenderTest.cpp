@@ -264,33 +264,46 @@ TEST_F(RenderTest, RunFrameIsBatchedAndTextsAreRenderedOnce) {
 }
 
 // Big texts fill the cache's byte budget, not its entry count: the least recently drawn go, the
-// one on screen stays drawn.
+// one on screen stays drawn. A frame whose own texts pass the budget keeps exactly those (their
+// names are already in its batches; freeing one would draw a deleted texture).
 TEST_F(RenderTest, TextCacheStaysWithinItsByteBudget) {
-    Scene scene;
-    AddCamera(scene, {0, 0, -10}, {0, 0, 0});
-    GameObject* canvas = AddCanvas(scene);
-    auto addText = [&](const std::string& s) {
-        GameObject* go = scene.CreateObject("Label", canvas);
-        go->AddComponent<RectTransform>()->sizeDelta = {1000, 300};
-        auto* t = go->AddComponent<UIText>();
-        t->text = s;
-        t->fontSize = 400;
-        return t;
-    };
-    UIText* kept = addText("STAYS ON SCREEN");
-    kept->gameObject->GetComponent<RectTransform>()->anchoredPosition = {0, 600};  // 300 px above the centre
-    UIText* changing = addText("WORD");
-    for (int i = 0; i < 40; ++i) {
-        changing->text = "CHANGING WORD " + std::to_string(i) + "Q";
-        Frame(scene);
-        EXPECT_LE(Renderer::TextCacheBytes(), Renderer::kTextCacheBudget) << i;
+    for (const int fontSize : {300, 400}) {  // the pair drawn each frame: under, then over the budget
+        Scene scene;
+        AddCamera(scene, {0, 0, -10}, {0, 0, 0});
+        GameObject* canvas = AddCanvas(scene);
+        auto addText = [&](const std::string& s) {
+            GameObject* go = scene.CreateObject("Label", canvas);
+            go->AddComponent<RectTransform>()->sizeDelta = {1000, 300};
+            auto* t = go->AddComponent<UIText>();
+            t->text = s;
+            t->fontSize = fontSize;
+            return t;
+        };
+        UIText* kept = addText("STAYS ON SCREEN");
+        kept->gameObject->GetComponent<RectTransform>()->anchoredPosition = {0,
+                                                                             600};  // 300 px above the centre
+        UIText* changing = addText("WORD");
+        const bool over = fontSize == 400;
+        for (int i = 0; i < 40; ++i) {
+            changing->text = "CHANGING WORD " + std::to_string(i) + "Q";
+            Frame(scene);  // fails on a GL error, such as binding a freed text texture
+            if (over) {
+                EXPECT_EQ(Renderer::TextCacheSize(), 2) << i;
+            } else {
+                EXPECT_LE(Renderer::TextCacheBytes(), Renderer::TextCacheBudget()) << i;
+            }
+        }
+        if (over) {
+            EXPECT_GT(Renderer::TextCacheBytes(), Renderer::TextCacheBudget())
+                << "the fixture is meant to pass it";
+        }
+        EXPECT_LT(Renderer::TextCacheSize(), 20) << "evicted by bytes, long before the entry cap";
+        // The text drawn every frame is still there and drawn: its pixels are on screen.
+        int lit = 0;
+        for (int y = kH / 2 - 330; y < kH / 2 - 270; ++y)
+            for (int x = 0; x < kW; ++x) lit += At(x, y).r > 128;
+        EXPECT_GT(lit, 20) << fontSize;
     }
-    EXPECT_LT(Renderer::TextCacheSize(), 20) << "evicted by bytes, long before the entry cap";
-    // The text drawn every frame is still there and drawn: its pixels are on screen.
-    int lit = 0;
-    for (int y = kH / 2 - 330; y < kH / 2 - 270; ++y)
-        for (int x = 0; x < kW; ++x) lit += At(x, y).r > 128;
-    EXPECT_GT(lit, 20);
 }
 
 // Packaged art is authored for 1080x1920: in this 540x960 window it is uploaded at half size, with
@@ -587,6 +600,21 @@ TEST(RedrawPolicy, DrawsOnChangeOnRequestAndAtTheRefreshRate) {
             << "step " << i;
     policy.Reset();
     EXPECT_TRUE(policy.ShouldDraw(2, 0.21, false)) << "after a reset";
+}
+
+TEST(TextCacheBudget, TwiceTheWindowsPixelsWithinOneToEightMegabytes) {
+    constexpr size_t kMB = size_t(1) << 20;
+    struct Case {
+        int w, h;
+        size_t expect;
+    };
+    for (const Case& c : {Case{540, 960, size_t(540) * 960 * 4 * 2},
+                          {1080, 1920, 8 * kMB},
+                          {4000, 4000, 8 * kMB},
+                          {200, 300, kMB},
+                          {0, 960, 8 * kMB},
+                          {540, -5, 8 * kMB}})
+        EXPECT_EQ(Renderer::TextCacheBudget(c.w, c.h), c.expect) << c.w << "x" << c.h;
 }
 
 TEST(LetterBox, KeepsPortraitAspectCentred) {
