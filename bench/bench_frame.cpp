@@ -212,7 +212,8 @@ std::vector<nlohmann::json> Symbolise(const Site* sites, int count) {
     char exe[4096] = {0};
     ssize_t len = readlink("/proc/self/exe", exe, sizeof exe - 1);
     if (len <= 0) return out;
-    std::map<uintptr_t, std::string> lines;  // offset in the executable -> its line
+    // Offset in the executable -> its lines, innermost inlined function first.
+    std::map<uintptr_t, std::vector<std::string>> lines;
     auto offsetOf = [&exe](void* frame, uintptr_t& offset) {
         Dl_info info{};
         if (!dladdr(frame, &info) || !info.dli_fname) return false;
@@ -247,15 +248,25 @@ std::vector<nlohmann::json> Symbolise(const Site* sites, int count) {
         }
         close(fd);
     }
-    const std::string cmd = std::string("addr2line -C -f -p -e ") + exe + " < " + listPath;
+    // -a starts each address's answer with the address; -i adds the functions inlined there, as
+    // " (inlined by) ..." lines after it.
+    const std::string cmd = std::string("addr2line -a -i -C -f -p -e ") + exe + " < " + listPath;
     if (FILE* p = popen(cmd.c_str(), "r")) {
         char line[4096];
-        auto it = lines.begin();
-        while (it != lines.end() && std::fgets(line, sizeof line, p)) {
+        std::vector<std::string>* current = nullptr;
+        while (std::fgets(line, sizeof line, p)) {
             std::string l(line);
             while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
-            it->second = std::move(l);
-            ++it;
+            const std::string inlined = " (inlined by) ";
+            if (l.rfind("0x", 0) == 0) {
+                const auto colon = l.find(": ");
+                const uintptr_t at = std::strtoull(l.c_str(), nullptr, 16);
+                auto it = lines.find(at);
+                current = it == lines.end() ? nullptr : &it->second;
+                if (current && colon != std::string::npos) current->push_back(l.substr(colon + 2));
+            } else if (current && l.rfind(inlined, 0) == 0) {
+                current->push_back(l.substr(inlined.size()));
+            }
         }
         pclose(p);
     }
@@ -264,16 +275,19 @@ std::vector<nlohmann::json> Symbolise(const Site* sites, int count) {
         for (int i = 2; i < sites[s].depth; ++i) {
             uintptr_t offset = 0;
             if (!offsetOf(sites[s].frames[i], offset)) continue;
-            const std::string& l = lines[offset];
-            // Drop the allocator plumbing and the standard library's insides.
-            if (l.empty() || l.find("operator new") != std::string::npos ||
-                l.find("RecordAllocation") != std::string::npos ||
-                l.find("counting_new::") != std::string::npos || l.find("/usr/include") != std::string::npos)
-                continue;
-            const auto src = l.find("/work/");
-            out[s].push_back(src == std::string::npos ? l
-                                                      : l.substr(0, l.find(" at ")) + " at " + l.substr(src));
-            if (out[s].size() >= 6) break;
+            for (const std::string& l : lines[offset]) {
+                // Drop the allocator plumbing and the standard library's insides.
+                if (l.empty() || l.find("operator new") != std::string::npos ||
+                    l.find("RecordAllocation") != std::string::npos ||
+                    l.find("counting_new::") != std::string::npos ||
+                    l.find("/usr/include") != std::string::npos)
+                    continue;
+                const auto src = l.find("/work/");
+                if (out[s].size() < 8)
+                    out[s].push_back(
+                        src == std::string::npos ? l : l.substr(0, l.find(" at ")) + " at " + l.substr(src));
+            }
+            if (out[s].size() >= 8) break;
         }
     return out;
 }
