@@ -106,25 +106,18 @@ __attribute__((noinline)) bool CalledFromOurCode() {
 }
 }  // namespace
 
-// Called by every operator new of this executable (bench/CountingNew.h), just before it takes the
-// memory from malloc.
-__attribute__((noinline)) void bench::RecordAllocation(size_t n) {
-    tFromOperatorNew = true;  // the malloc that follows is counted here, not as a library's
-    if (tMainThread && gCountingRender.load(std::memory_order_relaxed)) {
-        if (CalledFromOurCode())
-            ++gRenderAllocs;
-        else
-            ++gRenderLibraryNews;  // LLVM compiling a shader variant, for one
-    }
-    if (!tMainThread || !gCounting.load(std::memory_order_relaxed)) return;
-    ++gAllocs;
+namespace {
+// Drawing (--render) is keyed as a state of its own in the --sites table.
+constexpr int kRenderSite = 16;
+
+// Records the allocation's stack under `state` (--sites).
+void RecordSite(size_t n, int state) {
     if (!gSitesOn || gInBacktrace) return;
     gInBacktrace = true;
     void* frames[kDepth];
     int depth = backtrace(frames, kDepth);
     // A site is its stack and the state it allocated in, so a flow shared by several states is
     // counted under each of them.
-    const int state = Controller::Instance ? static_cast<int>(Controller::Instance->state) : -1;
     uint64_t h = 1469598103934665603ull ^ static_cast<uint64_t>(state + 1);
     for (int i = 2; i < std::min(depth, 12); ++i)
         h = (h ^ reinterpret_cast<uintptr_t>(frames[i])) * 1099511628211ull;
@@ -141,6 +134,24 @@ __attribute__((noinline)) void bench::RecordAllocation(size_t n) {
     }
     if (i < gSiteCount) ++gSites[i].count;
     gInBacktrace = false;
+}
+}  // namespace
+
+// Called by every operator new of this executable (bench/CountingNew.h), just before it takes the
+// memory from malloc.
+__attribute__((noinline)) void bench::RecordAllocation(size_t n) {
+    tFromOperatorNew = true;  // the malloc that follows is counted here, not as a library's
+    if (tMainThread && gCountingRender.load(std::memory_order_relaxed)) {
+        if (CalledFromOurCode()) {
+            ++gRenderAllocs;
+            RecordSite(n, kRenderSite);
+        } else {
+            ++gRenderLibraryNews;  // LLVM compiling a shader variant, for one
+        }
+    }
+    if (!tMainThread || !gCounting.load(std::memory_order_relaxed)) return;
+    ++gAllocs;
+    RecordSite(n, Controller::Instance ? static_cast<int>(Controller::Instance->state) : -1);
 }
 
 namespace {
@@ -199,10 +210,10 @@ void* aligned_alloc(size_t alignment, size_t n) noexcept {
 namespace {
 
 const char* StateName(int s) {
-    static const char* names[] = {"NONE",    "LOSE",      "MENU",  "PREPARE", "GAME", "FINISH",
-                                  "REVIVE",  "STORE",     "SONG",  "RENT",    "MORE", "WHEEL",
-                                  "CAPTURE", "PROMOTION", "PAUSE", "COMPLETE"};
-    return s >= 0 && s < 16 ? names[s] : "?";
+    static const char* names[] = {"NONE",    "LOSE",      "MENU",  "PREPARE",  "GAME",  "FINISH",
+                                  "REVIVE",  "STORE",     "SONG",  "RENT",     "MORE",  "WHEEL",
+                                  "CAPTURE", "PROMOTION", "PAUSE", "COMPLETE", "RENDER"};
+    return s >= 0 && s < 17 ? names[s] : "?";
 }
 
 // Symbolises the recorded stacks with one addr2line call over every distinct return address of
@@ -475,6 +486,25 @@ int main(int argc, char** argv) {
                          {"state", StateName(gSites[i].state)},
                          {"stack", std::move(stacks[i])}});
     out["allocationSites"] = sites;
+    if (gSitesOn) {
+        // The autoplay driver stands in for the player; what its own code allocates (its log
+        // lines, say) is not the game's. A site is the driver's when its innermost frame of our
+        // code is in scene/Autoplay*.
+        nlohmann::json driverByState = nlohmann::json::object();
+        uint64_t driver = 0;
+        for (const auto& site : sites) {
+            const auto& stack = site["stack"];
+            if (stack.empty() || stack[0].get<std::string>().find("/scene/Autoplay") == std::string::npos)
+                continue;
+            const uint64_t n = site["count"].get<uint64_t>();
+            driver += n;
+            const std::string state = site["state"].get<std::string>();
+            driverByState[state] = driverByState.value(state, uint64_t{0}) + n;
+        }
+        out["allocations"]["driver"] = driver;
+        out["allocations"]["driverByState"] = driverByState;
+        out["allocations"]["gameTotal"] = gAllocs - driver;
+    }
     if (!capacityByRun.empty()) {
         const nlohmann::json& first = capacityByRun.front();
         const nlohmann::json& last = capacityByRun.back();
