@@ -15,6 +15,13 @@ std::atomic<bool> RemoteConfig::remoteLoaded{false};
 
 namespace {
 
+// A key as the lookups take it, in storage kept per thread.
+const std::string& KeptKey(std::string_view key) {
+    thread_local std::string kept;
+    kept.assign(key);
+    return kept;
+}
+
 std::unique_ptr<RemoteConfigService>& Service() {
     static std::unique_ptr<RemoteConfigService> service;
     return service;
@@ -96,7 +103,8 @@ const RemoteConfig::Value* RemoteConfig::Parameters::Find(const std::string& key
     return nullptr;
 }
 
-std::string RemoteConfig::Parameters::GetString(const std::string& key, const std::string& defaultValue) {
+std::string RemoteConfig::Parameters::GetString(std::string_view keyText, const std::string& defaultValue) {
+    const std::string& key = KeptKey(keyText);
     if (IsLoaded()) {
         auto* service = Remote();
         auto text = service ? service->GetString(key) : std::nullopt;
@@ -106,7 +114,8 @@ std::string RemoteConfig::Parameters::GetString(const std::string& key, const st
     return v ? TextOf(*v) : defaultValue;
 }
 
-int32_t RemoteConfig::Parameters::GetInt(const std::string& key, int32_t defaultValue) {
+int32_t RemoteConfig::Parameters::GetInt(std::string_view keyText, int32_t defaultValue) {
+    const std::string& key = KeptKey(keyText);
     std::optional<int64_t> v;
     if (IsLoaded()) {
         if (auto* service = Remote()) v = service->GetLong(key);
@@ -117,7 +126,8 @@ int32_t RemoteConfig::Parameters::GetInt(const std::string& key, int32_t default
     return Narrow(v).value_or(defaultValue);
 }
 
-double RemoteConfig::Parameters::GetDouble(const std::string& key, double defaultValue) {
+double RemoteConfig::Parameters::GetDouble(std::string_view keyText, double defaultValue) {
+    const std::string& key = KeptKey(keyText);
     std::optional<double> v;
     if (IsLoaded()) {
         if (auto* service = Remote()) v = service->GetDouble(key);
@@ -127,8 +137,9 @@ double RemoteConfig::Parameters::GetDouble(const std::string& key, double defaul
     return v.value_or(defaultValue);
 }
 
-int32_t RemoteConfig::Parameters::GetInt(const std::string& key, int32_t defaultValue, int32_t min,
+int32_t RemoteConfig::Parameters::GetInt(std::string_view keyText, int32_t defaultValue, int32_t min,
                                          int32_t max) {
+    const std::string& key = KeptKey(keyText);
     std::optional<int64_t> v = ReadLong(key);
     if (!v) {
         // A whole number too large for 64 bits still has a side of the range it lies on.
@@ -142,7 +153,8 @@ int32_t RemoteConfig::Parameters::GetInt(const std::string& key, int32_t default
     return used;
 }
 
-float RemoteConfig::Parameters::GetFloat(const std::string& key, float defaultValue, float min, float max) {
+float RemoteConfig::Parameters::GetFloat(std::string_view keyText, float defaultValue, float min, float max) {
+    const std::string& key = KeptKey(keyText);
     std::optional<double> v = ReadDouble(key);
     if (!v || !std::isfinite(*v)) return defaultValue;
     if (*v >= min && *v <= max) return static_cast<float>(*v);
@@ -151,7 +163,7 @@ float RemoteConfig::Parameters::GetFloat(const std::string& key, float defaultVa
     return used;
 }
 
-float RemoteConfig::Parameters::GetFloat(const std::string& key, float defaultValue) {
+float RemoteConfig::Parameters::GetFloat(std::string_view key, float defaultValue) {
     double v = GetDouble(key, static_cast<double>(defaultValue));
     if (v > std::numeric_limits<float>::max() || v < -std::numeric_limits<float>::max()) return defaultValue;
     return static_cast<float>(v);

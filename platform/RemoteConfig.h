@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -36,15 +37,16 @@ public:
         // Local defaults in registration order; handed to the service as texts.
         static std::vector<std::pair<std::string, Value>> parameters;
 
-        static std::string GetString(const std::string& key, const std::string& defaultValue);
-        static int32_t GetInt(const std::string& key, int32_t defaultValue);
-        static float GetFloat(const std::string& key, float defaultValue);
-        static double GetDouble(const std::string& key, double defaultValue);
+        // Keys are copied into a kept buffer for the lookups, so a literal key makes no heap block.
+        static std::string GetString(std::string_view key, const std::string& defaultValue);
+        static int32_t GetInt(std::string_view key, int32_t defaultValue);
+        static float GetFloat(std::string_view key, float defaultValue);
+        static double GetDouble(std::string_view key, double defaultValue);
         // Range-checked reads, for every value whose meaning has bounds: a number outside
         // [min, max] is clamped into it, with one log line per key and value; an absent value or
         // one that does not parse gives defaultValue (which should lie in the range).
-        static int32_t GetInt(const std::string& key, int32_t defaultValue, int32_t min, int32_t max);
-        static float GetFloat(const std::string& key, float defaultValue, float min, float max);
+        static int32_t GetInt(std::string_view key, int32_t defaultValue, int32_t min, int32_t max);
+        static float GetFloat(std::string_view key, float defaultValue, float min, float max);
 
         static void Default();  // empties the local defaults
         // Adds one local default; a key that is already registered keeps its first value.

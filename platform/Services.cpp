@@ -1,6 +1,9 @@
 #include "platform/Services.h"
 
+#include <vector>
+
 #include "engine/Log.h"
+#include "platform/Settings.h"
 #include "platform/providers/GameServicesProvider.h"
 
 bool Services::connections = false;
@@ -11,6 +14,48 @@ GameServicesProvider* gProvider = nullptr;
 void TraceLeaderboard(const char* action, int64_t value, bool ok) {
     if (engine::Trace::Enabled())
         engine::Trace::Event("leaderboard", {{"action", action}, {"value", value}, {"ok", ok}});
+}
+
+// Reports waiting for a sign-in or the board's answer. Their callbacks wait here, so the ones
+// handed to the provider carry only a slot number and fit the inline buffer.
+struct PendingReport {
+    bool used = false;
+    int32_t index = 0;
+    int64_t value = 0;
+    Services::Action action;
+};
+
+std::vector<PendingReport>& Reports() {
+    static std::vector<PendingReport> reports = [] {
+        std::vector<PendingReport> r;
+        r.reserve(4);  // one report per run's end; more at once only grows the list
+        return r;
+    }();
+    return reports;
+}
+
+size_t HoldReport(int32_t index, int64_t value, Services::Action action) {
+    auto& reports = Reports();
+    for (size_t i = 0; i < reports.size(); ++i)
+        if (!reports[i].used) {
+            reports[i] = {true, index, value, std::move(action)};
+            return i;
+        }
+    reports.push_back({true, index, value, std::move(action)});
+    return reports.size() - 1;
+}
+
+void EndReport(size_t slot, bool ok) {
+    PendingReport& pending = Reports()[slot];
+    Services::Action action = std::move(pending.action);
+    pending.action = nullptr;
+    pending.used = false;
+    static std::string line;
+    line.assign("Update Leadboard").append(::Settings::GetServicesLeaderboardID(pending.index));
+    line.append(ok ? "True" : "False");
+    engine::Log::Info(line);
+    TraceLeaderboard("report", pending.value, ok);
+    if (action) action(ok);
 }
 }  // namespace
 
@@ -48,18 +93,15 @@ bool Services::State() {
 }
 
 void Services::UpdateLeaderboard(int32_t index, int64_t value, Action action) {
-    auto report = [index, value, action = std::move(action)](bool connected) mutable {
-        const std::string id = ::Settings::GetServicesLeaderboardID(index);
-        auto done = [id, value, action = std::move(action)](bool ok) {
-            engine::Log::Info("Update Leadboard" + id + (ok ? "True" : "False"));
-            TraceLeaderboard("report", value, ok);
-            if (action) action(ok);
-        };
+    const size_t slot = HoldReport(index, value, std::move(action));
+    auto report = [slot](bool connected) {
+        const PendingReport& pending = Reports()[slot];
+        const std::string& id = ::Settings::GetServicesLeaderboardID(pending.index);
         if (!connected || !gProvider || id.empty()) {
-            done(false);
+            EndReport(slot, false);
             return;
         }
-        gProvider->ReportScore(id, value, std::move(done));
+        gProvider->ReportScore(id, pending.value, [slot](bool ok) { EndReport(slot, ok); });
     };
     // A player signed in already needs no connect: the report goes straight to the board, so a
     // best beaten after the leaderboard was opened is not lost.

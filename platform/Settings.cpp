@@ -47,7 +47,7 @@ constexpr std::array<std::string_view, 6> kBanner = {"NONE",          "STATIC", 
 
 // The remote text of key matched exactly against names[first..]; anything else is NONE (0).
 template <class E, size_t N>
-E ParseRemote(const std::string& key, const std::array<std::string_view, N>& names, size_t count = N) {
+E ParseRemote(std::string_view key, const std::array<std::string_view, N>& names, size_t count = N) {
     std::string text = Params::GetString(key, "");
     for (size_t i = 1; i < count && i < N; ++i)
         if (text == names[i]) return static_cast<E>(i);
@@ -483,10 +483,11 @@ std::string Settings::GetStoreLinkFor(const std::string& id) {
 std::string Settings::GetSongConfig() {
     return instance ? instance->configSongKey : "";
 }
-std::string Settings::GetServicesLeaderboardID(int32_t index) {
-    if (!instance || index < 0) return "";
+const std::string& Settings::GetServicesLeaderboardID(int32_t index) {
+    static const std::string none;
+    if (!instance || index < 0) return none;
     const auto& list = instance->services.leaderboards.android;
-    return static_cast<size_t>(index) < list.size() ? list[static_cast<size_t>(index)] : "";
+    return static_cast<size_t>(index) < list.size() ? list[static_cast<size_t>(index)] : none;
 }
 Tracker::Settings Settings::GetTrackerSettings() {
     return instance ? instance->tracker : Tracker::Settings{};

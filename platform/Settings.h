@@ -196,7 +196,7 @@ public:
     // The store page of another application of ours, by its store id.
     static std::string GetStoreLinkFor(const std::string& id);
     static std::string GetSongConfig();
-    static std::string GetServicesLeaderboardID(int32_t index);  // empty outside the list
+    static const std::string& GetServicesLeaderboardID(int32_t index);  // empty outside the list
     static Tracker::Settings GetTrackerSettings();
     static bool IsApplicationLogsDisabled();
     static std::string GetTwitterID(int32_t publisher);
