@@ -55,8 +55,15 @@ const char* TraceType(Ad::Type t) {
 namespace AdLayer {
 Ad::Type showing = Ad::Type::NONE;
 
-void Log(const std::string& line) {
-    if (LogsOn()) engine::Log::Info("ADS: " + line);
+void Log(std::string_view line) {
+    Log(line, {});
+}
+
+void Log(std::string_view a, std::string_view b) {
+    if (!LogsOn()) return;
+    static std::string text;  // main thread; kept between lines
+    text.assign("ADS: ").append(a).append(b);
+    engine::Log::Info(text);
 }
 
 void Trace(Ad::Type t, const char* event) {

@@ -40,7 +40,7 @@ public:
     void OnInterstitialAdLoadFailed(const std::string& description) override {
         Trace(Type::INTERSTITIAL, "failed");
         SendAd(AdsEvent::fullads_load_failed);
-        AdLayer::Log("onInterstitialAdLoadFailedEvent : " + description);
+        AdLayer::Log("onInterstitialAdLoadFailedEvent : ", description);
     }
     void OnInterstitialAdShowSucceeded() override {
         Trace(Type::INTERSTITIAL, "show");

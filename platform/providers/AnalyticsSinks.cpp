@@ -190,7 +190,9 @@ void FileEngineAnalyticsSink::CustomEvent(const std::string& name, const Analyti
 }
 
 FileAttributionSink::FileAttributionSink(std::string path, std::string collectorUrl)
-    : writer_(std::move(path), std::move(collectorUrl)) {}
+    : writer_(std::move(path), std::move(collectorUrl)) {
+    line_.reserve(kLineReserve);
+}
 
 void FileAttributionSink::Init(const std::string& developerKey, const std::string& applicationId,
                                bool debug) {
@@ -203,11 +205,29 @@ void FileAttributionSink::Init(const std::string& developerKey, const std::strin
 
 void FileAttributionSink::TrackEvent(const std::string& name, const AnalyticsParams& values) {
     if (!initialised_) return;
+    if (debug_) {
+        debugLine_.assign("ATTRIBUTION: event ").append(name);
+        engine::Log::Debug(debugLine_);
+    }
+    if (Ascii(name) && Ascii(applicationId_) && Ascii(values)) {
+        char ts[24];
+        const auto end = std::to_chars(ts, ts + sizeof ts, static_cast<int64_t>(std::time(nullptr))).ptr;
+        line_.assign("{\"ts\":");
+        line_.append(ts, end);
+        line_ += ",\"app_id\":";
+        AppendString(line_, applicationId_);
+        line_ += ",\"event\":";
+        AppendString(line_, name);
+        line_ += ",\"values\":";
+        AppendObject(line_, values);
+        line_ += '}';
+        writer_.Write(line_);
+        return;
+    }
     nlohmann::ordered_json j;
     j["ts"] = static_cast<int64_t>(std::time(nullptr));
     j["app_id"] = applicationId_;
     j["event"] = name;
     j["values"] = ToObject(values);
     writer_.Write(Dump(j));
-    if (debug_) engine::Log::Debug("ATTRIBUTION: event " + name);
 }

@@ -99,5 +99,6 @@ public:
 private:
     JsonLinesWriter writer_;
     std::string applicationId_;
+    std::string line_, debugLine_;  // kept between events
     bool initialised_ = false, debug_ = false;
 };

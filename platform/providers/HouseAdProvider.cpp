@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <string_view>
 
 #include "engine/App.h"
 #include "engine/Clock.h"
@@ -41,8 +43,16 @@ constexpr Promo kPromos[] = {
 };
 constexpr int kPromoCount = static_cast<int>(sizeof kPromos / sizeof kPromos[0]);
 
-void HouseLog(const std::string& line) {
-    if (!::Settings::IsApplicationLogsDisabled()) engine::Log::Info("ADS: [house] " + line);
+// The line's parts are joined in kept storage (main thread).
+void HouseLog(std::initializer_list<std::string_view> parts) {
+    if (::Settings::IsApplicationLogsDisabled()) return;
+    static std::string line;
+    line.assign("ADS: [house] ");
+    for (std::string_view part : parts) line.append(part);
+    engine::Log::Info(line);
+}
+void HouseLog(std::string_view line) {
+    HouseLog({line});
 }
 
 // Whether a load gets an ad: 100 always does, 0 never.
@@ -250,7 +260,7 @@ void HouseAdProvider::OpenCard(bool rewarded) {
         view_->ShowCard(card);
         view_->SetRemaining(remaining_);
     }
-    HouseLog(std::string(rewarded ? "rewarded video" : "interstitial") + " \"" + card.title + "\" on screen");
+    HouseLog({rewarded ? "rewarded video" : "interstitial", " \"", card.title, "\" on screen"});
 }
 
 void HouseAdProvider::CloseCard() {

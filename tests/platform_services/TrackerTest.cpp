@@ -242,7 +242,8 @@ TEST_F(TrackerTest, FileSinkLinesAreTheJsonLibrarysLines) {
     for (const P& params : cases) {
         SCOPED_TRACE(n);
         const std::string mobilePath = dir + "/lines." + std::to_string(n) + ".mobile.jsonl";
-        const std::string enginePath = dir + "/lines." + std::to_string(n++) + ".engine.jsonl";
+        const std::string enginePath = dir + "/lines." + std::to_string(n) + ".engine.jsonl";
+        const std::string attributionPath = dir + "/lines." + std::to_string(n++) + ".attribution.jsonl";
         {
             FileMobileAnalyticsSink mobileSink(mobilePath, "");
             mobileSink.SetUserProperty("uid", "u\"1");
@@ -250,6 +251,9 @@ TEST_F(TrackerTest, FileSinkLinesAreTheJsonLibrarysLines) {
             mobileSink.LogEvent("ev\tent", params);
             FileEngineAnalyticsSink engineSink(enginePath, "");
             engineSink.CustomEvent("ev\tent", params);
+            FileAttributionSink attributionSink(attributionPath, "");
+            attributionSink.Init("key", "com.example.\"app\"", false);
+            attributionSink.TrackEvent("ev\tent", params);
         }
         auto expected = [&](const std::string& line, bool withUser) {
             const auto read = nlohmann::ordered_json::parse(line);
@@ -269,5 +273,14 @@ TEST_F(TrackerTest, FileSinkLinesAreTheJsonLibrarysLines) {
         std::ifstream engineIn(enginePath);
         ASSERT_TRUE(std::getline(engineIn, line));
         EXPECT_EQ(line, expected(line, false));
+        std::ifstream attributionIn(attributionPath);
+        ASSERT_TRUE(std::getline(attributionIn, line));
+        nlohmann::ordered_json a;
+        a["ts"] = nlohmann::ordered_json::parse(line)["ts"];
+        a["app_id"] = "com.example.\"app\"";
+        a["event"] = "ev\tent";
+        a["values"] = nlohmann::ordered_json::object();
+        for (const auto& [k, v] : params) a["values"][k] = v;
+        EXPECT_EQ(line, a.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     }
 }
