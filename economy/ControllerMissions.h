@@ -57,6 +57,11 @@ public:
     std::string GetCurrentMissionDescription() const {
         return mission ? mission->GetDescription() : std::string();
     }
+    // The same without a new string: the mission's kept text, or an empty one.
+    const std::string& CurrentMissionDescription() const {
+        static const std::string none;
+        return mission ? mission->Description() : none;
+    }
     int32_t GetCompleteMissions() const { return GetCurrentMissionIndex() - skipped - 1; }
     // The skip offer's rule: in FINISH, after kSkipAttempts finished games of the mission.
     bool CanSkip() const;

@@ -1,5 +1,8 @@
 #include "economy/Mission.h"
 
+#include <charconv>
+#include <string_view>
+
 #include "application/Controller.h"
 #include "application/Environment.h"
 #include "engine/Log.h"
@@ -19,9 +22,6 @@ constexpr const char* kAttempts = "values.attempts";
 constexpr const char* kCurrency = "values.currency";
 constexpr int32_t kEarlyMissions = 6;  // missions up to this number stay short and progressive
 
-std::string Format(std::string text, const std::string& a) {
-    return text.replace(text.find("{0}"), 3, a);
-}
 }  // namespace
 
 Mission::Mission(Controller* owner, int32_t missionIndex) : index(missionIndex), controller(owner) {
@@ -83,8 +83,16 @@ bool Mission::Create() {
     }
     state = State::NORMAL;
     reset = false;
-    engine::Log::Info("MISSIONS: mission " + std::to_string(index) + " generated: " + GetDescription() +
-                      ", reward " + std::to_string(values.currency));
+    // The line is filled in kept storage: a mission is made at the end of a run.
+    static std::string line;
+    char number[16];
+    line.assign("MISSIONS: mission ");
+    line.append(number, std::to_chars(number, number + sizeof number, index).ptr);
+    line.append(" generated: ");
+    AppendDescription(line);
+    line.append(", reward ");
+    line.append(number, std::to_chars(number, number + sizeof number, values.currency).ptr);
+    engine::Log::Info(line);
     return true;
 }
 
@@ -209,23 +217,53 @@ void Mission::OnFinish() {
 }
 
 std::string Mission::GetDescription() const {
-    const std::string s1 = values.games == 1 ? "" : "S";
-    const int32_t left = values.games - values.plays;
-    const std::string s2 = left == 1 ? "" : "S";
-    const std::string target = std::to_string(values.complete);
+    std::string out;
+    AppendDescription(out);
+    return out;
+}
 
-    if (type == Type::GAMES) return Format("PLAY {0} GAMES", target);
+const std::string& Mission::Description() const {
+    description_.clear();
+    AppendDescription(description_);
+    return description_;
+}
+
+void Mission::AppendDescription(std::string& out) const {
     const char* verb = nullptr;
-    if (type == Type::CURRENCY)
+    if (type == Type::GAMES)
+        verb = "PLAY {0} GAMES";
+    else if (type == Type::CURRENCY)
         verb = "COLLECT {0} GEMS";
     else if (type == Type::SCORE)
         verb = "GET {0} POINTS";
     else
-        return std::string();
-
-    if (behaviour == Behaviour::PROGRESSIVE) return Format(verb, target);
-    if (behaviour != Behaviour::GAMES) return std::string();
-    if (!reset && state != State::COMPLETE && values.plays > 0)
-        return Format(verb, target) + " (" + std::to_string(left) + " GAME" + s2 + " LEFT)";
-    return Format(verb, target) + " IN " + std::to_string(values.games) + " GAME" + s1;
+        return;
+    auto number = [&out](int32_t v) {
+        char digits[16];
+        out.append(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
+    };
+    // The verb with the target in place of "{0}".
+    auto phrase = [&] {
+        const std::string_view text(verb);
+        const size_t at = text.find("{0}");
+        out.append(text.substr(0, at));
+        number(values.complete);
+        out.append(text.substr(at + 3));
+    };
+    if (type == Type::GAMES || behaviour == Behaviour::PROGRESSIVE) {
+        phrase();
+        return;
+    }
+    if (behaviour != Behaviour::GAMES) return;
+    phrase();
+    const int32_t left = values.games - values.plays;
+    if (!reset && state != State::COMPLETE && values.plays > 0) {
+        out.append(" (");
+        number(left);
+        out.append(left == 1 ? " GAME LEFT)" : " GAMES LEFT)");
+        return;
+    }
+    out.append(" IN ");
+    number(values.games);
+    out.append(values.games == 1 ? " GAME" : " GAMES");
 }

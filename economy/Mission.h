@@ -45,6 +45,8 @@ public:
 
     int32_t GetIndex() const { return index; }
     std::string GetDescription() const;
+    // The same, filled into a buffer kept by the mission (valid until the next call).
+    const std::string& Description() const;
     void ChangeState(State state);
     // Adds progress while NORMAL; reaching the target completes the mission.
     void Update(int32_t value);
@@ -74,6 +76,8 @@ public:
     virtual ~Mission() = default;
 
 private:
+    void AppendDescription(std::string& out) const;
+    mutable std::string description_;
     // Runs `step` on this mission after kFinishDelay on the controller's sequence (at once
     // without a controller).
     void Later(void (*step)(Mission&));

@@ -116,8 +116,9 @@ void DisplayMissions::OnCreate() {
     ControllerMissions* missions = c ? c->controllers.mission : nullptr;
     shifted_ = false;
     Node_Size::SetSize(this, kWidth, kHeight);
+    static const std::string kNone;
     if (texts.description)
-        texts.description->SetValue(missions ? missions->GetCurrentMissionDescription() : "");
+        texts.description->SetValue(missions ? missions->CurrentMissionDescription() : kNone);
     if (texts.title) texts.title->SetData(missions ? missions->GetCurrentMissionIndex() : 1, 100);
     if (progress) {
         progress->controller = c;

@@ -209,11 +209,13 @@ TEST_F(MissionsFixture, EventsCountOnlyDuringARunAndByType) {
 TEST_F(MissionsFixture, GamesLimitedMissionResetsAfterItsLastGame) {
     StoreCurrent(8, MT::CURRENCY, MB::GAMES, 10, 2);
     EXPECT_EQ(missions->GetCurrentMissionDescription(), "COLLECT 10 GEMS IN 2 GAMES");
+    EXPECT_EQ(missions->CurrentMissionDescription(), "COLLECT 10 GEMS IN 2 GAMES");
 
     Play(4);
     Wait(0.2f);
     EXPECT_EQ(M().values.start, 4);
     EXPECT_EQ(missions->GetCurrentMissionDescription(), "COLLECT 10 GEMS (1 GAME LEFT)");
+    EXPECT_EQ(missions->CurrentMissionDescription(), "COLLECT 10 GEMS (1 GAME LEFT)");  // kept text refilled
 
     Play(4);  // 8 of 10 in the two games allowed
     EXPECT_TRUE(M().reset);
