@@ -369,13 +369,17 @@ void Counter::FillUnlockPlateList(int32_t skinIndex, std::vector<int32_t>& list)
 }
 
 int32_t Counter::GetUnlockPlateCount() const {
-    return static_cast<int32_t>(GetUnlockPlateList(SkinIndex()).size());
+    const int32_t skinIndex = SkinIndex();
+    const int32_t n = SkinPlates(skinIndex);
+    int32_t count = 0;
+    for (int32_t i = 0; i < n; ++i)
+        if (Storage::HasKey(PlateKey(skinIndex, i))) ++count;
+    return count;
 }
 
 int32_t Counter::GetRandomPlateUnlock() {
-    tmpL.clear();
-    for (int32_t i : GetUnlockPlateList(SkinIndex()))
-        if (i != values.plateIndex) tmpL.push_back(i);
+    FillUnlockPlateList(SkinIndex(), tmpL);
+    tmpL.erase(std::remove(tmpL.begin(), tmpL.end(), values.plateIndex), tmpL.end());
     if (tmpL.empty()) return values.plateIndex;
     for (size_t i = tmpL.size() - 1; i > 0; --i)
         std::swap(tmpL[i], tmpL[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(i) + 1))]);

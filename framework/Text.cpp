@@ -9,6 +9,9 @@ void Text::SetValue(const std::string& value) {
 
 void Text::SetText(const std::string& templateText) {
     parameter = templateText;
+    // Room for the filled text now, when the template is set (mostly while the scene is built),
+    // rather than at the first fill, which may come in the middle of play.
+    filled_.reserve(parameter.size() + 16);
     SetValue(parameter);
 }
 

@@ -1,5 +1,7 @@
 #include "gameplay/ControllerSongs.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -28,9 +30,17 @@ constexpr const char* kImported = "imported";
 
 using CachingType = ResouceDownloadWithCache::CachingType;
 
+// stat() on the text itself: a filesystem path would copy it into heap blocks of its own.
 bool IsFile(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec);
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// A folder and a file name joined in a kept buffer (main thread).
+const std::string& Joined(const std::string& folder, const std::string& name) {
+    static std::string path;
+    path.assign(folder).append("/").append(name);
+    return path;
 }
 
 // The file:// address of a local path. An empty path stays "file:///", which names a folder and
@@ -83,7 +93,7 @@ std::string ControllerSongs::PackagedPath(const std::string& filename) {
 }
 
 bool ControllerSongs::PackagedExists(const std::string& filename) {
-    return IsPlainFileName(filename) && IsFile(engine::Resources::StreamingAssetsPath() + "/" + filename);
+    return IsPlainFileName(filename) && IsFile(Joined(engine::Resources::StreamingAssetsPath(), filename));
 }
 
 SongList ControllerSongs::LoadSongFromText(const std::string& text) {
@@ -279,7 +289,7 @@ bool ControllerSongs::IsAvailableOffline(int32_t index) const {
     if (index < 0 || index >= static_cast<int32_t>(leves.size())) return false;
     const SongData& song = leves[static_cast<size_t>(index)];
     if (!song.folder.empty())
-        return IsPlainFileName(song.filename) && IsFile(song.folder + "/" + song.filename);
+        return IsPlainFileName(song.filename) && IsFile(Joined(song.folder, song.filename));
     if (PackagedExists(song.filename)) return true;
     return song.id > 0 && IsFile(ResouceDownloadWithCache::CachePath(song.url, song.id, CachingType::AUDIO));
 }

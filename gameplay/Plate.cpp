@@ -42,6 +42,8 @@ Plate* Plate::Build(engine::Scene& scene, engine::GameObject* parent) {
     p->renderer = meshGo->AddComponent<engine::MeshRenderer>();
     p->renderer->mesh = engine::MeshKind::CUBE;
     p->scratch_.reserve(16);
+    // Room for the decorations a plate carries, so attaching one later makes no heap block.
+    root->transform.children.reserve(8);
     return p;
 }
 

@@ -104,13 +104,13 @@ void DisplayStoreElementState::Create(const Item& item, int32_t completedMission
 void DisplaySongElement::Create(const Item& item) {
     Node::Create(true);
     if (title) {
-        std::string name = item.name;
+        const std::string* name = &item.name;
         if (controller && controller->controllers.songs) {
             const auto& songs = controller->controllers.songs->leves;
             if (item.index >= 0 && item.index < static_cast<int32_t>(songs.size()))
-                name = songs[item.index].title;
+                name = &songs[item.index].title;
         }
-        title->SetValue(name);
+        title->SetValue(*name);
     }
     if (icon) {
         icon->Destroy(true);

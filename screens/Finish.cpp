@@ -181,8 +181,7 @@ Finish::OfferInputs Finish::GatherOfferInputs() const {
     in.videoSongs = unlockPopup && ScreenServices::VideoSongsAvailable(c);
     in.currencySongs = unlockPopup && ScreenServices::CurrencySongsAvailable(c);
     in.online = ScreenServices::Online();
-    in.wheelTimeLeft =
-        (c && c->screens.wheel) ? Storage::GetInt(std::string(kWheelTimeKey)) - Times::Now() : 1;
+    in.wheelTimeLeft = (c && c->screens.wheel) ? Storage::GetInt(kWheelTimeKey) - Times::Now() : 1;
     return in;
 }
 
@@ -319,7 +318,7 @@ bool Finish::CustomShow() {
 
 void Finish::OnShow() {
     Screen::OnShow();
-    if (!Storage::GetBool(std::string(Menu::kUpdateStoreKey))) Menu::ShowUpdateBadge(update);
+    if (!Storage::GetBool(Menu::kUpdateStoreKey)) Menu::ShowUpdateBadge(update);
 }
 
 bool Finish::CustomHide() {
@@ -504,7 +503,7 @@ void Finish::OnStore(int32_t index) {
     if (!controller || !controller->screens.store) return;
     Hide([this, index] {
         if (index != 0) {
-            Storage::SetInt(std::string(Menu::kTabIndexKey), index);
+            Storage::SetInt(Menu::kTabIndexKey, index);
             Storage::Save();
         }
         controller->ChangeState(State::STORE);

@@ -134,7 +134,7 @@ bool Menu::CustomShow() {
 
 void Menu::OnShow() {
     Screen::OnShow();
-    if (!Storage::GetBool(std::string(kUpdateStoreKey))) ShowUpdateBadge(update);
+    if (!Storage::GetBool(kUpdateStoreKey)) ShowUpdateBadge(update);
 }
 
 void Menu::ShowUpdateBadge(Node* update) {
@@ -183,7 +183,7 @@ void Menu::OnStore(int32_t index) {
     if (!controller || !controller->screens.store) return;
     Hide([this, index] {
         if (index != 0) {
-            Storage::SetInt(std::string(kTabIndexKey), index);
+            Storage::SetInt(kTabIndexKey, index);
             Storage::Save();
         }
         controller->ChangeState(State::STORE);

@@ -388,7 +388,7 @@ bool Store::CustomShow() {
     busy = false;
     StopTweens(false);
     Create(true);
-    int32_t stored = Storage::GetInt(std::string(Menu::kTabIndexKey));
+    int32_t stored = Storage::GetInt(Menu::kTabIndexKey);
     if (stored < 0 || stored > 2) {
         engine::Log::Warning("STORE: stored tab " + std::to_string(stored) +
                              " is not a tab; opening the balls");
@@ -476,7 +476,7 @@ void Store::HoldCurrency(bool hold) {
 }
 
 void Store::OnShow() {
-    Storage::SetBool(std::string(Menu::kUpdateStoreKey), true);
+    Storage::SetBool(Menu::kUpdateStoreKey, true);
     Storage::Save();
     Screen::OnShow();
 }
@@ -502,7 +502,7 @@ bool Store::CustomHide() {
 void Store::OnHide() {
     leaving_ = false;
     HoldCurrency(false);
-    Storage::SetInt(std::string(Menu::kTabIndexKey), tabIndex);
+    Storage::SetInt(Menu::kTabIndexKey, tabIndex);
     Storage::Save();
     Screen::OnHide();
 }
