@@ -13,6 +13,10 @@ class Text : public Node {
 public:
     std::string parameter;  // the template
 
+    // The filled text has room for a short line from the start (texts are made while the scene is
+    // built), so a first fill in the middle of play makes no heap block.
+    Text() { filled_.reserve(kFilledReserve); }
+
     // Writes into every text part of the object (UI text, 3D text).
     virtual void SetValue(const std::string& value);
     virtual void SetText(const std::string& templateText);
@@ -32,6 +36,7 @@ public:
     static void Fill(std::string_view templateText, std::span<const std::string> values, std::string& out);
 
 private:
+    static constexpr size_t kFilledReserve = 48;
     std::string filled_;
 
     template <class T>
