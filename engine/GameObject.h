@@ -17,24 +17,20 @@ class Collider;
 struct Collision;
 struct PointerEvent;
 
-// Laid out for the world-matrix check, which every collider, renderer and element makes each
-// frame: what it compares (the local values, what the kept matrix was made from, the parent and
-// the stamps) fills the first two cache lines, the kept matrix the third.
+// Laid out for the passes that every collider, renderer and element makes each frame: the first
+// line holds the local values and the parent (all that a walk up the chain for scale or rotation
+// reads), the second what the kept world matrix was made from, the third the matrix itself.
 class alignas(64) Transform {
 public:
     Vec3 localPosition{0, 0, 0};
     Vec3 localEulerAngles{0, 0, 0};  // degrees
     Vec3 localScale{1, 1, 1};
-
-private:
-    mutable Vec3 worldFrom_[3] = {};  // the local position, rotation and scale world_ was made from
-
-public:
     Transform* parent = nullptr;
 
 private:
     mutable const Transform* worldParent_ = nullptr;
     mutable uint64_t worldParentStamp_ = 0;
+    mutable Vec3 worldFrom_[3] = {};   // the local position, rotation and scale world_ was made from
     mutable uint64_t worldStamp_ = 0;  // 0 until made; then new for every rebuild
 
 public:

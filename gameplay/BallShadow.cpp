@@ -29,7 +29,7 @@ bool BallShadow::PlateTopUnder(float x, float z, float& top) const {
     bool found = false;
     for (Node* n : c->elements->plate->GetElements()) {
         auto* p = static_cast<Plate*>(n);
-        if (!p || !p->IsCreated() || !p->collider || !p->collider->gameObject->activeInHierarchy()) continue;
+        if (!p || !p->IsCreated() || !p->collider || !p->collider->InActiveObject()) continue;
         const engine::Transform& shape = p->collider->gameObject->transform;
         const engine::Vec3 at = shape.Position();
         const engine::Vec3 s = shape.LossyScale();
