@@ -3,12 +3,14 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <limits>
 #include <optional>
+#include <vector>
 
 #include "engine/Log.h"
 
@@ -28,11 +30,11 @@ struct PrefsState {
     bool open = false;
     std::unordered_map<std::string, int32_t> ints;
     std::unordered_map<std::string, std::string> texts;
-    // Every key written this session, true while it is set, changed or deleted since the last
-    // save. A save clears the flags and keeps the entries, so writing a known key again makes no
-    // heap block.
-    std::unordered_map<std::string, bool> dirty;
-    size_t dirtyCount = 0;
+    // Changes since the last save, each key in one list: keys set or changed as the key text of
+    // their entry in `ints` or `texts` (stable while the entry lives, so marking a key, new or
+    // not, makes no heap block), and deleted keys by value.
+    std::vector<const std::string*> dirty;
+    std::vector<std::string> removed;
     bool clearPending = false;  // DeleteAll not yet written
     // Stored values a 32-bit read cannot carry (wider integers, fractions), by key, as stored.
     std::unordered_map<std::string, std::string> lossy;
@@ -45,18 +47,28 @@ PrefsState& P() {
     return state;
 }
 
-void MarkDirty(const std::string& key) {
+// `entryKey` is the key text of an entry in ints or texts. The lists stay short between saves.
+void MarkDirty(const std::string* entryKey) {
     auto& p = P();
-    auto [it, added] = p.dirty.try_emplace(key, true);
-    if (added || !it->second) ++p.dirtyCount;
-    it->second = true;
+    if (std::find(p.dirty.begin(), p.dirty.end(), entryKey) == p.dirty.end()) p.dirty.push_back(entryKey);
+    p.removed.erase(std::remove(p.removed.begin(), p.removed.end(), *entryKey), p.removed.end());
+}
+
+// Before an entry goes: its key text must not stay in the list.
+void Unmark(const std::string* entryKey) {
+    auto& p = P();
+    p.dirty.erase(std::remove(p.dirty.begin(), p.dirty.end(), entryKey), p.dirty.end());
+}
+
+void MarkRemoved(const std::string& key) {
+    auto& p = P();
+    if (std::find(p.removed.begin(), p.removed.end(), key) == p.removed.end()) p.removed.push_back(key);
 }
 
 void ClearDirty() {
     auto& p = P();
-    if (p.dirtyCount)
-        for (auto& [key, on] : p.dirty) on = false;
-    p.dirtyCount = 0;
+    p.dirty.clear();
+    p.removed.clear();
 }
 
 bool FileExists(const std::string& path) {
@@ -334,6 +346,7 @@ bool Prefs::Open(const std::string& path) {
         return false;
     }
     p.dirty.reserve(256);
+    p.removed.reserve(16);
     return true;
 }
 
@@ -344,8 +357,7 @@ void Prefs::Close() {
     p.path.clear();
     p.ints.clear();
     p.texts.clear();
-    p.dirty.clear();
-    p.dirtyCount = 0;
+    ClearDirty();
     p.lossy.clear();
     p.clearPending = false;
     p.keptCopy = false;
@@ -392,11 +404,14 @@ void Prefs::SetInt(const std::string& key, int32_t value) {
         if (it->second == value && !p.lossy.count(key)) return;
         it->second = value;
     } else {
-        p.texts.erase(key);
-        p.ints.emplace(key, value);
+        if (auto t = p.texts.find(key); t != p.texts.end()) {
+            Unmark(&t->first);
+            p.texts.erase(t);
+        }
+        it = p.ints.emplace(key, value).first;
     }
     p.lossy.erase(key);
-    MarkDirty(key);
+    MarkDirty(&it->first);
 }
 
 std::string Prefs::GetString(const std::string& key, const std::string& fallback) {
@@ -411,17 +426,31 @@ void Prefs::SetString(const std::string& key, const std::string& value) {
         if (it->second == value) return;
         it->second = value;
     } else {
-        p.ints.erase(key);
-        p.texts.emplace(key, value);
+        if (auto i = p.ints.find(key); i != p.ints.end()) {
+            Unmark(&i->first);
+            p.ints.erase(i);
+        }
+        it = p.texts.emplace(key, value).first;
     }
     p.lossy.erase(key);
-    MarkDirty(key);
+    MarkDirty(&it->first);
 }
 
 void Prefs::DeleteKey(const std::string& key) {
     auto& p = P();
     p.lossy.erase(key);
-    if (p.ints.erase(key) + p.texts.erase(key) > 0) MarkDirty(key);
+    bool had = false;
+    if (auto i = p.ints.find(key); i != p.ints.end()) {
+        Unmark(&i->first);
+        p.ints.erase(i);
+        had = true;
+    }
+    if (auto t = p.texts.find(key); t != p.texts.end()) {
+        Unmark(&t->first);
+        p.texts.erase(t);
+        had = true;
+    }
+    if (had) MarkRemoved(key);
 }
 
 void Prefs::DeleteAll() {
@@ -435,7 +464,7 @@ void Prefs::DeleteAll() {
 
 bool Prefs::Save() {
     auto& p = P();
-    if (!p.dirtyCount && !p.clearPending) return true;
+    if (p.dirty.empty() && p.removed.empty() && !p.clearPending) return true;
     if (!p.db) {
         if (p.path.empty()) {  // the in-memory store asked for
             ClearDirty();
@@ -450,9 +479,12 @@ bool Prefs::Save() {
     }
     bool ok = Step(p.begin);
     if (ok && p.clearPending) ok = Step(p.removeAll);
+    for (auto it = p.removed.begin(); ok && it != p.removed.end(); ++it) {
+        sqlite3_bind_text(p.remove, 1, it->data(), static_cast<int>(it->size()), SQLITE_STATIC);
+        ok = Step(p.remove);
+    }
     for (auto it = p.dirty.begin(); ok && it != p.dirty.end(); ++it) {
-        if (!it->second) continue;
-        const std::string& key = it->first;
+        const std::string& key = **it;
         if (auto i = p.ints.find(key); i != p.ints.end()) {
             sqlite3_bind_text(p.upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
             sqlite3_bind_int64(p.upsert, 2, i->second);
@@ -462,9 +494,6 @@ bool Prefs::Save() {
             sqlite3_bind_text(p.upsert, 2, t->second.data(), static_cast<int>(t->second.size()),
                               SQLITE_STATIC);
             ok = Step(p.upsert);
-        } else {
-            sqlite3_bind_text(p.remove, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-            ok = Step(p.remove);
         }
     }
     if (ok) ok = Step(p.commit);
@@ -474,8 +503,8 @@ bool Prefs::Save() {
         std::string error = sqlite3_errmsg(p.db);
         if (!sqlite3_get_autocommit(p.db)) Step(p.rollback);
         // The changes stay dirty, so the next save tries them again.
-        Log::Error("PREFS: [" + p.path + "] save failed (" + error + "); " + std::to_string(p.dirtyCount) +
-                   " changes kept in memory");
+        Log::Error("PREFS: [" + p.path + "] save failed (" + error + "); " +
+                   std::to_string(p.dirty.size() + p.removed.size()) + " changes kept in memory");
         return false;
     }
     ClearDirty();
@@ -484,7 +513,7 @@ bool Prefs::Save() {
 }
 
 size_t Prefs::DirtyCount() {
-    return P().dirtyCount + (P().clearPending ? 1 : 0);
+    return P().dirty.size() + P().removed.size() + (P().clearPending ? 1 : 0);
 }
 
 const std::unordered_map<std::string, int32_t>& Prefs::All() {

@@ -73,6 +73,28 @@ TEST_F(PrefsTest, SavedValuesSurviveReopenAndUnsavedOnesDoNot) {
     EXPECT_EQ(Prefs::GetInt("unsaved", -1), -1);
 }
 
+TEST_F(PrefsTest, ChangesToOneKeyBeforeASaveEndAsTheLastOneLeftIt) {
+    ASSERT_TRUE(Prefs::Open(path));
+    Prefs::SetInt("kept", 1);
+    ASSERT_TRUE(Prefs::Save());
+    Prefs::SetInt("new", 1);
+    Prefs::DeleteKey("new");  // never saved: nothing to write but its removal
+    Prefs::DeleteKey("kept");
+    Prefs::SetInt("kept", 2);  // deleted, then set again
+    Prefs::SetString("kind", "text");
+    Prefs::SetInt("kind", 3);
+    Prefs::SetString("kind", "again");
+    EXPECT_EQ(Prefs::DirtyCount(), 3u);
+    ASSERT_TRUE(Prefs::Save());
+    Prefs::Close();
+
+    ASSERT_TRUE(Prefs::Open(path));
+    EXPECT_FALSE(Prefs::HasKey("new"));
+    EXPECT_EQ(Prefs::GetInt("kept"), 2);
+    EXPECT_EQ(Prefs::GetString("kind", "none"), "again");
+    EXPECT_EQ(Prefs::GetInt("kind", -1), -1);
+}
+
 TEST_F(PrefsTest, DeleteAllTakesEffectOnlyWithTheNextSave) {
     ASSERT_TRUE(Prefs::Open(path));
     Prefs::SetInt("a", 1);
