@@ -395,6 +395,7 @@ bool Renderer::Init() {
     // frame leaves there is still there for the next one.
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     st.keepsFrame = renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe"));
+    st.baseInstance = epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_base_instance");
     st.ready = true;
     return true;
 }

@@ -47,6 +47,10 @@ struct UIVertex {
     float params[4];  // x: fill method (-1 none, 2 radial), y: fill amount, z: corner radius px
 };
 
+// Coarser meshes the scene pass draws in place of a small sphere or a cylinder that covers only
+// a few pixels (indices into State::meshes past the MeshKinds).
+constexpr uint32_t kTinySphere = 7, kCoarseCylinder = 8;
+
 struct State {
     bool ready = false;
     GLuint meshProgram = 0, worldProgram = 0, uiProgram = 0, gradientProgram = 0, blitProgram = 0;
@@ -55,7 +59,9 @@ struct State {
     GLint uiScreen = -1, uiTex = -1;
     GLint gradTop = -1, gradBottom = -1, gradMode = -1, gradViewport = -1;
     GLint blitTex = -1;
-    Mesh meshes[7];  // by MeshKind; HALO's holds only its bounds (halos draw the quad)
+    // By MeshKind (HALO's holds only its bounds: halos draw the quad), then the coarser stand-ins
+    // for meshes that cover few pixels.
+    Mesh meshes[9];
     GLuint instanceVbo = 0;
     size_t instanceCapacity = 0;  // in instances
     GLuint worldVao = 0, worldVbo = 0;
@@ -69,6 +75,8 @@ struct State {
     // The default framebuffer keeps its pixels after a swap (software GL: the swap copies out),
     // so a frame may redraw only a part of it.
     bool keepsFrame = false;
+    // glDrawElementsInstancedBaseInstance is there (GL 4.2 or ARB_base_instance).
+    bool baseInstance = false;
     Renderer::Viewport viewport{0, 0, 0, 0};
 };
 
@@ -94,6 +102,8 @@ inline GLuint TexOrWhite(const Texture* t) {
 // Uploads the built-in meshes into State::meshes (RendererMeshes.cpp); the instance buffer must
 // exist first, the meshes' instance attributes point into it.
 void UploadBuiltInMeshes();
+// Points the bound vertex array's instance attributes at the instance buffer from instance `first`.
+void PointInstanceAttributes(uint32_t first);
 
 // A running 64-bit hash of a frame's draw data, eight bytes at a time (what decides whether a
 // frame differs from the one on screen; not a cryptographic hash).

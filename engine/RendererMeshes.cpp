@@ -131,7 +131,6 @@ MeshData MakeCylinder(int segments, bool sides, bool bottom) {
 }
 
 void UploadMesh(Mesh& mesh, const MeshData& d, float boundRadius) {
-    State& st = S();
     glGenVertexArrays(1, &mesh.vao);
     glBindVertexArray(mesh.vao);
     glGenBuffers(1, &mesh.vbo);
@@ -149,16 +148,30 @@ void UploadMesh(Mesh& mesh, const MeshData& d, float boundRadius) {
                  GL_STATIC_DRAW);
     mesh.indexCount = GLsizei(d.i.size());
     mesh.boundRadius = boundRadius;
-    // Per-instance attributes come from the shared instance buffer; offsets are set per batch.
-    glBindBuffer(GL_ARRAY_BUFFER, st.instanceVbo);
+    // Per-instance attributes come from the shared instance buffer, from its start (a batch names
+    // its first instance when drawing, or points them again where base instances are missing).
     for (int k = 3; k <= 9; ++k) {
         glEnableVertexAttribArray(GLuint(k));
         glVertexAttribDivisor(GLuint(k), 1);
     }
+    PointInstanceAttributes(0);
     glBindVertexArray(0);
 }
 
 }  // namespace
+
+void PointInstanceAttributes(uint32_t first) {
+    glBindBuffer(GL_ARRAY_BUFFER, S().instanceVbo);
+    const size_t base = size_t(first) * sizeof(Instance);
+    for (int k = 0; k < 4; ++k)
+        glVertexAttribPointer(GLuint(3 + k), 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              (void*)(base + offsetof(Instance, model) + sizeof(float) * 4 * k));
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          (void*)(base + offsetof(Instance, color)));
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), (void*)(base + offsetof(Instance, uv)));
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          (void*)(base + offsetof(Instance, extra)));
+}
 
 void UploadBuiltInMeshes() {
     State& st = S();
@@ -169,6 +182,8 @@ void UploadBuiltInMeshes() {
     UploadMesh(st.meshes[int(MeshKind::DISC)], MakeCylinder(32, false, false), 0.5f);
     UploadMesh(st.meshes[int(MeshKind::SMALL_SPHERE)], MakeSphere(12, 8), 0.5f);
     st.meshes[int(MeshKind::HALO)].boundRadius = 0.5f;
+    UploadMesh(st.meshes[kTinySphere], MakeSphere(8, 6), 0.5f);
+    UploadMesh(st.meshes[kCoarseCylinder], MakeCylinder(16, true, true), 0.7072f);
 }
 
 }  // namespace render

@@ -213,16 +213,7 @@ float MaxAbsScale(const Mat4& m) {
 
 void BindInstances(const Mesh& mesh, uint32_t first) {
     glBindVertexArray(mesh.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, S().instanceVbo);
-    const size_t base = size_t(first) * sizeof(Instance);
-    for (int k = 0; k < 4; ++k)
-        glVertexAttribPointer(GLuint(3 + k), 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                              (void*)(base + offsetof(Instance, model) + sizeof(float) * 4 * k));
-    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                          (void*)(base + offsetof(Instance, color)));
-    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), (void*)(base + offsetof(Instance, uv)));
-    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                          (void*)(base + offsetof(Instance, extra)));
+    PointInstanceAttributes(first);
 }
 
 void AppendBatches(const std::vector<Item>& items) {
@@ -364,6 +355,9 @@ WorldPass BuildWorld(Camera* cam, const Renderer::Viewport& vp, bool visibility)
     const Vec3 up{view.m[1], view.m[5], view.m[9]};
     const Vec3 fwd{-view.m[2], -view.m[6], -view.m[10]};
     auto viewDepth = [&](Vec3 p) { return Vec3::Dot(p - camPos, fwd); };
+    // Window pixels per world unit at view depth 1 (an orthographic camera keeps full detail).
+    const float pixelsPerUnit =
+        cam->orthographic ? 1e9f : 0.5f * float(vp.h) * cam->ProjectionMatrix(aspect).m[5];
 
     gOpaque.clear();
     gTransparent.clear();
@@ -379,7 +373,8 @@ WorldPass BuildWorld(Camera* cam, const Renderer::Viewport& vp, bool visibility)
             const Mat4 model = mr->gameObject->transform.WorldMatrix();
             const Vec3 centre{model.m[12], model.m[13], model.m[14]};
             const Mesh& mesh = st.meshes[int(mr->mesh)];
-            inView = frustum.Sphere(centre, mesh.boundRadius * MaxAbsScale(model));
+            const float bound = mesh.boundRadius * MaxAbsScale(model);
+            inView = frustum.Sphere(centre, bound);
             if (inView && mr->mesh == MeshKind::HALO) {
                 PushHalo(model, mr->material.color, mr->sortingOrder, viewDepth(centre), !cam->orthographic,
                          camPos, right, up, fwd);
@@ -388,12 +383,16 @@ WorldPass BuildWorld(Camera* cam, const Renderer::Viewport& vp, bool visibility)
                 uint32_t blend = mat.additive ? 2 : (mat.transparent ? 1 : 0);
                 uint32_t inst =
                     PushInstance(model, mat.color, mat.textureScale.x, mat.textureScale.y, 0, 0, 1);
-                Item it{viewDepth(centre),
-                        mr->sortingOrder,
-                        uint32_t(mr->mesh),
-                        TexOrWhite(mat.mainTexture),
-                        blend,
-                        inst};
+                const float depth = viewDepth(centre);
+                uint32_t drawn = uint32_t(mr->mesh);
+                // Detail by size on screen: a far pickup or ring loses no visible roundness with
+                // half the segments (the silhouettes differ by under half a pixel).
+                const float pixels = depth > 0 ? bound * pixelsPerUnit / depth : 1e9f;  // bound's radius
+                if (mr->mesh == MeshKind::SMALL_SPHERE && pixels < 6)
+                    drawn = kTinySphere;
+                else if (mr->mesh == MeshKind::CYLINDER && pixels < 12)
+                    drawn = kCoarseCylinder;
+                Item it{depth, mr->sortingOrder, drawn, TexOrWhite(mat.mainTexture), blend, inst};
                 (blend == 0 ? gOpaque : gTransparent).push_back(it);
             }
         }
@@ -537,7 +536,7 @@ void SubmitWorld(const WorldPass& pass, const Renderer::Viewport& vp, const Grad
     glUniformMatrix4fv(st.meshViewProj, 1, GL_FALSE, viewProj.m);
     glUniform1i(st.meshTex, 0);
     glActiveTexture(GL_TEXTURE0);
-    GLuint boundTex = 0;
+    GLuint boundTex = 0, boundVao = 0;
     auto drawBatches = [&](size_t from, size_t to) {
         if (from < to) {
             glUseProgram(st.meshProgram);
@@ -552,9 +551,18 @@ void SubmitWorld(const WorldPass& pass, const Renderer::Viewport& vp, const Grad
                 boundTex = b.tex;
             }
             const Mesh& mesh = st.meshes[b.mesh];
-            BindInstances(mesh, b.first);
-            glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr,
-                                    GLsizei(b.count));
+            if (st.baseInstance) {
+                // The instance attributes stay where the mesh's vertex array points them: no
+                // vertex state to validate again per batch.
+                if (mesh.vao != boundVao) glBindVertexArray(mesh.vao);
+                boundVao = mesh.vao;
+                glDrawElementsInstancedBaseInstance(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr,
+                                                    GLsizei(b.count), b.first);
+            } else {
+                BindInstances(mesh, b.first);
+                glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr,
+                                        GLsizei(b.count));
+            }
             ++st.stats.drawCalls;
         }
     };

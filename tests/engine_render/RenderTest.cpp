@@ -577,6 +577,29 @@ TEST_F(RenderTest, AHaloLooksLikeTheDoubleFacedAdditiveSphere) {
     }
 }
 
+// Far pickups draw a coarser sphere: what reaches the screen is still the full sphere's disc.
+TEST_F(RenderTest, AFarSmallSphereCoversWhatTheFullSphereWould) {
+    auto disc = [&](MeshKind kind, float z) {
+        Scene scene;
+        AddCamera(scene, {0, 0, 0}, {0, 0, 0});
+        AddMesh(scene, kind, {0.3f, 0.2f, z}, {1, 1, 1}, Color::White());
+        Frame(scene);
+        long area = 0, sx = 0, sy = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                if (Brightness(At(x, y)) > 0) ++area, sx += x, sy += y;
+        return std::array<long, 3>{area, area ? sx / area : 0, area ? sy / area : 0};
+    };
+    for (float z : {20.0f, 90.0f}) {  // near: the same mesh; far: a stand-in
+        SCOPED_TRACE(z);
+        const auto full = disc(MeshKind::SPHERE, z), small = disc(MeshKind::SMALL_SPHERE, z);
+        ASSERT_GT(full[0], 30);
+        EXPECT_NEAR(double(small[0]) / double(full[0]), 1.0, 0.15);
+        EXPECT_NEAR(small[1], full[1], 1);
+        EXPECT_NEAR(small[2], full[2], 1);
+    }
+}
+
 TEST(RedrawPolicy, DrawsOnChangeOnRequestAndAtTheRefreshRate) {
     struct Step {
         uint64_t hash;
