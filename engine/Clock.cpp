@@ -91,8 +91,10 @@ void FramePacer::Presented(double presented, double work) {
     next_ = (next_ + 1) % kHistory;
     filled_ = std::min(filled_ + 1, kHistory);
     UpdateLead();
-    // Never a slot already used, nor one the next frame, begun now, would likely miss.
-    slot_ = std::max(slot_ + 1, SlotAfter(presented + lead_ - kMargin));
+    // The very next slot, even when a late present leaves less than a frame's work before it:
+    // one short interval, and back on the schedule, where waiting for a later slot would make a
+    // second long one.
+    slot_ = std::max(slot_ + 1, SlotAfter(presented));
 }
 
 void FramePacer::Skipped(double now) {

@@ -36,12 +36,12 @@ namespace engine {
 // Paces a window without vsync on a fixed schedule of slots, one per period from the start. A
 // frame is worked out a lead ahead of its slot and presented at the slot, so the time between
 // presents does not follow how long each frame took to make. The lead follows the longest recent
-// frame (plus a margin); a late frame moves the next present to a later slot of the same
-// schedule instead of shifting the schedule. Times are seconds on any steady clock.
+// frame (plus a margin); after a late frame the next present is the next slot of the same
+// schedule, which is not shifted. Times are seconds on any steady clock.
 class FramePacer {
 public:
-    static constexpr double kMargin = 0.0015;  // of lead over the longest recent frame
-    static constexpr int kHistory = 32;        // frames whose work sets the lead
+    static constexpr double kMargin = 0.003;  // of lead over the longest recent frame
+    static constexpr int kHistory = 32;       // frames whose work sets the lead
 
     void Start(double now, double period);
     double Period() const { return period_; }
@@ -49,8 +49,7 @@ public:
     double Lead() const { return lead_; }
     double WakeAt() const { return Slot() - lead_; }  // when to start making it
     // The frame was presented at `presented`; `work` is how long it took from WakeAt() until it
-    // was ready. The next slot is the first one that a frame begun at the present, taking as long
-    // as the longest recent one, would be ready for.
+    // was ready. The next slot is the first one after the present.
     void Presented(double presented, double work);
     // Nothing was presented: the next frame aims at the first slot it can still be made for.
     void Skipped(double now);

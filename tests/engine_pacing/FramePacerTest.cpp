@@ -36,7 +36,7 @@ TEST(FramePacerTest, LeadFollowsTheLongestRecentFrameWithinAPeriod) {
     EXPECT_GT(p.Lead(), P - FramePacer::kMargin);
 }
 
-TEST(FramePacerTest, ALateFrameMovesToALaterSlotOfTheSameSchedule) {
+TEST(FramePacerTest, AfterALateFrameTheNextPresentIsTheNextSlotOfTheSameSchedule) {
     struct Case {
         const char* name;
         double lateBy;  // seconds after its slot the frame was presented
@@ -44,9 +44,11 @@ TEST(FramePacerTest, ALateFrameMovesToALaterSlotOfTheSameSchedule) {
         int slotsOn;    // the next present, in slots after the late one's
     };
     const Case cases[] = {
-        {"a little late, short frames: the very next slot", 0.004, 0.006, 1},
-        {"late, and the next frame would not fit before the next slot", 0.012, 0.008, 2},
-        {"several periods late (a stall)", 0.100, 0.006, 7},
+        {"a little late", 0.004, 0.006, 1},
+        // Less than a frame's work left before the next slot: still that slot, not a second long gap.
+        {"almost a period late, slow frames", 0.015, 0.012, 1},
+        {"just over a period late", 0.017, 0.006, 2},
+        {"several periods late (a stall)", 0.105, 0.006, 7},
     };
     for (const Case& c : cases) {
         FramePacer p = Steady(20, c.work);
