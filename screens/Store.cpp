@@ -529,11 +529,13 @@ void Store::FinishSongChange(int32_t previous) {
         GoBack();
         return;
     }
-    ControllerStore* store = c->controllers.store;
-    auto revert = [c, store, env, previous] {
+    // Small captures, so the download's callback below fits the inline buffer.
+    auto revert = [this, previous] {
+        Controller* owner = controller;
+        ControllerStore* store = owner ? owner->controllers.store : nullptr;
         if (Item* old = store ? store->GetItemByIndex(Item::Type::SONG, previous) : nullptr)
-            old->ChangeState(c, Item::State::SELECTED, false);
-        env->UpdateIndexes();
+            old->ChangeState(owner, Item::State::SELECTED, false);
+        if (owner && owner->environment) owner->environment->UpdateIndexes();
     };
     Popups::Process* process = c->popups.process;
     if (!songs->IsAvailableOffline(chosen) && !ScreenServices::Online()) {
@@ -549,7 +551,7 @@ void Store::FinishSongChange(int32_t previous) {
         }
         return;
     }
-    songs->DownloadSong([this, c, songs, revert, process] {
+    songs->DownloadSong([this, songs, revert, process] {
         if (!songs->source || !songs->source->clip) {
             // The download failed: back to the song that was playing, loaded again.
             engine::Log::Warning("STORE: the chosen song could not be loaded; going back to the song in use");
@@ -562,7 +564,6 @@ void Store::FinishSongChange(int32_t previous) {
         }
         if (process) process->Hide();
         GoBack();
-        (void)c;
     });
 }
 
