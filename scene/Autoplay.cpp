@@ -63,6 +63,21 @@ Plate* PlateWithIndex(Controller* c, int32_t index) {
     return nullptr;
 }
 
+// The driver asks for the next plate every frame; plate indices are unique among the live plates,
+// so the last answer holds while it is still one of the plates, created, with the same index (a
+// pooled plate reused for another index fails the check). A pointer scan, no casts.
+Plate* CachedPlateWithIndex(Controller* c, int32_t index, Plate*& cache) {
+    if (cache && c->elements && c->elements->plate) {
+        for (Node* n : c->elements->plate->GetElements())
+            if (n == cache) {
+                if (cache->IsCreated() && cache->index == index) return cache;
+                break;
+            }
+    }
+    cache = PlateWithIndex(c, index);
+    return cache;
+}
+
 }  // namespace
 
 Autoplay* Autoplay::Create(engine::Scene& scene, const Options& options) {
@@ -223,7 +238,7 @@ float Autoplay::AimX() {
     if (ball->landings == landingsAtStart_ || !ball->currentPlate)
         return ball->gameObject->transform.Position().x;
     const int32_t next = ball->currentPlate->index + 1;
-    Plate* plate = PlateWithIndex(c, next);
+    Plate* plate = CachedPlateWithIndex(c, next, nextPlate_);
     if (!plate) return aimX_;
     const engine::Vec3 p = plate->gameObject->transform.Position();
     // A person leads a sliding plate a little, more so with practice.
@@ -236,9 +251,10 @@ float Autoplay::AimX() {
     for (engine::Transform* child : plate->gameObject->transform.children) {
         engine::GameObject* go = child->gameObject;
         if (!go->activeInHierarchy()) continue;
-        std::string tag = go->tag;
-        if (auto* col = go->GetComponentInChildren<engine::Collider>(); col && tag == "Untagged")
-            tag = col->gameObject->tag;
+        const std::string* tagOf = &go->tag;
+        if (*tagOf == "Untagged")
+            if (auto* col = go->GetComponentInChildren<engine::Collider>()) tagOf = &col->gameObject->tag;
+        const std::string& tag = *tagOf;
         if (tag == Character::kTagSpike) {
             hasSpike = true;
             spike = child->localPosition.x;
@@ -267,7 +283,8 @@ void Autoplay::Steer() {
         lastPlateIndex_ = next;
         reaction_ = 0.05f + (1 - options.skill) * 0.3f;
         noise_ = Draw(-1.0f, 1.0f) * (1 - options.skill) * 1.6f;
-        if (Plate* p = PlateWithIndex(c, next)) lastPlateX_ = p->gameObject->transform.Position().x;
+        if (Plate* p = CachedPlateWithIndex(c, next, nextPlate_))
+            lastPlateX_ = p->gameObject->transform.Position().x;
     }
     reaction_ -= engine::Clock::deltaTime;
     const float aim = AimX() + (landed ? noise_ : 0);

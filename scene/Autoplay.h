@@ -14,6 +14,7 @@
 
 class Button;
 class Controller;
+class Plate;
 
 class Autoplay : public engine::Behaviour {
 public:
@@ -92,7 +93,8 @@ private:
     float heldX_ = 0;  // pixel x of the held pointer
     bool held_ = false;
     float lastPlateX_ = 0;
-    bool tapUp_ = false;  // release the tap made last frame
+    Plate* nextPlate_ = nullptr;  // the last answer for the next plate (checked before use)
+    bool tapUp_ = false;          // release the tap made last frame
     engine::Vec2 tapAt_{0, 0};
     int32_t landingsAtStart_ = 0;
     int32_t gemsAtStart_ = 0;
