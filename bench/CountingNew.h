@@ -51,6 +51,10 @@ void* operator new(size_t n, std::align_val_t a) {
 void* operator new[](size_t n, std::align_val_t a) {
     return bench::counting_new::AllocateAligned(n, a);
 }
+// The replaced operator new above takes its memory from malloc, so free is the matching release;
+// GCC, inlining a new-expression next to one of these, cannot see that and would warn.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept {
     std::free(p);
 }
@@ -75,3 +79,4 @@ void operator delete(void* p, size_t, std::align_val_t) noexcept {
 void operator delete[](void* p, size_t, std::align_val_t) noexcept {
     std::free(p);
 }
+#pragma GCC diagnostic pop

@@ -155,7 +155,8 @@ __attribute__((noinline)) void bench::RecordAllocation(size_t n) {
 }
 
 namespace {
-void RecordMalloc() {
+// Unused under a sanitizer, which keeps the C allocator to itself (see below).
+[[maybe_unused]] void RecordMalloc() {
     if (tFromOperatorNew) {
         tFromOperatorNew = false;
         return;
