@@ -27,7 +27,8 @@ fi
 export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=offscreen
 mkdir -p "$OUT"
 B="$BUILD/bench"
-if [ "$QUICK" = 1 ]; then LONG=120; WARM=20; RENDER=40; BEAT=60; RT=20; else LONG=900; WARM=60; RENDER=120; BEAT=600; RT=120; fi
+# QUICK renders 60 s: in 40 the autoplay spends the measured part in the store and on the wheel.
+if [ "$QUICK" = 1 ]; then LONG=120; WARM=20; RENDER=60; BEAT=60; RT=20; else LONG=900; WARM=60; RENDER=120; BEAT=600; RT=120; fi
 if [ "$QUICK" = 1 ]; then LEVELSECS=25; IDLE=8; WINDOWED=30; MEMRUNS=12; else LEVELSECS=45; IDLE=15; WINDOWED=70; MEMRUNS=40; fi
 step() { printf 'bench: %s\n' "$*" >&2; }
 
