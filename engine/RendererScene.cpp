@@ -538,6 +538,8 @@ void SubmitWorld(const WorldPass& pass, const Renderer::Viewport& vp, const Grad
     glActiveTexture(GL_TEXTURE0);
     GLuint boundTex = 0, boundVao = 0;
     auto drawBatches = [&](size_t from, size_t to) {
+        // The gradient and the trails bind vertex arrays of their own between these calls.
+        boundVao = 0;
         if (from < to) {
             glUseProgram(st.meshProgram);
             glActiveTexture(GL_TEXTURE0);

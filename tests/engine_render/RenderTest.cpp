@@ -161,6 +161,20 @@ TEST_F(RenderTest, GradientMeshesImageAndTextAllShow) {
     EXPECT_GT(colours.size(), 20u);
 }
 
+// The sky gradient draws with a vertex array of its own between the opaque and the blended
+// batches: a blended batch of the same mesh as the last opaque one must still draw its mesh.
+TEST_F(RenderTest, ABlendedBatchAfterTheGradientDrawsItsOwnMesh) {
+    Scene scene;
+    Camera* cam = AddCamera(scene, {0, 4, -6}, {30, 0, 0});
+    cam->gameObject->AddComponent<GradientBackground>();
+    AddMesh(scene, MeshKind::CUBE, {-1.5f, 0, 0}, {1, 1, 1}, {1, 0.5f, 0.1f, 1});
+    MeshRenderer* glass = AddMesh(scene, MeshKind::CUBE, {1.5f, 0, 0}, {1, 1, 1}, {0.1f, 0.9f, 0.2f, 0.9f});
+    glass->material.transparent = true;
+    Frame(scene);
+    EXPECT_GT(AtWorld(*cam, {1.5f, 0.5f, 0}).g, 150) << "the blended cube is missing";
+    EXPECT_GT(AtWorld(*cam, {-1.5f, 0.5f, 0}).r, 150) << "the opaque cube is missing";
+}
+
 TEST_F(RenderTest, FillAmountCropsTheImage) {
     struct Case {
         FillMethod method;
