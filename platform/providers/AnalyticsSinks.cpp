@@ -95,12 +95,16 @@ void AppendObject(std::string& out, const AnalyticsParams& params) {
     out += '}';
 }
 
-void AppendHead(std::string& out, const std::string& name) {
+// Starts a line with its time stamp: `{"ts":N`.
+void AppendTimestamp(std::string& out) {
     char ts[24];
     const auto end = std::to_chars(ts, ts + sizeof ts, static_cast<int64_t>(std::time(nullptr))).ptr;
-    out.clear();
-    out += "{\"ts\":";
+    out.assign("{\"ts\":");
     out.append(ts, end);
+}
+
+void AppendHead(std::string& out, const std::string& name) {
+    AppendTimestamp(out);
     out += ",\"event\":";
     AppendString(out, name);
 }
@@ -210,10 +214,7 @@ void FileAttributionSink::TrackEvent(const std::string& name, const AnalyticsPar
         engine::Log::Debug(debugLine_);
     }
     if (Ascii(name) && Ascii(applicationId_) && Ascii(values)) {
-        char ts[24];
-        const auto end = std::to_chars(ts, ts + sizeof ts, static_cast<int64_t>(std::time(nullptr))).ptr;
-        line_.assign("{\"ts\":");
-        line_.append(ts, end);
+        AppendTimestamp(line_);
         line_ += ",\"app_id\":";
         AppendString(line_, applicationId_);
         line_ += ",\"event\":";
