@@ -69,10 +69,6 @@ bool Clock::HasWallClock() {
     return static_cast<bool>(gWall);
 }
 
-}  // namespace engine
-
-namespace engine {
-
 void FramePacer::Start(double now, double period) {
     start_ = now;
     period_ = period > 0 ? period : 1.0 / 60.0;

@@ -29,10 +29,6 @@ public:
     static double WallOffset();
 };
 
-}  // namespace engine
-
-namespace engine {
-
 // Paces a window without vsync on a fixed schedule of slots, one per period from the start. A
 // frame is worked out a lead ahead of its slot and presented at the slot, so the time between
 // presents does not follow how long each frame took to make. The lead follows the longest recent
