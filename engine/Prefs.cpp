@@ -18,7 +18,77 @@ namespace engine {
 
 namespace {
 
+// Where the store's entries and key texts come from: blocks taken from the heap ahead of need and
+// handed out in order. Nothing is given back one by one: the pool in front of it keeps what
+// entries free and hands it out again.
+class Reserve final : public std::pmr::memory_resource {
+public:
+    Reserve() = default;
+    Reserve(const Reserve&) = delete;
+    Reserve& operator=(const Reserve&) = delete;
+    ~Reserve() override { Release(); }
+    // Only once nothing handed out is in use.
+    void Release() {
+        while (last_) {
+            Block* prev = last_->prev;
+            ::operator delete(last_);
+            last_ = prev;
+        }
+        next_ = end_ = nullptr;
+    }
+    // At least `bytes` more can be handed out without going to the heap.
+    void Keep(size_t bytes) {
+        if (size_t(end_ - next_) < bytes) Grow(bytes);
+    }
+
+private:
+    struct alignas(std::max_align_t) Block {
+        Block* prev;
+    };
+    static constexpr size_t kBlockBytes = 64 * 1024;
+
+    void Grow(size_t bytes) {
+        auto* block = static_cast<Block*>(::operator new(sizeof(Block) + bytes));
+        block->prev = last_;
+        last_ = block;
+        next_ = reinterpret_cast<char*>(block + 1);
+        end_ = next_ + bytes;
+    }
+    static char* Align(char* at, size_t align) {
+        const auto v = reinterpret_cast<uintptr_t>(at);
+        return at + ((align - v % align) % align);
+    }
+    void* do_allocate(size_t bytes, size_t align) override {
+        char* at = next_ ? Align(next_, align) : nullptr;
+        if (!at || at > end_ || size_t(end_ - at) < bytes) {
+            Grow(std::max(bytes + align, kBlockBytes));
+            at = Align(next_, align);
+        }
+        next_ = at + bytes;
+        return at;
+    }
+    void do_deallocate(void*, size_t, size_t) override {}
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override {
+        return this == &other;
+    }
+
+    Block* last_ = nullptr;
+    char* next_ = nullptr;
+    char* end_ = nullptr;
+};
+
+// Room kept beyond the loaded store: about a hundred bytes per key with its entry, so some four
+// thousand keys can be added in a session before the heap is asked again.
+constexpr size_t kSpareBytes = 512 * 1024;
+constexpr size_t kSpareKeys = 4096;
+
+using Key = Prefs::Key;
+
 struct PrefsState {
+    // Declared before everything that allocates from them, so they go last.
+    Reserve reserve;
+    std::pmr::unsynchronized_pool_resource pool{&reserve};
+
     sqlite3* db = nullptr;
     sqlite3_stmt* upsert = nullptr;
     sqlite3_stmt* remove = nullptr;
@@ -28,16 +98,16 @@ struct PrefsState {
     sqlite3_stmt* rollback = nullptr;
     std::string path;
     bool open = false;
-    std::unordered_map<std::string, int32_t> ints;
-    std::unordered_map<std::string, std::string> texts;
+    Prefs::Map<int32_t> ints{&pool};
+    Prefs::Map<Key> texts{&pool};
     // Changes since the last save, each key in one list: keys set or changed as the key text of
     // their entry in `ints` or `texts` (stable while the entry lives, so marking a key, new or
     // not, makes no heap block), and deleted keys by value.
-    std::vector<const std::string*> dirty;
-    std::vector<std::string> removed;
+    std::vector<const Key*> dirty;
+    std::pmr::vector<Key> removed{&pool};
     bool clearPending = false;  // DeleteAll not yet written
     // Stored values a 32-bit read cannot carry (wider integers, fractions), by key, as stored.
-    std::unordered_map<std::string, std::string> lossy;
+    Prefs::Map<Key> lossy{&pool};
     bool keptCopy = false;     // the store as it was has been copied aside this session
     bool saidUnsaved = false;  // "not saved" said once
 };
@@ -48,21 +118,26 @@ PrefsState& P() {
 }
 
 // `entryKey` is the key text of an entry in ints or texts. The lists stay short between saves.
-void MarkDirty(const std::string* entryKey) {
+void MarkDirty(const Key* entryKey) {
     auto& p = P();
     if (std::find(p.dirty.begin(), p.dirty.end(), entryKey) == p.dirty.end()) p.dirty.push_back(entryKey);
     p.removed.erase(std::remove(p.removed.begin(), p.removed.end(), *entryKey), p.removed.end());
 }
 
 // Before an entry goes: its key text must not stay in the list.
-void Unmark(const std::string* entryKey) {
+void Unmark(const Key* entryKey) {
     auto& p = P();
     p.dirty.erase(std::remove(p.dirty.begin(), p.dirty.end(), entryKey), p.dirty.end());
 }
 
-void MarkRemoved(const std::string& key) {
+void MarkRemoved(std::string_view key) {
     auto& p = P();
-    if (std::find(p.removed.begin(), p.removed.end(), key) == p.removed.end()) p.removed.push_back(key);
+    if (std::find(p.removed.begin(), p.removed.end(), key) == p.removed.end()) p.removed.emplace_back(key);
+}
+
+void ForgetLossy(std::string_view key) {
+    auto& p = P();
+    if (auto it = p.lossy.find(key); it != p.lossy.end()) p.lossy.erase(it);
 }
 
 void ClearDirty() {
@@ -127,7 +202,7 @@ int32_t Saturate(int64_t v) {
 }
 
 // A whole-text integer ("77", "-3"), as stored by hand or by another tool.
-std::optional<int64_t> WholeNumber(const std::string& text) {
+std::optional<int64_t> WholeNumber(std::string_view text) {
     int64_t v = 0;
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, v);
@@ -137,7 +212,7 @@ std::optional<int64_t> WholeNumber(const std::string& text) {
 
 // Before a value the game cannot read exactly is replaced, the store as it was is copied aside
 // once, so nothing stored is ever lost to a blind write.
-void KeepCopy(const std::string& key, const std::string& stored, const std::string& reading) {
+void KeepCopy(std::string_view key, std::string_view stored, const std::string& reading) {
     auto& p = P();
     if (p.keptCopy) return;
     p.keptCopy = true;
@@ -148,7 +223,8 @@ void KeepCopy(const std::string& key, const std::string& stored, const std::stri
         if (sqlite3_exec(p.db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) copy.clear();
         sqlite3_free(sql);
     }
-    Log::Warning("PREFS: [" + p.path + "] key [" + key + "] holds " + stored + ", which reads as " + reading +
+    Log::Warning("PREFS: [" + p.path + "] key [" + std::string(key) + "] holds " + std::string(stored) +
+                 ", which reads as " + reading +
                  (copy.empty() ? std::string("; no copy of the store could be kept")
                                : "; the store as it was is kept as " + copy));
 }
@@ -225,7 +301,7 @@ OpenResult TryOpen(const std::string& path, std::string& error) {
     while ((rc = sqlite3_step(read)) == SQLITE_ROW) {
         const unsigned char* key = sqlite3_column_text(read, 0);
         if (!key) continue;
-        std::string k(reinterpret_cast<const char*>(key));
+        const Key k(reinterpret_cast<const char*>(key), &p.pool);
         switch (sqlite3_column_type(read, 1)) {
             case SQLITE_INTEGER: {
                 const int64_t v = sqlite3_column_int64(read, 1);
@@ -250,8 +326,8 @@ OpenResult TryOpen(const std::string& path, std::string& error) {
             case SQLITE_BLOB: {
                 const void* bytes = sqlite3_column_blob(read, 1);
                 const int n = sqlite3_column_bytes(read, 1);
-                p.texts[k] =
-                    bytes ? std::string(static_cast<const char*>(bytes), static_cast<size_t>(n)) : "";
+                p.texts[k] = bytes ? std::string_view(static_cast<const char*>(bytes), static_cast<size_t>(n))
+                                   : std::string_view();
                 break;
             }
             default:
@@ -347,6 +423,9 @@ bool Prefs::Open(const std::string& path) {
     }
     p.dirty.reserve(256);
     p.removed.reserve(16);
+    p.ints.reserve(p.ints.size() + kSpareKeys);
+    p.texts.reserve(p.texts.size() + kSpareKeys / 8);
+    p.reserve.Keep(kSpareBytes);
     return true;
 }
 
@@ -355,10 +434,14 @@ void Prefs::Close() {
     CloseDb();
     p.open = false;
     p.path.clear();
-    p.ints.clear();
-    p.texts.clear();
     ClearDirty();
-    p.lossy.clear();
+    // Empty containers hold nothing of the reserve, which then goes back whole.
+    p.ints = Prefs::Map<int32_t>(&p.pool);
+    p.texts = Prefs::Map<Key>(&p.pool);
+    p.lossy = Prefs::Map<Key>(&p.pool);
+    p.removed = std::pmr::vector<Key>(&p.pool);
+    p.pool.release();
+    p.reserve.Release();
     p.clearPending = false;
     p.keptCopy = false;
     p.saidUnsaved = false;
@@ -371,11 +454,11 @@ const std::string& Prefs::Path() {
     return P().path;
 }
 
-bool Prefs::HasKey(const std::string& key) {
+bool Prefs::HasKey(std::string_view key) {
     return P().ints.count(key) || P().texts.count(key);
 }
 
-int32_t Prefs::GetInt(const std::string& key, int32_t fallback) {
+int32_t Prefs::GetInt(std::string_view key, int32_t fallback) {
     auto& p = P();
     auto it = p.ints.find(key);
     if (it != p.ints.end()) {
@@ -391,11 +474,12 @@ int32_t Prefs::GetInt(const std::string& key, int32_t fallback) {
         if (read != *v) KeepCopy(key, text->second, std::to_string(read));
         return read;
     }
-    KeepCopy(key, "the text \"" + text->second.substr(0, 64) + "\"", std::to_string(fallback));
+    KeepCopy(key, "the text \"" + std::string(std::string_view(text->second).substr(0, 64)) + "\"",
+             std::to_string(fallback));
     return fallback;
 }
 
-void Prefs::SetInt(const std::string& key, int32_t value) {
+void Prefs::SetInt(std::string_view key, int32_t value) {
     auto& p = P();
     if (auto lossy = p.lossy.find(key); lossy != p.lossy.end())
         KeepCopy(key, lossy->second, std::to_string(value));
@@ -408,18 +492,20 @@ void Prefs::SetInt(const std::string& key, int32_t value) {
             Unmark(&t->first);
             p.texts.erase(t);
         }
-        it = p.ints.emplace(key, value).first;
+        it =
+            p.ints.emplace(std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple(value))
+                .first;
     }
-    p.lossy.erase(key);
+    ForgetLossy(key);
     MarkDirty(&it->first);
 }
 
-std::string Prefs::GetString(const std::string& key, const std::string& fallback) {
+std::string Prefs::GetString(std::string_view key, const std::string& fallback) {
     auto it = P().texts.find(key);
-    return it == P().texts.end() ? fallback : it->second;
+    return it == P().texts.end() ? fallback : std::string(it->second);
 }
 
-void Prefs::SetString(const std::string& key, const std::string& value) {
+void Prefs::SetString(std::string_view key, std::string_view value) {
     auto& p = P();
     auto it = p.texts.find(key);
     if (it != p.texts.end()) {
@@ -430,15 +516,17 @@ void Prefs::SetString(const std::string& key, const std::string& value) {
             Unmark(&i->first);
             p.ints.erase(i);
         }
-        it = p.texts.emplace(key, value).first;
+        it = p.texts
+                 .emplace(std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple(value))
+                 .first;
     }
-    p.lossy.erase(key);
+    ForgetLossy(key);
     MarkDirty(&it->first);
 }
 
-void Prefs::DeleteKey(const std::string& key) {
+void Prefs::DeleteKey(std::string_view key) {
     auto& p = P();
-    p.lossy.erase(key);
+    ForgetLossy(key);
     bool had = false;
     if (auto i = p.ints.find(key); i != p.ints.end()) {
         Unmark(&i->first);
@@ -484,7 +572,7 @@ bool Prefs::Save() {
         ok = Step(p.remove);
     }
     for (auto it = p.dirty.begin(); ok && it != p.dirty.end(); ++it) {
-        const std::string& key = **it;
+        const Key& key = **it;
         if (auto i = p.ints.find(key); i != p.ints.end()) {
             sqlite3_bind_text(p.upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
             sqlite3_bind_int64(p.upsert, 2, i->second);
@@ -516,11 +604,11 @@ size_t Prefs::DirtyCount() {
     return P().dirty.size() + P().removed.size() + (P().clearPending ? 1 : 0);
 }
 
-const std::unordered_map<std::string, int32_t>& Prefs::All() {
+const Prefs::Map<int32_t>& Prefs::All() {
     return P().ints;
 }
 
-const std::unordered_map<std::string, std::string>& Prefs::AllTexts() {
+const Prefs::Map<Prefs::Key>& Prefs::AllTexts() {
     return P().texts;
 }
 

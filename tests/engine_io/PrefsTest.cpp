@@ -95,6 +95,49 @@ TEST_F(PrefsTest, ChangesToOneKeyBeforeASaveEndAsTheLastOneLeftIt) {
     EXPECT_EQ(Prefs::GetInt("kind", -1), -1);
 }
 
+// Far more keys than the room kept for new ones, long enough to live outside the key's own text,
+// changed, deleted and switched between kinds: each reads back as written, before and after a
+// reload, and the store can be closed and refilled.
+TEST_F(PrefsTest, ManyNewLongKeysReadBackAcrossAReload) {
+    constexpr int kKeys = 12000;
+    auto key = [](int i) { return "missions." + std::to_string(i) + ".progressTowardsTheGoal"; };
+    auto text = [](int i) { return "value " + std::string(size_t(i % 97), 'x') + std::to_string(i); };
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(Prefs::Open(path));
+        for (int i = 0; i < kKeys; ++i) {
+            if (i % 3 == 0)
+                Prefs::SetString(key(i), text(i));
+            else
+                Prefs::SetInt(key(i), i * 7 - round);
+        }
+        for (int i = 1; i < kKeys; i += 6) Prefs::SetString(key(i), text(i));  // int becomes text
+        for (int i = 0; i < kKeys; i += 5) Prefs::DeleteKey(key(i));
+        ASSERT_TRUE(Prefs::Save());
+        auto check = [&] {
+            for (int i = 0; i < kKeys; ++i) {
+                SCOPED_TRACE(key(i));
+                if (i % 5 == 0) {
+                    ASSERT_FALSE(Prefs::HasKey(key(i)));
+                } else if (i % 3 == 0 || i % 6 == 1) {
+                    ASSERT_EQ(Prefs::GetString(key(i)), text(i));
+                } else {
+                    ASSERT_EQ(Prefs::GetInt(key(i), -1), i * 7 - round);
+                }
+            }
+            EXPECT_EQ(Prefs::All().size() + Prefs::AllTexts().size(), size_t(kKeys - kKeys / 5));
+        };
+        check();
+        Prefs::Close();
+        ASSERT_TRUE(Prefs::Open(path));
+        check();
+        if (round == 0) {
+            Prefs::DeleteAll();
+            ASSERT_TRUE(Prefs::Save());
+        }
+        Prefs::Close();
+    }
+}
+
 TEST_F(PrefsTest, DeleteAllTakesEffectOnlyWithTheNextSave) {
     ASSERT_TRUE(Prefs::Open(path));
     Prefs::SetInt("a", 1);
