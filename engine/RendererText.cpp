@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <memory_resource>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -33,9 +35,13 @@ struct FontEntry {
     uint64_t lastUse;
 };
 
+// Entries and their texts come from a pool over storage set aside in the program image, so a text
+// drawn for the first time reuses what an evicted one gave back instead of asking the heap.
 struct TextEntry {
+    using allocator_type = std::pmr::polymorphic_allocator<char>;
+    explicit TextEntry(const allocator_type& alloc) : text(alloc) {}
     TextTexture tex;
-    std::string text;
+    std::pmr::string text;
     int size = 0;
     int face = 0;
     int align = 0;
@@ -45,7 +51,11 @@ struct TextEntry {
 bool gTtfReady = false;
 bool gFontsMissing = false;
 std::vector<FontEntry> gFonts;
-std::unordered_map<uint64_t, TextEntry> gTexts;
+// Room for every entry the cache holds with a text of a few lines; past it the heap serves.
+alignas(std::max_align_t) std::byte gTextStorage[192 * 1024];
+std::pmr::monotonic_buffer_resource gTextReserve{gTextStorage, sizeof gTextStorage};
+std::pmr::unsynchronized_pool_resource gTextPool{&gTextReserve};
+std::pmr::unordered_map<uint64_t, TextEntry> gTexts{&gTextPool};
 size_t gTextBytes = 0;
 uint64_t gUseCounter = 0;
 uint64_t gFrameFirstUse = 0;  // entries used since then are in the frame being drawn
@@ -110,7 +120,8 @@ bool RenderText(TextEntry& e) {
     // Wrap length 0: lines break only at '\n'.
     SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, e.text.c_str(), white, 0);
     if (!s) {
-        Log::Warning("RENDER: [" + e.text.substr(0, 40) + "] text could not be rendered: " + TTF_GetError());
+        Log::Warning("RENDER: [" + std::string(std::string_view(e.text).substr(0, 40)) +
+                     "] text could not be rendered: " + TTF_GetError());
         return false;
     }
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
@@ -230,24 +241,35 @@ bool BuildAtlas(GlyphAtlas& a) {
         height = std::max(height, cells[i]->h);
     }
     width += kAtlasGap;
-    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4, 0);
-    for (size_t i = 0; kAtlasChars[i]; ++i) {
-        SDL_Surface* c = cells[i];
-        if (!c) continue;
-        const AtlasGlyph& g = a.glyphs[static_cast<unsigned char>(kAtlasChars[i])];
-        for (int y = 0; y < c->h; ++y)
-            std::memcpy(&pixels[(size_t(y) * size_t(width) + size_t(g.x)) * 4],
-                        static_cast<const uint8_t*>(c->pixels) + size_t(y) * size_t(c->pitch),
-                        size_t(c->w) * 4);
-        SDL_FreeSurface(c);
-    }
     a.width = width;
     a.height = height;
     glGenTextures(1, &a.tex);
     ++TextureGeneration();
     glBindTexture(GL_TEXTURE_2D, a.tex);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    // Cleared in strips from zeros kept in the program image, then each cell copied in from its
+    // own surface: no canvas of the atlas's size is made in memory.
+    static const uint8_t kZeros[64 * 1024] = {};
+    const size_t rowBytes = size_t(width) * 4;
+    if (rowBytes > sizeof kZeros) {
+        const std::vector<uint8_t> zeros(rowBytes * size_t(height), 0);  // wider than any font makes
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, zeros.data());
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        const int strip = int(sizeof kZeros / rowBytes);
+        for (int y = 0; y < height; y += strip)
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, width, std::min(strip, height - y), GL_RGBA,
+                            GL_UNSIGNED_BYTE, kZeros);
+    }
+    for (size_t i = 0; kAtlasChars[i]; ++i) {
+        SDL_Surface* c = cells[i];
+        if (!c) continue;
+        const AtlasGlyph& g = a.glyphs[static_cast<unsigned char>(kAtlasChars[i])];
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, c->pitch / 4);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, g.x, 0, c->w, c->h, GL_RGBA, GL_UNSIGNED_BYTE, c->pixels);
+        SDL_FreeSurface(c);
+    }
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -330,7 +352,7 @@ const TextTexture* GetText(const std::string& text, int pixelSize, int face, int
     auto it = gTexts.find(h);
     if (it != gTexts.end()) {
         TextEntry& e = it->second;
-        if (e.size == pixelSize && e.face == face && e.align == align && e.text == text) {
+        if (e.size == pixelSize && e.face == face && e.align == align && std::string_view(e.text) == text) {
             e.lastUse = ++gUseCounter;
             return e.tex.id ? &e.tex : nullptr;
         }
@@ -429,10 +451,11 @@ Vec2 MeasureText(const std::string& text, int pixelSize, int face) {
     if (!font) return {0, 0};
     int widest = 0, lines = 0;
     size_t start = 0;
+    static std::string line;  // kept: measuring a line makes no heap block once it has been this long
     while (start <= text.size()) {
         const size_t end = std::min(text.find('\n', start), text.size());
         int w = 0, h = 0;
-        const std::string line = text.substr(start, end - start);
+        line.assign(text, start, end - start);
         if (!line.empty() && TTF_SizeUTF8(font, line.c_str(), &w, &h) == 0) widest = std::max(widest, w);
         ++lines;
         start = end + 1;

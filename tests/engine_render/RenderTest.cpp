@@ -320,6 +320,34 @@ TEST_F(RenderTest, TextCacheStaysWithinItsByteBudget) {
     }
 }
 
+// Cache entries are reused once evicted: a long text drawn again after hundreds of others have
+// passed through the cache (and taken its place) comes out as it did the first time.
+TEST_F(RenderTest, ATextDrawnAgainAfterTheCacheTurnedOverLooksTheSame) {
+    Scene scene;
+    AddCamera(scene, {0, 0, -10}, {0, 0, 0});
+    GameObject* canvas = AddCanvas(scene);
+    GameObject* go = scene.CreateObject("Label", canvas);
+    go->AddComponent<RectTransform>()->sizeDelta = {1000, 300};
+    auto* label = go->AddComponent<UIText>();
+    label->fontSize = 40;
+    const std::string first = "Unlock the Candy Stripe ball for 100 gems";
+    label->text = first;
+    Frame(scene);
+    const std::vector<uint8_t> before = pixels;
+    int lit = 0;
+    for (size_t i = 0; i < before.size(); i += 4) lit += before[i] > 128;
+    ASSERT_GT(lit, 100) << "the fixture is meant to draw the text";
+    for (int i = 0; i < 400; ++i) {
+        label->text =
+            "Another line of the store, number " + std::to_string(i) + std::string(size_t(i % 40), '.');
+        Frame(scene);
+    }
+    EXPECT_LE(Renderer::TextCacheSize(), 320);
+    label->text = first;
+    Frame(scene);
+    EXPECT_TRUE(pixels == before);
+}
+
 // Packaged art is authored for 1080x1920: in this 540x960 window it is uploaded at half size, with
 // transparent edges that keep their colour, and only the world's textures carry a mip chain.
 TEST_F(RenderTest, PackagedTexturesAreUploadedAtTheSizeTheyAreDrawn) {
