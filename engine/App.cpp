@@ -254,7 +254,11 @@ int App::Run(Scene& scene) {
                     SleepUntil(at(pacer.Slot()));
                 }
                 const auto swapStart = clock::now();
-                Window::Swap();
+                const RenderStats& drew = Renderer::Stats();
+                if (drew.partial)
+                    Window::SwapArea(drew.dirtyX, drew.dirtyY, drew.dirtyW, drew.dirtyH);
+                else
+                    Window::Swap();
                 const auto swapDone = clock::now();
                 r.waitMs = ms(ready, swapStart);
                 r.swapMs = ms(swapStart, swapDone);

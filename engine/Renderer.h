@@ -29,6 +29,8 @@ struct RenderStats {
     int uiElements = 0;
     int particles = 0;
     bool partial = false;  // RenderIfChanged redrew only the part of the window that changed
+    // That part, in window pixels from the bottom left (set when `partial`).
+    int dirtyX = 0, dirtyY = 0, dirtyW = 0, dirtyH = 0;
 };
 
 // Whether a windowed frame is worth drawing: a frame that shows exactly what is already on
@@ -113,6 +115,12 @@ public:
     static void Close();
     static bool IsOpen();
     static void Swap();
+    // Shows only the given part of the frame (window pixels from the bottom left) where the window
+    // system can copy part of the back buffer (X11's GLX_MESA_copy_sub_buffer, software GL); a
+    // full swap elsewhere. For frames that redrew only that part.
+    static void SwapArea(int x, int y, int width, int height);
+    // Whether SwapArea shows only the area (false: it swaps the whole frame).
+    static bool SwapsAreas();
     // True once after the window was opened or had a window event (exposed, resized, restored):
     // the next frame must be drawn even if it shows the same as the last.
     static bool TakeRedrawRequest();

@@ -874,6 +874,10 @@ bool Renderer::RenderIfChanged(Scene& scene, int width, int height, RedrawPolicy
             st.keepsFrame && !forced && gShown.valid && gShown.layout == layout && DirtyArea(dirty);
         st.stats.partial = partial;
         if (partial) {
+            st.stats.dirtyX = dirty.x0;
+            st.stats.dirtyY = dirty.y0;
+            st.stats.dirtyW = dirty.x1 - dirty.x0;
+            st.stats.dirtyH = dirty.y1 - dirty.y0;
             SetFrameClip(&dirty);
             SwapInCulled(dirty);
         }

@@ -3,6 +3,7 @@
 // the back key; the other keys and any SDL game controller (opened as it is plugged in) become
 // Input's named keys and steering axis.
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -31,6 +32,11 @@ Window::Placement gWindowed;  // the windowed placement, kept while fullscreen
 void (*gOnPause)(bool) = nullptr;
 void (*gOnFocus)(bool) = nullptr;
 std::vector<SDL_GameController*> gPads;
+// GLX_MESA_copy_sub_buffer, looked up once the context exists (X11 only; null elsewhere).
+using CopySubBuffer = void (*)(Display*, ::Window, int, int, int, int);
+CopySubBuffer gCopySubBuffer = nullptr;
+Display* gXDisplay = nullptr;
+::Window gXWindow = 0;
 constexpr int kStickDeadZone = 8000;  // of 32767: a resting stick is not a steer
 
 void Fail(const std::string& what) {
@@ -200,6 +206,25 @@ void ChooseRasterThreads(int width, int height) {
 }
 }  // namespace
 
+namespace {
+// Software GL keeps the back buffer between swaps, so a frame that redrew a small part of it can
+// show just that part: on X11 the full swap copies the whole window to the server every frame.
+void FindCopySubBuffer() {
+    gCopySubBuffer = nullptr;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (gOffscreen || !SDL_GetWindowWMInfo(gWindow, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    // glXGetProcAddress answers any name, so the extension is checked by its name first.
+    using QueryExtensions = const char* (*)(Display*, int);
+    auto query = reinterpret_cast<QueryExtensions>(SDL_GL_GetProcAddress("glXQueryExtensionsString"));
+    const char* names = query ? query(info.info.x11.display, DefaultScreen(info.info.x11.display)) : nullptr;
+    if (!names || !std::strstr(names, "GLX_MESA_copy_sub_buffer")) return;
+    gXDisplay = info.info.x11.display;
+    gXWindow = info.info.x11.window;
+    gCopySubBuffer = reinterpret_cast<CopySubBuffer>(SDL_GL_GetProcAddress("glXCopySubBufferMESA"));
+}
+}  // namespace
+
 bool Window::Open(int width, int height, bool offscreen, const std::string& title) {
     if (gWindow) return true;
     if (width <= 0) width = 540;
@@ -244,6 +269,7 @@ bool Window::Open(int width, int height, bool offscreen, const std::string& titl
     // The display's refresh paces the frames where it can; elsewhere the app loop caps them.
     gVSync = !offscreen && SDL_GL_SetSwapInterval(1) == 0;
     if (!gVSync) SDL_GL_SetSwapInterval(0);
+    FindCopySubBuffer();
     SDL_SetWindowMinimumSize(gWindow, 180, 320);
     gFullscreen = false;
     RememberWindowed();
@@ -262,6 +288,7 @@ void Window::Close() {
     for (SDL_GameController* pad : gPads) SDL_GameControllerClose(pad);
     if (!gPads.empty() || SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     gPads.clear();
+    gCopySubBuffer = nullptr;
     if (gContext) SDL_GL_DeleteContext(gContext);
     if (gWindow) SDL_DestroyWindow(gWindow);
     if (gWindow || gContext) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -275,6 +302,20 @@ bool Window::IsOpen() {
 
 void Window::Swap() {
     if (gWindow) SDL_GL_SwapWindow(gWindow);
+}
+
+void Window::SwapArea(int x, int y, int width, int height) {
+    if (!gWindow) return;
+    // With vsync the swap's wait is what paces the loop, so it stays a swap.
+    if (!gCopySubBuffer || gVSync || width <= 0 || height <= 0) {
+        SDL_GL_SwapWindow(gWindow);
+        return;
+    }
+    gCopySubBuffer(gXDisplay, gXWindow, x, y, width, height);
+}
+
+bool Window::SwapsAreas() {
+    return gCopySubBuffer && !gVSync;
 }
 
 bool Window::TakeRedrawRequest() {
