@@ -420,6 +420,20 @@ bool AddUIDirty(const Renderer::Viewport& vp, ScreenRect& dirty) {
     return true;
 }
 
+// Whether quads [first, first + count) reach the frame area `frame` (window pixels); the quads'
+// positions are view pixels.
+bool Reaches(uint32_t first, uint32_t count, const ScreenRect& frame, const Renderer::Viewport& vp) {
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (size_t v = size_t(first) * 4, end = v + size_t(count) * 4; v < end; ++v) {
+        x0 = std::min(x0, gVerts[v].pos[0]);
+        x1 = std::max(x1, gVerts[v].pos[0]);
+        y0 = std::min(y0, gVerts[v].pos[1]);
+        y1 = std::max(y1, gVerts[v].pos[1]);
+    }
+    return x1 > float(frame.x0 - vp.x) && x0 < float(frame.x1 - vp.x) && y1 > float(frame.y0 - vp.y) &&
+           y0 < float(frame.y1 - vp.y);
+}
+
 void SubmitUI(const Renderer::Viewport& vp) {
     State& st = S();
     if (gVerts.empty()) return;
@@ -442,9 +456,13 @@ void SubmitUI(const Renderer::Viewport& vp) {
     glUniform2f(st.uiScreen, float(vp.w), float(vp.h));
     glUniform1i(st.uiTex, 0);
     glActiveTexture(GL_TEXTURE0);
+    const ScreenRect* frame = FrameClip();
     for (const UIBatch& b : gBatches) {
         if (b.firstQuad >= quads) break;
         uint32_t n = std::min<uint32_t>(b.quads, uint32_t(quads - b.firstQuad));
+        // A partial redraw skips what lies wholly outside its area: scissored away, such a draw
+        // would still cost the driver its vertices and set-up.
+        if (frame && !Reaches(b.firstQuad, n, *frame, vp)) continue;
         glBindTexture(GL_TEXTURE_2D, b.tex);
         const int cx = int(b.clip.x0), cy = int(b.clip.y0);
         ScissorWithinFrame(vp.x + cx, vp.y + cy, std::max(0, int(b.clip.x1) - cx),

@@ -541,6 +541,7 @@ TEST_F(RenderTest, APartialRedrawShowsWhatAFullFrameWould) {
     GameObject* canvas = AddCanvas(scene);
     AddImage(scene, canvas, {0, 300}, {900, 200}, {1, 1, 1, 0.5f});  // over the meshes
     Image* badge = AddImage(scene, canvas, {-300, -500}, {120, 120}, {1, 0.5f, 0, 1});
+    AddImage(scene, canvas, {420, 850}, {100, 100}, {0, 1, 1, 1});  // far from what changes: not drawn
     scene.AwakeAll();
     RedrawPolicy policy(10);
     double now = 0;
