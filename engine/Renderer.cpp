@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "engine/Components.h"
@@ -186,27 +187,71 @@ void FlipRows(const uint8_t* src, int w, int h, std::vector<uint8_t>& out) {
     for (int y = 0; y < h; ++y) std::memcpy(out.data() + size_t(y) * row, src + size_t(h - 1 - y) * row, row);
 }
 
+// A texture's flipped rows and its mip levels are made in buffers kept for the session (as large
+// as the largest texture loaded), so loading one more texture asks the heap for nothing.
+std::vector<uint8_t> gFlipped, gMipA, gMipB;
+
+// Texture records are taken from blocks kept for the session and given back on destruction;
+// each record keeps its path's room when it is used again.
+class TextureRecords {
+public:
+    Texture* Take() {
+        if (free_.empty()) Grow();
+        Texture* t = free_.back();
+        free_.pop_back();
+        return t;
+    }
+    void Give(Texture* t) {
+        t->id = 0;
+        t->width = t->height = 0;
+        t->path.clear();
+        free_.push_back(t);
+    }
+
+private:
+    static constexpr size_t kBlock = 256;
+    void Grow() {
+        blocks_.push_back(std::make_unique<Texture[]>(kBlock));
+        free_.reserve(blocks_.size() * kBlock);
+        for (size_t i = kBlock; i-- > 0;) {
+            blocks_.back()[i].path.reserve(48);
+            free_.push_back(&blocks_.back()[i]);
+        }
+    }
+    std::vector<std::unique_ptr<Texture[]>> blocks_;
+    std::vector<Texture*> free_;
+};
+// Never destroyed: a texture may be given back from another file's static destructor at exit.
+TextureRecords& Records() {
+    static auto* records = new TextureRecords();
+    return *records;
+}
+
 // Box-filtered mip chain on the CPU: the driver's mipmap generation is very slow on llvmpipe.
 void UploadWithMips(const std::vector<uint8_t>& base, int w, int h) {
-    std::vector<uint8_t> cur = base, next;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, base.data());
+    const std::vector<uint8_t>* from = &base;
+    std::vector<uint8_t>* cur = &gMipA;
+    std::vector<uint8_t>* next = &gMipB;
     int level = 0;
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, cur.data());
     while (w > 1 || h > 1) {
         int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
-        next.assign(size_t(nw) * nh * 4, 0);
+        const std::vector<uint8_t>& src = *from;
+        next->assign(size_t(nw) * nh * 4, 0);
         for (int y = 0; y < nh; ++y)
             for (int x = 0; x < nw; ++x)
                 for (int c = 0; c < 4; ++c) {
                     int x0 = std::min(w - 1, x * 2), x1 = std::min(w - 1, x * 2 + 1);
                     int y0 = std::min(h - 1, y * 2), y1 = std::min(h - 1, y * 2 + 1);
-                    int s = cur[(size_t(y0) * w + x0) * 4 + c] + cur[(size_t(y0) * w + x1) * 4 + c] +
-                            cur[(size_t(y1) * w + x0) * 4 + c] + cur[(size_t(y1) * w + x1) * 4 + c];
-                    next[(size_t(y) * nw + x) * 4 + c] = uint8_t((s + 2) / 4);
+                    int s = src[(size_t(y0) * w + x0) * 4 + c] + src[(size_t(y0) * w + x1) * 4 + c] +
+                            src[(size_t(y1) * w + x0) * 4 + c] + src[(size_t(y1) * w + x1) * 4 + c];
+                    (*next)[(size_t(y) * nw + x) * 4 + c] = uint8_t((s + 2) / 4);
                 }
-        cur.swap(next);
+        std::swap(cur, next);
+        from = cur;
         w = nw;
         h = nh;
-        glTexImage2D(GL_TEXTURE_2D, ++level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, cur.data());
+        glTexImage2D(GL_TEXTURE_2D, ++level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, cur->data());
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, level);
 }
@@ -521,13 +566,13 @@ void Renderer::RenderFloorFrame(int width, int height) {
 
 Texture* Renderer::CreateTexture(const uint8_t* rgba, int width, int height, bool mipmaps,
                                  const std::string& path) {
-    auto* t = new Texture();
+    Texture* t = Records().Take();
     t->width = width;
     t->height = height;
-    t->path = path;
+    t->path.assign(path);
     if (!S().ready || !rgba || width <= 0 || height <= 0) return t;
     ++render::TextureGeneration();
-    std::vector<uint8_t> flipped;
+    std::vector<uint8_t>& flipped = gFlipped;
     FlipRows(rgba, width, height, flipped);
     glGenTextures(1, &t->id);
     glBindTexture(GL_TEXTURE_2D, t->id);
@@ -558,7 +603,7 @@ void Renderer::UpdateTexture(Texture* t, const uint8_t* rgba, int width, int hei
     GLint maxLevel = 0;
     glBindTexture(GL_TEXTURE_2D, t->id);
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, &maxLevel);
-    std::vector<uint8_t> flipped;
+    std::vector<uint8_t>& flipped = gFlipped;
     FlipRows(rgba, width, height, flipped);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (maxLevel > 0) {
@@ -578,7 +623,7 @@ void Renderer::DestroyTexture(Texture* t) {
         glDeleteTextures(1, &t->id);
         ++render::TextureGeneration();
     }
-    delete t;
+    Records().Give(t);
 }
 
 RenderTexture* Renderer::CreateRenderTexture(int width, int height) {

@@ -16,6 +16,8 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <memory_resource>
+#include <string_view>
 #include <unordered_map>
 
 #include "engine/Components.h"
@@ -31,9 +33,26 @@ namespace engine {
 
 namespace {
 
+struct PathHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view path) const noexcept { return std::hash<std::string_view>{}(path); }
+};
+struct PathEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const noexcept { return a == b; }
+};
+
 struct ResourcesState {
     std::string data, streaming, persistent, cache, logs;
-    std::unordered_map<std::string, Texture*> textures;  // by resource path; may point at the fallback
+    // The loaded textures' entries come from storage in the program image (room for every packaged
+    // texture), so a texture shown for the first time makes no entry on the heap.
+    alignas(std::max_align_t) std::byte texturesStorage[48 * 1024];
+    std::pmr::monotonic_buffer_resource texturesReserve{texturesStorage, sizeof texturesStorage};
+    std::pmr::unsynchronized_pool_resource texturesPool{&texturesReserve};
+    std::pmr::unordered_map<std::pmr::string, Texture*, PathHash, PathEqual> textures{
+        512, &texturesPool};      // by resource path; may point at the fallback
+    std::string texturePath;      // the file of the last path asked for, kept for its capacity
+    std::vector<uint8_t> scaled;  // the last texture shrunk for this window, kept likewise
     Texture* white = nullptr;
     Texture* fallback = nullptr;
 };
@@ -91,7 +110,8 @@ Texture* Upload(const uint8_t* pixels, int w, int h, const std::string& path) {
     const float scale = Resources::TextureScale(Window::Width(), Window::Height(), design.x, design.y);
     const Resources::Size size = Resources::TextureUploadSize(w, h, scale);
     if (size.width == w && size.height == h) return Renderer::CreateTexture(pixels, w, h, mips, path);
-    std::vector<uint8_t> small(size_t(size.width) * size_t(size.height) * 4);
+    std::vector<uint8_t>& small = R().scaled;
+    small.resize(size_t(size.width) * size_t(size.height) * 4);
     // Mitchell filter (stb's default for shrinking), with colour weighted by alpha so transparent
     // edges do not darken.
     if (!stbir_resize_uint8_generic(pixels, w, h, 0, small.data(), size.width, size.height, 0, 4, 3, 0,
@@ -100,8 +120,11 @@ Texture* Upload(const uint8_t* pixels, int w, int h, const std::string& path) {
     return Renderer::CreateTexture(small.data(), size.width, size.height, mips, path);
 }
 
-std::string TexturePath(const std::string& path) {
-    return R().data + "/Textures/" + path + ".png";
+// Valid until the next call.
+const std::string& TexturePath(const std::string& path) {
+    auto& r = R();
+    r.texturePath.assign(r.data).append("/Textures/").append(path).append(".png");
+    return r.texturePath;
 }
 
 }  // namespace
@@ -110,6 +133,7 @@ void Resources::Init(const std::string& dataDir, const std::string& profileDir, 
     auto& r = R();
     r.data = TrimSlash(dataDir.empty() ? std::string(TAPPORI_DEFAULT_DATA_DIR) : dataDir);
     r.streaming = r.data + "/StreamingAssets";
+    r.texturePath.reserve(r.data.size() + 256);
     if (!profileDir.empty()) {
         std::string p = TrimSlash(profileDir);
         r.persistent = p + "/data";
@@ -180,9 +204,11 @@ Texture* Resources::LoadTexture(const std::string& path) {
     } else {
         int w = 0, h = 0, channels = 0;
         stbi_uc* pixels = nullptr;
-        if (auto bytes = LoadBytes(TexturePath(path)))
-            pixels =
-                stbi_load_from_memory(bytes->data(), static_cast<int>(bytes->size()), &w, &h, &channels, 4);
+        // Decoded straight from the file: no copy of its bytes is made.
+        if (FILE* f = std::fopen(TexturePath(path).c_str(), "rb")) {
+            pixels = stbi_load_from_file(f, &w, &h, &channels, 4);
+            std::fclose(f);
+        }
         if (pixels) {
             result = Upload(pixels, w, h, path);
             stbi_image_free(pixels);
@@ -193,7 +219,8 @@ Texture* Resources::LoadTexture(const std::string& path) {
         }
     }
     if (!result) result = FallbackTexture();
-    r.textures.emplace(path, result);
+    r.textures.emplace(std::piecewise_construct, std::forward_as_tuple(std::string_view(path)),
+                       std::forward_as_tuple(result));
     return result;
 }
 

@@ -387,6 +387,58 @@ TEST_F(RenderTest, PackagedTexturesAreUploadedAtTheSizeTheyAreDrawn) {
     Resources::UnloadAll();
 }
 
+// Textures are made through buffers and records kept from one texture to the next: each one,
+// made after larger and smaller ones and after others were destroyed, holds its own pixels the
+// right way up, its own mip levels and its own path.
+TEST_F(RenderTest, EachTextureHoldsItsOwnPixelsWhateverWasMadeBefore) {
+    auto pattern = [](int w, int h, int seed) {
+        std::vector<uint8_t> px(size_t(w) * size_t(h) * 4);
+        for (size_t i = 0; i < px.size(); ++i) px[i] = uint8_t((i * 7 + size_t(seed) * 31) % 251);
+        return px;
+    };
+    struct Case {
+        int w, h;
+        bool mips;
+    };
+    std::vector<Texture*> made;
+    for (const Case& c : {Case{64, 32, true}, Case{8, 4, false}, Case{16, 16, true}, Case{64, 32, false}}) {
+        if (made.size() == 2) {  // a destroyed record is the next one handed out
+            Renderer::DestroyTexture(made[0]);
+            made.erase(made.begin());
+        }
+        const int seed = int(made.size()) * 10 + c.w;
+        const std::vector<uint8_t> px = pattern(c.w, c.h, seed);
+        const std::string path = "Test/texture-with-a-long-resource-path-" + std::to_string(seed);
+        Texture* t = Renderer::CreateTexture(px.data(), c.w, c.h, c.mips, path);
+        made.push_back(t);
+        SCOPED_TRACE(path);
+        EXPECT_EQ(t->path, path);
+        EXPECT_EQ(t->width, c.w);
+        glBindTexture(GL_TEXTURE_2D, t->id);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        std::vector<uint8_t> level0(px.size());
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, level0.data());
+        const size_t row = size_t(c.w) * 4;
+        for (int y = 0; y < c.h; ++y)  // GL's first row is the image's last
+            ASSERT_TRUE(std::equal(px.begin() + ptrdiff_t(size_t(c.h - 1 - y) * row),
+                                   px.begin() + ptrdiff_t(size_t(c.h - y) * row),
+                                   level0.begin() + ptrdiff_t(size_t(y) * row)))
+                << "row " << y;
+        GLint maxLevel = 0;
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, &maxLevel);
+        ASSERT_EQ(maxLevel > 0, c.mips);
+        if (!c.mips) continue;
+        std::vector<uint8_t> level1(row * size_t(c.h) / 4);
+        glGetTexImage(GL_TEXTURE_2D, 1, GL_RGBA, GL_UNSIGNED_BYTE, level1.data());
+        for (int k = 0; k < 4; ++k) {  // the first texel of level 1: the mean of four of level 0
+            const int sum = level0[size_t(k)] + level0[size_t(4 + k)] + level0[row + size_t(k)] +
+                            level0[row + size_t(4 + k)];
+            EXPECT_EQ(level1[size_t(k)], (sum + 2) / 4) << "channel " << k;
+        }
+    }
+    for (Texture* t : made) Renderer::DestroyTexture(t);
+}
+
 // A number drawn glyph by glyph from the atlas looks like the same line rendered whole by SDL_ttf.
 TEST_F(RenderTest, NumbersFromTheGlyphAtlasMatchTheWholeLine) {
     if (TTF_WasInit() == 0) GTEST_SKIP() << "no fonts";
