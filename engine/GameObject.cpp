@@ -9,6 +9,8 @@ namespace engine {
 
 namespace {
 uint64_t gWorldStamp = 0;
+uint64_t gReadScopes = 0;  // read scopes opened so far
+int gReadDepth = 0;
 
 // Bit for bit: a value written back unchanged keeps the matrix, any other write rebuilds it.
 bool Same(const Vec3& a, const Vec3& b) {
@@ -17,13 +19,27 @@ bool Same(const Vec3& a, const Vec3& b) {
 }
 }  // namespace
 
-const Mat4& Transform::World() const {
+TransformReadScope::TransformReadScope() {
+    if (gReadDepth++ == 0) Transform::readScope_ = ++gReadScopes;
+}
+
+TransformReadScope::~TransformReadScope() {
+    if (--gReadDepth == 0) Transform::readScope_ = 0;
+}
+
+// The check is most calls' whole work; the rebuild, with its matrix on the stack, stays apart.
+const Mat4& Transform::CheckWorld() const {
+    checkedIn_ = readScope_;
     const Mat4* parentWorld = parent ? &parent->World() : nullptr;
     const uint64_t parentStamp = parent ? parent->worldStamp_ : 0;
-    if (worldStamp_ != 0 && worldParent_ == parent && worldParentStamp_ == parentStamp &&
-        Same(worldFrom_[0], localPosition) && Same(worldFrom_[1], localEulerAngles) &&
-        Same(worldFrom_[2], localScale))
-        return world_;
+    if (worldStamp_ == 0 || worldParent_ != parent || worldParentStamp_ != parentStamp ||
+        !Same(worldFrom_[0], localPosition) || !Same(worldFrom_[1], localEulerAngles) ||
+        !Same(worldFrom_[2], localScale))
+        RebuildWorld(parentWorld, parentStamp);
+    return world_;
+}
+
+__attribute__((noinline)) void Transform::RebuildWorld(const Mat4* parentWorld, uint64_t parentStamp) const {
     const Mat4 local = LocalMatrix();
     world_ = parentWorld ? *parentWorld * local : local;
     worldFrom_[0] = localPosition;
@@ -32,11 +48,15 @@ const Mat4& Transform::World() const {
     worldParent_ = parent;
     worldParentStamp_ = parentStamp;
     worldStamp_ = ++gWorldStamp;
-    return world_;
 }
 
 Vec3 Transform::Position() const {
-    return parent ? parent->World().TransformPoint(localPosition) : localPosition;
+    if (!parent) return localPosition;
+    // Mat4::TransformPoint written out: most callers want just this, many times a frame.
+    const float* m = parent->World().m;
+    const Vec3& p = localPosition;
+    return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+            m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
 }
 
 void Transform::SetPosition(Vec3 world) {

@@ -32,6 +32,7 @@ private:
     mutable uint64_t worldParentStamp_ = 0;
     mutable Vec3 worldFrom_[3] = {};   // the local position, rotation and scale world_ was made from
     mutable uint64_t worldStamp_ = 0;  // 0 until made; then new for every rebuild
+    mutable uint64_t checkedIn_ = 0;   // the read scope in which world_ was last found current
 
 public:
     GameObject* gameObject = nullptr;
@@ -42,7 +43,16 @@ public:
     // The world matrix, kept between calls: rebuilt only when this transform's local values, its
     // parent or the parent's world matrix changed since it was made. The local values are public
     // fields written everywhere, so the check compares them instead of trusting a dirty flag.
-    const Mat4& World() const;
+    const Mat4& World() const {
+        if (readScope_ != 0 && checkedIn_ == readScope_) return world_;
+        return CheckWorld();
+    }
+    // Changes whenever World() is rebuilt: equal stamps mean this transform and every one above it
+    // still hold the values the matrix was made from (asks World(), so it is current).
+    uint64_t WorldStamp() const {
+        World();
+        return worldStamp_;
+    }
     Vec3 Position() const;  // world position
     void SetPosition(Vec3 world);
     Vec3 LossyScale() const;
@@ -52,7 +62,23 @@ public:
     Vec3 Forward() const;
 
 private:
+    friend class TransformReadScope;
+    const Mat4& CheckWorld() const;
+    void RebuildWorld(const Mat4* parentWorld, uint64_t parentStamp) const;
+    static inline uint64_t readScope_ = 0;  // the read scope in force; 0: none
     alignas(64) mutable Mat4 world_;
+};
+
+// A stretch of code that only reads transforms (no local value or parent changes while one is
+// held): a world matrix found current once inside it is trusted for the rest of it, so a pass over
+// many objects under the same parents checks each parent once instead of once per child. Scopes
+// nest; the outermost one ends the trust.
+class TransformReadScope {
+public:
+    TransformReadScope();
+    ~TransformReadScope();
+    TransformReadScope(const TransformReadScope&) = delete;
+    TransformReadScope& operator=(const TransformReadScope&) = delete;
 };
 
 class Component {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "engine/Components.h"
@@ -25,12 +26,6 @@ struct BodyEntry {
     Collider* sweep;  // the sphere that sweeps the body's motion; none: the body just moves
 };
 
-struct ColliderEntry {
-    Collider* collider;
-    RigidBody* body;  // on the collider's object or its nearest parent
-    bool sweeps;      // this sphere carries its body's motion
-};
-
 // A collider's world shape for this step.
 struct Shape {
     Collider* collider;
@@ -41,6 +36,22 @@ struct Shape {
     Vec3 center;
     Vec3 half;  // box half extents
     float radius;
+};
+
+struct ColliderEntry {
+    Collider* collider;
+    RigidBody* body;  // on the collider's object or its nearest parent
+    bool sweeps;      // this sphere carries its body's motion
+    uint32_t index;   // in State::colliders, where the kept shape waits while the object is off
+    // The shape made last and what it was made from: most colliders (the plates, the pickups on
+    // them) stand still, and a shape whose transform chain and collider values are unchanged is
+    // the same shape.
+    uint64_t keptStamp = 0;  // the transform's world stamp; 0: none kept
+    Vec3 keptCenter{}, keptSize{};
+    float keptRadius = 0;
+    ColliderShape keptKind = ColliderShape::BOX;
+    bool keptTrigger = false;
+    Shape kept{};
 };
 
 struct Pair {
@@ -82,6 +93,8 @@ void RefreshLive(Scene& scene) {
     State& s = S();
     if (s.activity == scene.ActivityVersion()) return;
     s.activity = scene.ActivityVersion();
+    // The live entries' kept shapes go back to their places for the next time they are live.
+    for (const ColliderEntry& ce : s.liveColliders) s.colliders[ce.index] = ce;
     s.liveBodies.clear();
     s.liveColliders.clear();
     for (const BodyEntry& be : s.bodies)
@@ -105,11 +118,14 @@ void Refresh(Scene& scene) {
     s.version = scene.ComponentsVersion();
     s.bodies.clear();
     s.colliders.clear();
+    s.liveColliders.clear();
     for (Component* c : scene.AllComponents()) {
-        if (auto* b = dynamic_cast<RigidBody*>(c))
+        if (auto* b = dynamic_cast<RigidBody*>(c)) {
             s.bodies.push_back({b, nullptr});
-        else if (auto* col = dynamic_cast<Collider*>(c))
-            s.colliders.push_back({col, BodyOf(col->gameObject), false});
+        } else if (auto* col = dynamic_cast<Collider*>(c)) {
+            ColliderEntry ce{col, BodyOf(col->gameObject), false, static_cast<uint32_t>(s.colliders.size())};
+            s.colliders.push_back(ce);
+        }
     }
     for (auto& ce : s.colliders) {
         if (!ce.body || ce.collider->shape != ColliderShape::SPHERE) continue;
@@ -145,9 +161,21 @@ void MoveBody(RigidBody* body, Vec3 delta) {
         t.localPosition += delta;
 }
 
-Shape MakeShape(const ColliderEntry& ce) {
+bool SameBits(const Vec3& a, const Vec3& b) {
+    return std::memcmp(&a, &b, sizeof(Vec3)) == 0;
+}
+bool SameBits(float a, float b) {
+    return std::memcmp(&a, &b, sizeof(float)) == 0;
+}
+
+// The collider's shape now: the kept one, remade first when anything it was made from changed.
+const Shape& MakeShape(ColliderEntry& ce) {
     Collider* c = ce.collider;
     const Transform& t = c->gameObject->transform;
+    const uint64_t stamp = t.WorldStamp();
+    if (stamp == ce.keptStamp && SameBits(c->center, ce.keptCenter) && SameBits(c->size, ce.keptSize) &&
+        SameBits(c->radius, ce.keptRadius) && c->shape == ce.keptKind && c->isTrigger == ce.keptTrigger)
+        return ce.kept;
     Vec3 scale = t.LossyScale();
     Vec3 abs{std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)};
     Shape sh{};
@@ -159,7 +187,23 @@ Shape MakeShape(const ColliderEntry& ce) {
     sh.center = t.Position() + Vec3::Scale(c->center, scale);
     sh.half = Vec3::Scale(c->size, abs) * 0.5f;
     sh.radius = c->radius * std::max({abs.x, abs.y, abs.z});
-    return sh;
+    ce.keptStamp = stamp;
+    ce.keptCenter = c->center;
+    ce.keptSize = c->size;
+    ce.keptRadius = c->radius;
+    ce.keptKind = c->shape;
+    ce.keptTrigger = c->isTrigger;
+    ce.kept = sh;
+    return ce.kept;
+}
+
+// The shapes of the live colliders; nothing moves while they are made.
+void MakeShapes() {
+    State& s = S();
+    TransformReadScope reading;
+    s.shapes.clear();
+    for (auto& ce : s.liveColliders)
+        if (Takes(ce.collider)) s.shapes.push_back(MakeShape(ce));
 }
 
 // Sphere against a shape: true when touching; normal points from the other shape to the sphere.
@@ -313,9 +357,7 @@ void Physics::Step(Scene& scene, float dt) {
         if (!be.sweep || !Takes(be.sweep)) MoveBody(b, b->velocity * dt);
     }
 
-    s.shapes.clear();
-    for (auto& ce : s.liveColliders)
-        if (Takes(ce.collider)) s.shapes.push_back(MakeShape(ce));
+    MakeShapes();
 
     s.next.clear();
     for (size_t i = 0; i < s.shapes.size(); ++i)
@@ -340,9 +382,7 @@ void Physics::Touch(Scene& scene, RigidBody* body) {
     State& s = S();
     if (!body) return;
     Refresh(scene);
-    s.shapes.clear();
-    for (auto& ce : s.liveColliders)
-        if (Takes(ce.collider)) s.shapes.push_back(MakeShape(ce));
+    MakeShapes();
     s.next.clear();
     for (size_t i = 0; i < s.shapes.size(); ++i)
         if (s.shapes[i].sphere && s.shapes[i].body == body) Sweep(i, 0);

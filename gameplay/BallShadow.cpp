@@ -27,8 +27,13 @@ bool BallShadow::PlateTopUnder(float x, float z, float& top) const {
     Controller* c = ball ? ball->controller : nullptr;
     if (!c || !c->elements || !c->elements->plate) return false;
     bool found = false;
-    for (Node* n : c->elements->plate->GetElements()) {
-        auto* p = static_cast<Plate*>(n);
+    // Live plates hold the pool's first slots; the dormant ones after them are never under the ball.
+    Pool* pool = c->elements->plate;
+    const auto& plates = pool->GetElements();
+    const size_t live = std::min(plates.size(), static_cast<size_t>(pool->parameters.index + 1));
+    engine::TransformReadScope reading;
+    for (size_t i = 0; i < live; ++i) {
+        auto* p = static_cast<Plate*>(plates[i]);
         if (!p || !p->IsCreated() || !p->collider || !p->collider->InActiveObject()) continue;
         const engine::Transform& shape = p->collider->gameObject->transform;
         const engine::Vec3 at = shape.Position();

@@ -330,6 +330,48 @@ TEST_F(PhysicsTest, SphereRestsOnSphere) {
     EXPECT_EQ(Rec(ball).collisions, 1);
 }
 
+// Shapes are kept between steps while nothing they are made of changes; every change below must
+// move the top the ball rests on (a kept shape left stale would hold it at the old height).
+TEST_F(PhysicsTest, KeptShapeIsRemadeWhenItsChainOrItsColliderChanges) {
+    GameObject* root = scene.CreateObject("track");
+    GameObject* plate = Box("plate", {0, 0, 0}, {4, 1, 4});
+    plate->transform.SetParent(&root->transform, false);
+    GameObject* other = Box("other", {10, 0, 0}, {1, 1, 1});
+    GameObject* ball = Ball({0, 1, 0});
+    scene.AwakeAll();
+    Collider* collider = plate->GetComponent<Collider>();
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        float top;
+    };
+    const Change changes[] = {
+        {"nothing", [] {}, 0.5f},
+        {"the parent rose", [&] { root->transform.localPosition.y = 0.25f; }, 0.75f},
+        {"the plate rose", [&] { plate->transform.localPosition.y = 0.25f; }, 1.0f},
+        {"the plate thickened", [&] { plate->transform.localScale.y = 1.5f; }, 1.25f},
+        {"the collider grew", [&] { collider->size.y = 1.2f; }, 1.4f},
+        {"the parent rose while another object was switched off",
+         [&] {
+             other->SetActive(false);
+             Run(1);
+             root->transform.localPosition.y = 0.5f;
+         },
+         1.65f},
+        {"the parent rose after it came back",
+         [&] {
+             other->SetActive(true);
+             root->transform.localPosition.y = 0.7f;
+         },
+         1.85f},
+    };
+    for (const Change& c : changes) {
+        c.make();
+        Run(60);
+        EXPECT_NEAR(ball->transform.localPosition.y, c.top + 0.5f, 2e-3f) << c.what;
+    }
+}
+
 TEST_F(PhysicsTest, StepsMakeNoAllocationsAfterWarmUp) {
     for (int i = 0; i < 30; ++i) Box("plate", {0, 0, static_cast<float>(i) * 3}, {2, 0.2f, 3});
     for (int i = 0; i < 30; ++i)

@@ -203,4 +203,46 @@ TEST(TransformTest, WorldMatrixFollowsEveryChangeUpTheChain) {
     expectLeafAt({2, 0, 0}, "the leaf left its parent");
 }
 
+// Inside a read scope a parent checked once is trusted for its other children; the positions
+// must still be those of the walked chain, and a scope must not carry trust into the next one.
+TEST(TransformTest, PositionsInAReadScopeAreTheWalkedOnesAfterEveryChange) {
+    Scene scene;
+    GameObject* root = scene.CreateObject("root");
+    GameObject* mid = scene.CreateObject("mid", root);
+    GameObject* other = scene.CreateObject("other", root);
+    GameObject* a = scene.CreateObject("a", mid);
+    GameObject* b = scene.CreateObject("b", mid);
+    a->transform.localPosition = {1, 0, 0};
+    b->transform.localPosition = {0, 0, 2};
+    other->transform.localPosition = {0, 3, 0};
+    // The world matrix multiplied out from the local ones, without anything kept.
+    auto walked = [](const Transform& t) {
+        Mat4 m = t.LocalMatrix();
+        for (const Transform* p = t.parent; p; p = p->parent) m = p->LocalMatrix() * m;
+        return m.TransformPoint({0, 0, 0});
+    };
+    auto expectWalked = [&](const char* after) {
+        TransformReadScope reading;
+        for (GameObject* g : {a, b, a, mid, other}) {
+            TransformReadScope nested;
+            const Vec3 p = g->transform.Position(), w = walked(g->transform);
+            EXPECT_NEAR(p.x, w.x, 1e-4f) << g->name << ", " << after;
+            EXPECT_NEAR(p.y, w.y, 1e-4f) << g->name << ", " << after;
+            EXPECT_NEAR(p.z, w.z, 1e-4f) << g->name << ", " << after;
+        }
+    };
+    expectWalked("start");
+    root->transform.localPosition = {0, 5, 0};
+    expectWalked("the root moved");
+    mid->transform.localEulerAngles = {0, 90, 0};
+    mid->transform.localScale = {2, 2, 2};
+    expectWalked("the middle turned and grew");
+    a->transform.SetParent(&other->transform, false);
+    expectWalked("a changed parent");
+    mid->transform.SetParent(&other->transform, true);
+    expectWalked("the middle changed parent, keeping its place");
+    b->transform.SetParent(nullptr, false);
+    expectWalked("b left its parent");
+}
+
 }  // namespace
