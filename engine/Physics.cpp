@@ -20,6 +20,9 @@ constexpr float kContactSlop = 1e-3f;
 // Substeps move a sphere at most this share of its radius, so it cannot skip a thin box.
 constexpr float kMaxStepOfRadius = 0.5f;
 constexpr int kMaxSubsteps = 64;
+// Shapes farther apart than this past their bounds on some axis cannot touch; the margin is far
+// larger than any rounding of the exact test, which decides everything nearer.
+constexpr float kFarMargin = 0.5f;
 
 struct BodyEntry {
     RigidBody* body;
@@ -34,7 +37,8 @@ struct Shape {
     bool trigger;
     bool sweeps;
     Vec3 center;
-    Vec3 half;  // box half extents
+    Vec3 half;    // box half extents
+    Vec3 extent;  // half extents of its bounds on each axis (a sphere: its radius)
     float radius;
 };
 
@@ -187,6 +191,7 @@ const Shape& MakeShape(ColliderEntry& ce) {
     sh.center = t.Position() + Vec3::Scale(c->center, scale);
     sh.half = Vec3::Scale(c->size, abs) * 0.5f;
     sh.radius = c->radius * std::max({abs.x, abs.y, abs.z});
+    sh.extent = sh.sphere ? Vec3{sh.radius, sh.radius, sh.radius} : sh.half;
     ce.keptStamp = stamp;
     ce.keptCenter = c->center;
     ce.keptSize = c->size;
@@ -284,6 +289,11 @@ void Sweep(size_t index, float dt) {
             if (j == index) continue;
             const Shape& other = s.shapes[j];
             if (other.body && other.body == body) continue;  // parts of one body do not collide
+            const Vec3 gap = me.center - other.center;
+            const float far = me.radius + kFarMargin;
+            if (std::fabs(gap.x) > other.extent.x + far || std::fabs(gap.y) > other.extent.y + far ||
+                std::fabs(gap.z) > other.extent.z + far)
+                continue;
             Vec3 normal, point;
             float depth;
             if (!Touch(me, other, normal, depth, point)) continue;
