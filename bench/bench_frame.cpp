@@ -352,6 +352,11 @@ int main(int argc, char** argv) {
     const int64_t warmFrames = static_cast<int64_t>(warmup * 60);
     std::vector<double> renderFloor;
     renderFloor.reserve(render ? totalFrames : 0);
+    // The autoplay driver's own Update, timed apart: `logicGame` is the game's logic without it.
+    game.Driver()->selfTime.on = !callgrind;
+    std::vector<double> logicDriver, logicGameWithDriver;
+    logicDriver.reserve(totalFrames);
+    logicGameWithDriver.reserve(totalFrames);
     std::vector<double> logicGame, logicAll, renderGame, renderRef, drawCalls, uiElements, renderSubmit,
         meshes;
     logicGame.reserve(totalFrames);
@@ -386,6 +391,7 @@ int main(int argc, char** argv) {
             (void)sink;
         }
         const uint64_t before = gAllocs;
+        const double driverBefore = game.Driver()->selfTime.seconds;
         auto t0 = bench::SteadyClock::now();
         if (callgrind && measuring && state == static_cast<int>(Controller::State::GAME))
             MeasuredGameFrame(&game);
@@ -403,7 +409,10 @@ int main(int argc, char** argv) {
             if (state >= 0 && state < 16) stateAllocs[state] += made;
             maxAllocsInFrame = std::max(maxAllocsInFrame, made);
             if (state == static_cast<int>(Controller::State::GAME)) {
-                logicGame.push_back(dt);
+                const double driver = game.Driver()->selfTime.seconds - driverBefore;
+                logicGame.push_back(dt - driver);
+                logicDriver.push_back(driver);
+                logicGameWithDriver.push_back(dt);
                 ++gameFrames;
                 allocsInGame += made;
             }
@@ -464,7 +473,11 @@ int main(int argc, char** argv) {
             byState[StateName(s)] = {{"allocations", stateAllocs[s]},
                                      {"frames", stateFrames[s]},
                                      {"perFrame", static_cast<double>(stateAllocs[s]) / stateFrames[s]}};
+    // "game": the run frame less the driver's Update (under --callgrind the driver is not timed
+    // and "game" includes it); "driver" and "gameWithDriver" beside it.
     out["logic_us"] = {{"game", bench::ToJson(bench::Summarise(logicGame), 1e6)},
+                       {"driver", bench::ToJson(bench::Summarise(logicDriver), 1e6)},
+                       {"gameWithDriver", bench::ToJson(bench::Summarise(logicGameWithDriver), 1e6)},
                        {"all", bench::ToJson(bench::Summarise(logicAll), 1e6)}};
     // Game time stepped per second of wall clock, over the measured frames (whole loop).
     out["speed"] = {{"simulatedPerWall", measuredFrames / 60.0 / std::max(measuredWall, 1e-9)},

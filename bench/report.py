@@ -49,6 +49,8 @@ def main():
         med, p99 = get(frame, "logic_us", "game", "median"), get(frame, "logic_us", "game", "p99")
         row("game logic per run frame, median", med, "us", "<= 5", med is not None and med <= 5)
         row("game logic per run frame, p99", p99, "us")
+        row("  the autoplay driver per run frame, median (apart from the above)",
+            get(frame, "logic_us", "driver", "median"), "us")
         row("game logic per frame (all states), median", get(frame, "logic_us", "all", "median"), "us")
         apf = get(frame, "allocations", "perFrame")
         row("heap allocations per frame after warm-up", apf, "count", "0", apf == 0)
@@ -96,6 +98,8 @@ def main():
             lmed is not None and lmed <= 20)
         row("game logic per run frame in the rendered loop, p99, %s" % label,
             get(r, "logic_us", "game", "p99"), "us")
+        row("  the autoplay driver per run frame in the rendered loop, median, %s" % label,
+            get(r, "logic_us", "driver", "median"), "us")
         ratio = get(r, "render_ms", "ratioMedian")
         row("render run frame / reference frame, %s (540x960)" % label, ratio, "x", "<= 2.0",
             ratio is not None and ratio <= 2.0)

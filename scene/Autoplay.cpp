@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -106,6 +107,16 @@ float Autoplay::ParseSkill(const std::string& value, float fallback) {
 }
 
 void Autoplay::Update() {
+    if (!selfTime.on) {
+        Drive();
+        return;
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    Drive();
+    selfTime.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void Autoplay::Drive() {
     Controller* c = controller;
     if (!c || !c->character || !c->control) return;
     const float dt = engine::Clock::unscaledDeltaTime;

@@ -59,9 +59,18 @@ public:
     // no group that lets presses through.
     static bool Tappable(const Button* button);
 
+    // Off by default. On, every Update adds its wall-clock time to `seconds`: the benchmarks
+    // report the driver apart from the game it plays, which a player's game does not carry.
+    struct SelfTime {
+        bool on = false;
+        double seconds = 0;
+    };
+    SelfTime selfTime;
+
     void Update() override;
 
 private:
+    void Drive();
     enum class Phase { WAIT, START, PLAY, END };
     enum class ReviveAnswer { WATCH, CLOSE, WAIT_OUT };
     void StartRun();
