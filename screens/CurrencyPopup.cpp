@@ -26,6 +26,7 @@ void CurrencyPopup::BuildLook(engine::Scene& scene, engine::GameObject* root, Cu
     popup->background->autocreate = true;
     // The gem burst parents its gems here: room for them now rather than at the first reward.
     bg->transform.children.reserve(GemBurst::kCount + 8);
+    GemBurst::Warm();
 
     popup->decoration1 = UiKit::MakeNode(scene, root, "decoration1", {0, boxY}, {1000, 1000});
     auto* rays = popup->decoration1->gameObject->AddComponent<engine::Image>();

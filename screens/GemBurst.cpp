@@ -1,5 +1,7 @@
 #include "screens/GemBurst.h"
 
+#include <vector>
+
 #include "engine/Components.h"
 #include "engine/Resources.h"
 #include "framework/Math.h"
@@ -44,6 +46,23 @@ void Play(Pool* pool, engine::GameObject* layer, int count, engine::Vec2 xRange,
         Finish(gem, [gem] { gem->Destroy(true); });
         Sequence(gem);
     }
+}
+
+void Warm() {
+    static bool warmed = false;
+    if (warmed) return;
+    warmed = true;
+    // Each gem runs two sequences of three steps and a callback; a few more for the popup itself.
+    constexpr int kSequences = 2 * kCount + 16, kSteps = 8 * kCount + 32;
+    std::vector<engine::Tween> made;
+    made.reserve(kSequences + kSteps);
+    for (int i = 0; i < kSequences; ++i) {
+        engine::Tween s = engine::Tweens::Sequence();
+        for (int k = 0; k < 4; ++k) s.AppendInterval(1);  // a timeline as long as a gem's
+        made.push_back(s);
+    }
+    for (int i = 0; i < kSteps; ++i) made.push_back(engine::Tweens::Virtual(1, nullptr));
+    for (engine::Tween& t : made) t.Kill();
 }
 
 }  // namespace GemBurst
