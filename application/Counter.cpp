@@ -364,6 +364,7 @@ std::vector<int32_t> Counter::GetUnlockPlateList(int32_t skinIndex) const {
 void Counter::FillUnlockPlateList(int32_t skinIndex, std::vector<int32_t>& list) const {
     list.clear();
     const int32_t n = SkinPlates(skinIndex);
+    list.reserve(size_t(std::max(n, 0)));  // room for every plate at the first fill, made at start
     for (int32_t i = 0; i < n; ++i)
         if (Storage::HasKey(PlateKey(skinIndex, i))) list.push_back(i);
 }

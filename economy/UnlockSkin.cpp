@@ -31,6 +31,7 @@ UnlockSkin* UnlockSkin::Build(engine::Scene& scene, engine::GameObject* parent) 
         UiKit::MakeText(scene, root, "desc", {0, kDescY}, {1000, 120}, "", 56, UiKit::Colors::kWhite),
         UiKit::kTop);
     popup->element = BuildPlatePreview(scene, root, "element", -20, 3.2f, 0.2f);
+    popup->desc_.reserve(64);
     return popup;
 }
 
@@ -73,22 +74,30 @@ std::string UnlockSkin::TitleText() const {
     }
 }
 
-std::string UnlockSkin::DescText() const {
+const std::string& UnlockSkin::DescText() const {
     Counter* counter = controller ? controller->counter : nullptr;
     Environment* env = controller ? controller->environment : nullptr;
     const int32_t left = counter ? counter->StageMax - counter->values.stageCounter : 0;
     switch (unlockType) {
         case UnlockType::UNLOCKED:
-            return std::to_string(left) + " stages left to use this Skin";
+            desc_.assign(std::to_string(left)).append(" stages left to use this Skin");
+            break;
         case UnlockType::NEXTSKIN:
-            return std::to_string(left) + " stages left to unlock this Skin";
+            desc_.assign(std::to_string(left)).append(" stages left to unlock this Skin");
+            break;
         default: {
             const int32_t unlocked = counter ? counter->GetUnlockPlateCount() : 0;
             const int32_t plates = env ? env->GetCurrentSkin().plates : 0;
-            return std::to_string(unlocked) + "/" + std::to_string(plates) + " Skins " +
-                   (env ? env->GetSkinName() : std::string()) + " Unlocked";
+            desc_.assign(std::to_string(unlocked))
+                .append("/")
+                .append(std::to_string(plates))
+                .append(" Skins ");
+            if (env) desc_.append(env->GetSkinName());
+            desc_.append(" Unlocked");
+            break;
         }
     }
+    return desc_;
 }
 
 void UnlockSkin::Present() {

@@ -28,7 +28,8 @@ public:
 
     // The heading and description for the counter's numbers as they stand.
     std::string TitleText() const;
-    std::string DescText() const;
+    // Valid until the next call: filled into a buffer the popup keeps.
+    const std::string& DescText() const;
     // The texture of the preview: skin in use, p as the Part's plate number rule gives it.
     int32_t PreviewPlate() const;
 
@@ -36,6 +37,9 @@ protected:
     void Present() override;
     void Dismiss() override;
     float BackgroundAlpha() const override { return 0.8f; }
+
+private:
+    mutable std::string desc_;
 };
 
 }  // namespace Popups

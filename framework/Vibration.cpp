@@ -65,7 +65,7 @@ Vibration::Service& ServiceNow() {
 
 Vibration::State Vibration::GetState() {
     if (!gLoaded) {
-        gState = engine::Prefs::GetInt(std::string(kKey)) == 0 ? State::ENABLE : State::DISABLE;
+        gState = engine::Prefs::GetInt(kKey) == 0 ? State::ENABLE : State::DISABLE;
         gLoaded = true;
     }
     return gState;

@@ -77,7 +77,12 @@ void DisplayStoreSeparator::OnCreate() {
     if (rt) rt->anchoredPosition = {Settings::GetDesignResolutionWidth() * 0.5f, 0};
 }
 
-std::string DisplayStoreSeparator::HeaderText(Item::Category c, Item::Type t) {
+const std::string& DisplayStoreSeparator::HeaderText(Item::Category c, Item::Type t) {
+    static std::string text = [] {
+        std::string s;
+        s.reserve(64);
+        return s;
+    }();
     const char* word = nullptr;
     switch (c) {
         case Item::Category::SOCIAL:
@@ -96,9 +101,11 @@ std::string DisplayStoreSeparator::HeaderText(Item::Category c, Item::Type t) {
             word = "CHALLENGE  ";
             break;
         default:
-            return "";
+            text.clear();
+            return text;
     }
-    return std::string(word) + Item::TypeName(t) + "S";
+    text.assign(word).append(Item::TypeName(t)).append("S");
+    return text;
 }
 
 void DisplayStoreSeparator::SetCategory(Item::Category c) {

@@ -42,7 +42,8 @@ public:
     void SetType(Item::Type t);
     void OnUpdateData();
     // "CURRENCY  BALLS" and friends; empty for category NONE.
-    static std::string HeaderText(Item::Category c, Item::Type t);
+    // Valid until the next call (a kept buffer: a header shown the first time makes no heap block).
+    static const std::string& HeaderText(Item::Category c, Item::Type t);
     // A header of its own text (a section from another source): counts are left out.
     void SetCustom(const std::string& text);
 

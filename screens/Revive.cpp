@@ -105,10 +105,9 @@ bool Revive::CustomShow() {
 
     // The count-down is the only way out when no button is used: a remote value must not make
     // it endless (or instant).
-    const float P = RemoteConfig::Parameters::GetFloat(std::string(kProgressKey), kDefaultProgress,
-                                                       kMinProgress, kMaxProgress);
-    const float D =
-        RemoteConfig::Parameters::GetFloat(std::string(kCloseDelayKey), kDefaultCloseDelay, 0, kMaxProgress);
+    const float P =
+        RemoteConfig::Parameters::GetFloat(kProgressKey, kDefaultProgress, kMinProgress, kMaxProgress);
+    const float D = RemoteConfig::Parameters::GetFloat(kCloseDelayKey, kDefaultCloseDelay, 0, kMaxProgress);
     Counter* counter = c ? c->counter : nullptr;
 
     if (Text* t = texts.score) {

@@ -540,8 +540,11 @@ void Store::FinishSongChange(int32_t previous) {
     Popups::Process* process = c->popups.process;
     if (!songs->IsAvailableOffline(chosen) && !ScreenServices::Online()) {
         // It cannot be fetched now: the previous song stays in use and keeps playing.
-        engine::Log::Warning("STORE: [" + songs->GetCurrentLevel().title +
-                             "] is not downloaded and there is no network; keeping the song in use");
+        static std::string line;  // kept: the warning makes no heap block once it has been said
+        line.assign("STORE: [")
+            .append(songs->GetCurrentLevel().title)
+            .append("] is not downloaded and there is no network; keeping the song in use");
+        engine::Log::Warning(line);
         revert();
         if (process) {
             process->Show();

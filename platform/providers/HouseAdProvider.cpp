@@ -118,6 +118,7 @@ HouseAdProvider* HouseAdProvider::Build(engine::Scene& scene, engine::GameObject
     auto* provider = go->AddComponent<HouseAdProvider>();
     provider->config = Config::Load();
     provider->queue_.reserve(16);
+    provider->description_.reserve(64);
     provider->delivering_.reserve(16);
     return provider;
 }
@@ -357,7 +358,8 @@ void HouseAdProvider::Deliver() {
     for (const Pending& p : delivering_) {
         Listener* l = listener_;
         if (!l) continue;
-        const std::string d = p.description;
+        description_.assign(p.description ? p.description : "");
+        const std::string& d = description_;
         switch (p.event) {
             case Event::BANNER_CLICKED:
                 l->OnBannerAdClicked();

@@ -111,6 +111,7 @@ private:
         Event event;
         const char* description;  // static text
     };
+    std::string description_;  // the one being delivered; its room, made at start, is kept
     struct Load {
         bool active = false;
         float left = 0;
