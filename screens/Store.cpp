@@ -34,6 +34,13 @@ constexpr Item::Type kTabTypes[3] = {Item::Type::BALL, Item::Type::PLATE, Item::
 constexpr float kListTop = 670;  // the lists start this far below the top of the screen
 constexpr float kListBottom = 30;
 
+// The no-network warning's line, with room made at start for a long song title.
+std::string gWarningLine = [] {
+    std::string s;
+    s.reserve(192);
+    return s;
+}();
+
 engine::Image* FaceOf(Node* node) {
     if (!node) return nullptr;
     engine::GameObject* face = node->gameObject->FindChild("face");
@@ -540,7 +547,7 @@ void Store::FinishSongChange(int32_t previous) {
     Popups::Process* process = c->popups.process;
     if (!songs->IsAvailableOffline(chosen) && !ScreenServices::Online()) {
         // It cannot be fetched now: the previous song stays in use and keeps playing.
-        static std::string line;  // kept: the warning makes no heap block once it has been said
+        std::string& line = gWarningLine;
         line.assign("STORE: [")
             .append(songs->GetCurrentLevel().title)
             .append("] is not downloaded and there is no network; keeping the song in use");

@@ -119,6 +119,8 @@ HouseAdProvider* HouseAdProvider::Build(engine::Scene& scene, engine::GameObject
     provider->config = Config::Load();
     provider->queue_.reserve(16);
     provider->description_.reserve(64);
+    for (std::string* text : {&provider->card_.title, &provider->card_.tagline, &provider->card_.action})
+        text->reserve(64);
     provider->delivering_.reserve(16);
     return provider;
 }
@@ -238,21 +240,21 @@ void HouseAdProvider::FinishLoads(float dt) {
 
 // ---- showing ----------------------------------------------------------------------------------
 
-AdView::Card HouseAdProvider::NextCard(bool rewarded) {
+const AdView::Card& HouseAdProvider::NextCard(bool rewarded) {
     promo_ = (promo_ + 1) % kPromoCount;
     const Promo& p = kPromos[promo_];
-    AdView::Card card;
+    AdView::Card& card = card_;
     card.rewarded = rewarded;
-    card.title = p.title;
-    card.tagline = p.tagline;
-    card.action = p.action;
+    card.title.assign(p.title);
+    card.tagline.assign(p.tagline);
+    card.action.assign(p.action);
     card.palette = promo_;
     card.duration = rewarded ? config.rewardedDuration : config.interstitialDuration;
     return card;
 }
 
 void HouseAdProvider::OpenCard(bool rewarded) {
-    const AdView::Card card = NextCard(rewarded);
+    const AdView::Card& card = NextCard(rewarded);
     showing_ = rewarded ? Showing::REWARDED : Showing::INTERSTITIAL;
     remaining_ = card.duration;
     sinceCountdownEnd_ = 0;

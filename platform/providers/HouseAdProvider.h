@@ -112,6 +112,7 @@ private:
         const char* description;  // static text
     };
     std::string description_;  // the one being delivered; its room, made at start, is kept
+    AdView::Card card_;
     struct Load {
         bool active = false;
         float left = 0;
@@ -123,7 +124,8 @@ private:
     void StartRewardedLoad(float delay);
     void OpenCard(bool rewarded);
     void CloseCard();
-    AdView::Card NextCard(bool rewarded);
+    // Filled into the provider's kept card (its texts' room made at start); valid until the next.
+    const AdView::Card& NextCard(bool rewarded);
     static bool Online();
 
     AdView* view_ = nullptr;
