@@ -184,6 +184,9 @@ void App::Frame(Scene& scene, float dt) {
     scene.RunUpdate();
     Tweens::Step(Clock::deltaTime, Clock::unscaledDeltaTime);
     scene.RunLateUpdate();
+    // What this frame made starts before it is drawn: a node that starts hidden (a screen's rows
+    // and badges) is never drawn for one frame with everything in it shown.
+    scene.RunStarts();
     Audio::Step(Clock::unscaledDeltaTime);
     if (gFrameHook) gFrameHook();
 }

@@ -1,3 +1,5 @@
+#include <vector>
+
 #include "FrameworkFixture.h"
 #include "framework/Node.h"
 #include "framework/NodeAccess.h"
@@ -131,6 +133,42 @@ TEST_F(NodeTest, AccessorsUseAnchoredPositionsForUiAndSkipMissingParts) {
     Node_Physics::SetVelocity(bare, {1, 1, 1});
     EXPECT_EQ(Node_Physics::GetVelocity(bare), (engine::Vec3{0, 0, 0}));
     EXPECT_FLOAT_EQ(Node_Color::GetFade(bare), 0);
+}
+
+// Builds rows after the update pass (as a screen opened by a tween's end does the first time).
+struct RowMaker : engine::Behaviour {
+    std::vector<Counting*> made;
+    bool autocreateSecond = false;
+    void LateUpdate() override {
+        if (!made.empty()) return;
+        for (int i = 0; i < 2; ++i) {
+            engine::GameObject* row = gameObject->scene->Instantiate(
+                [](engine::Scene& s, engine::GameObject* parent) { return s.CreateObject("row", parent); },
+                gameObject,
+                [&](engine::GameObject* go) {
+                    auto* n = go->AddComponent<Counting>();
+                    n->autocreate = i == 1 && autocreateSecond;
+                    made.push_back(n);
+                });
+            EXPECT_TRUE(row->activeSelf());  // live until its start rule runs
+        }
+    }
+};
+
+TEST_F(NodeTest, NodesMadeDuringAFrameFollowTheirStartRuleBeforeItIsDrawn) {
+    auto* maker = Make<RowMaker>("list");
+    maker->autocreateSecond = true;
+    engine::App::Frame(*scene, 1.0f / 60);
+    ASSERT_EQ(maker->made.size(), 2u);
+    // At the end of the frame that made them, what is drawn next: the hidden row is not shown.
+    EXPECT_FALSE(maker->made[0]->gameObject->activeSelf());
+    EXPECT_EQ(maker->made[0]->starts, 1);
+    EXPECT_TRUE(maker->made[1]->gameObject->activeSelf());
+    EXPECT_EQ(maker->made[1]->creates, 1);
+    // Started once: the next frame does not start them again.
+    engine::App::Frame(*scene, 1.0f / 60);
+    EXPECT_EQ(maker->made[0]->starts, 1);
+    EXPECT_EQ(maker->made[1]->creates, 1);
 }
 
 }  // namespace
