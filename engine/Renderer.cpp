@@ -461,8 +461,9 @@ void Renderer::Shutdown() {
     glDeleteBuffers(3, bufs);
     GLuint vaos[] = {st.worldVao, st.emptyVao};
     glDeleteVertexArrays(2, vaos);
-    GLuint texs[] = {st.whiteTex, st.dotTex, st.referenceTex, st.haloTex};
-    glDeleteTextures(4, texs);
+    if (st.skyFbo) glDeleteFramebuffers(1, &st.skyFbo);
+    GLuint texs[] = {st.whiteTex, st.dotTex, st.referenceTex, st.haloTex, st.skyImage};
+    glDeleteTextures(5, texs);
     for (GLuint p : {st.meshProgram, st.worldProgram, st.gradientProgram, st.blitProgram}) glDeleteProgram(p);
     st = State{};
 }

@@ -59,6 +59,11 @@ struct State {
     GLint uiScreen = -1, uiTex = -1;
     GLint gradTop = -1, gradBottom = -1, gradMode = -1, gradViewport = -1;
     GLint blitTex = -1;
+    // The camera's gradient drawn once at the window's size (the sky image), and what for.
+    GLuint skyFbo = 0, skyImage = 0;
+    int skyWidth = 0, skyHeight = 0;
+    bool skyValid = false;
+    float skyKey[11] = {};
     // By MeshKind (HALO's holds only its bounds: halos draw the quad), then the coarser stand-ins
     // for meshes that cover few pixels.
     Mesh meshes[9];
@@ -93,6 +98,9 @@ const ScreenRect* FrameClip();
 void ScissorWithinFrame(int x, int y, int w, int h);
 
 GLuint CompileProgram(const char* name, const char* vs, const char* fs);
+// Whether the window's frames take the sky from its image (the default) or shade the gradient
+// behind the opaque meshes every frame; both give the same pixels.
+void UseSkyImage(bool on);
 // Makes sure the shared quad index buffer (0,1,2, 2,3,0 per quad) covers `quads` quads.
 void EnsureQuadIndices(size_t quads);
 inline GLuint TexOrWhite(const Texture* t) {

@@ -316,6 +316,79 @@ void DrawGradient(const GradientBackground& grad, const Renderer::Viewport& vp) 
     ++st.stats.drawCalls;
 }
 
+bool gUseSkyImage = true;
+
+void DropSkyImage() {
+    State& st = S();
+    if (st.skyFbo) glDeleteFramebuffers(1, &st.skyFbo);
+    if (st.skyImage) glDeleteTextures(1, &st.skyImage);
+    st.skyFbo = st.skyImage = 0;
+    st.skyWidth = st.skyHeight = 0;
+    st.skyValid = false;
+}
+
+// The sky image: the gradient of a width x height window with the view `vp`, drawn by the
+// gradient shader into a texture of the window's size (so its pixels are the ones that shader
+// gives the window), again only when the window or the colours change. False when no image can
+// be had; the frame then shades the gradient itself.
+bool PrepareSkyImage(const GradientBackground& grad, int width, int height, const Renderer::Viewport& vp) {
+    State& st = S();
+    const float key[11] = {float(vp.x),   float(vp.y),   float(vp.w),          float(vp.h),
+                           grad.top.r,    grad.top.g,    grad.top.b,           grad.bottom.r,
+                           grad.bottom.g, grad.bottom.b, float(int(grad.mode))};
+    if (st.skyValid && st.skyWidth == width && st.skyHeight == height &&
+        std::memcmp(key, st.skyKey, sizeof key) == 0)
+        return true;
+    if (st.skyWidth != width || st.skyHeight != height || !st.skyFbo) {
+        DropSkyImage();
+        glGenTextures(1, &st.skyImage);
+        glBindTexture(GL_TEXTURE_2D, st.skyImage);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        // One texel per pixel, unfiltered: the copy is exact.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glGenFramebuffers(1, &st.skyFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, st.skyFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, st.skyImage, 0);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!complete) {
+            DropSkyImage();
+            return false;
+        }
+        st.skyWidth = width;
+        st.skyHeight = height;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, st.skyFbo);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glViewport(0, 0, width, height);
+    DrawGradient(grad, vp);
+    --st.stats.drawCalls;  // not one of the frame's draws
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    std::memcpy(st.skyKey, key, sizeof key);
+    st.skyValid = true;
+    return true;
+}
+
+// The sky image over the whole window (within the frame's scissor), depth test and blending off.
+void DrawSkyImage() {
+    State& st = S();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(st.blitProgram);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, st.skyImage);
+    glUniform1i(st.blitTex, 0);
+    glBindVertexArray(st.emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++st.stats.drawCalls;
+}
+
 void Reserve() {
     if (gReserved) return;
     gReserved = true;
@@ -801,19 +874,25 @@ void Remember(uint64_t layout) {
 void SubmitFrame() {
     const FramePlan& plan = gPlan;
     const Renderer::Viewport& vp = plan.vp;
+    // The sky first, from its image: one unfiltered texel per pixel costs less than the
+    // gradient's arithmetic, even where the opaque meshes then cover it (drawn after them with
+    // the depth test, the image measured slower than drawn first without it).
+    const bool sky =
+        plan.cam && plan.grad && gUseSkyImage && PrepareSkyImage(*plan.grad, plan.width, plan.height, vp);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (FrameClip())
         ScissorWithinFrame(0, 0, plan.width, plan.height);
     else
         glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, plan.width, plan.height);
+    if (sky) DrawSkyImage();
     glDepthMask(GL_TRUE);
     bool bars = vp.w != plan.width || vp.h != plan.height;
-    if (bars || !plan.cam) {
+    if (!sky && (bars || !plan.cam)) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    if (bars && plan.grad) {
+    if (!sky && bars && plan.grad) {
         // The gradient carries on past the portrait view, so a wide window shows it at the sides.
         glDisable(GL_DEPTH_TEST);
         DrawGradient(*plan.grad, vp);
@@ -827,7 +906,7 @@ void SubmitFrame() {
         glClearColor(bg.r, bg.g, bg.b, 1);
         // The gradient covers the whole view, so only depth needs clearing under it.
         glClear(plan.grad ? GL_DEPTH_BUFFER_BIT : (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
-        SubmitWorld(plan.world, vp, plan.grad);
+        SubmitWorld(plan.world, vp, sky ? nullptr : plan.grad);
     }
     SubmitUI(vp);
     glDisable(GL_SCISSOR_TEST);
@@ -850,6 +929,12 @@ void SendVisibility() {
 }
 
 }  // namespace
+
+namespace render {
+void UseSkyImage(bool on) {
+    gUseSkyImage = on;
+}
+}  // namespace render
 
 void Renderer::Render(Scene& scene, int width, int height) {
     if (!S().ready || width <= 0 || height <= 0) return;

@@ -19,6 +19,7 @@
 #include "../engine_io/TempDir.h"
 #include "engine/Components.h"
 #include "engine/Renderer.h"
+#include "engine/RendererInternal.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 
@@ -616,6 +617,54 @@ TEST_F(RenderTest, APartialRedrawShowsWhatAFullFrameWould) {
     meshes[5]->gameObject->transform.localPosition.x = 40;  // leaves the view: a new layout
     ASSERT_TRUE(Renderer::RenderIfChanged(scene, kW, kH, policy, now += 0.016, false));
     EXPECT_FALSE(Renderer::Stats().partial);
+}
+
+// The sky is drawn once into an image and taken from it each frame, under the meshes and the UI
+// instead of shaded after the opaque meshes: the frame is the same pixel for pixel, for either
+// gradient, with the letter-box bars, and after the colours or the window change.
+TEST_F(RenderTest, TheSkyFromItsImageGivesTheShadedSkysPixels) {
+    Scene scene;
+    Camera* cam = AddCamera(scene, {0, 4, -6}, {30, 0, 0});
+    auto* grad = cam->gameObject->AddComponent<GradientBackground>();
+    AddMesh(scene, MeshKind::CUBE, {-1.5f, 0, 0}, {1, 1, 1}, {1, 0.5f, 0.1f, 1});
+    AddMesh(scene, MeshKind::SPHERE, {1.2f, 0.5f, 3}, {2, 2, 2}, {0.2f, 0.8f, 0.4f, 1});
+    MeshRenderer* glass = AddMesh(scene, MeshKind::CUBE, {1.5f, 0, 0}, {1, 1, 1}, {0.1f, 0.9f, 0.2f, 0.5f});
+    glass->material.transparent = true;
+    MeshRenderer* glow = AddMesh(scene, MeshKind::HALO, {0, 1, 1}, {1.5f, 1.5f, 1.5f}, {1, 0.9f, 0.4f, 0.6f});
+    glow->material.additive = true;
+    GameObject* canvas = AddCanvas(scene);
+    AddImage(scene, canvas, {0, 300}, {900, 200}, {1, 1, 1, 0.5f});
+    AddImage(scene, canvas, {-300, -500}, {120, 120}, {1, 0.5f, 0, 1})->rounded = true;
+    struct Case {
+        GradientMode mode;
+        Color top, bottom;
+        int width, height;  // the part of the window drawn into
+    };
+    const Case cases[] = {
+        {GradientMode::RADIAL, {0.6f, 0.3f, 0.8f, 1}, {0.2f, 0.1f, 0.4f, 1}, kW, kH},
+        {GradientMode::VERTICAL, {0.9f, 0.3f, 0.3f, 1}, {0.1f, 0.1f, 0.6f, 1}, kW, kH},    // new colours
+        {GradientMode::VERTICAL, {0.9f, 0.3f, 0.3f, 1}, {0.1f, 0.1f, 0.6f, 1}, kW, 800},   // bars beside
+        {GradientMode::RADIAL, {0.3f, 0.7f, 0.9f, 1}, {0.0f, 0.2f, 0.3f, 1}, kW, kH - 1},  // odd sizes
+    };
+    for (const Case& c : cases) {
+        grad->mode = c.mode;
+        grad->top = c.top;
+        grad->bottom = c.bottom;
+        std::vector<uint8_t> shaded, copied;
+        render::UseSkyImage(false);
+        Renderer::Render(scene, c.width, c.height);
+        Renderer::Finish();
+        ASSERT_TRUE(Renderer::ReadPixels(c.width, c.height, shaded));
+        render::UseSkyImage(true);
+        for (int frame = 0; frame < 2; ++frame) {  // the image made, then reused
+            Renderer::Render(scene, c.width, c.height);
+            Renderer::Finish();
+            ASSERT_TRUE(Renderer::ReadPixels(c.width, c.height, copied));
+            size_t differ = 0;
+            for (size_t i = 0; i < shaded.size(); ++i) differ += shaded[i] != copied[i];
+            EXPECT_EQ(differ, 0u) << c.width << "x" << c.height << " frame " << frame;
+        }
+    }
 }
 
 // A halo is one camera-facing quad, yet adds the light of the additive sphere it stands for seen
