@@ -114,6 +114,7 @@ Process* Process::Build(engine::Scene& scene, engine::GameObject* parent) {
     process->texts.name = title->AddComponent<Text>();
     process->texts.name->autocreate = true;
     title->SetActive(false);
+    for (Waiting& w : process->waiting_) w.path.reserve(256);  // a song's path in the cache
     return process;
 }
 
@@ -293,7 +294,15 @@ void Process::Show(Type type, ActionPath action, int32_t id, const std::string& 
     if (texts.process) texts.process->SetValue(type == Type::DOWNLOAD ? ProgressText(0) : std::string());
 
     // The flow's timers are global: a hide in between must not swallow the caller's answer.
+    Waiting* w = action ? TakeWaiting() : nullptr;
+    const size_t slot = w ? size_t(w - waiting_.data()) : 0;
     if (type == Type::LOADING) {
+        if (w) {
+            w->answer = std::move(action);
+            w->path.assign(link);
+            ::Pause::Delay(kLoadingDelay, kTimer, [this, slot] { Answer(slot); });
+            return;
+        }
         ::Pause::Delay(kLoadingDelay, kTimer, [action = std::move(action), link] {
             if (action) action(true, link);
         });
@@ -301,15 +310,26 @@ void Process::Show(Type type, ActionPath action, int32_t id, const std::string& 
     }
     auto* cache = ResouceDownloadWithCache::Instance();
     if (!cache) {
+        if (w) w->used = false;
         if (action) action(true, "");
         return;
     }
+    auto progressed = [this, progress = std::move(progress)](float p) {
+        if (texts.process) texts.process->SetValue(ProgressText(p));
+        if (progress) progress(p);
+    };
+    if (w) {
+        w->answer = std::move(action);
+        cache->CoroutineLoadFromCacheOrDownload(
+            link, id, ResouceDownloadWithCache::CachingType::AUDIO, std::move(progressed),
+            [this, slot](std::shared_ptr<engine::WebRequest>, const std::string& path) {
+                waiting_[slot].path.assign(path);
+                ::Pause::Delay(kDownloadDelay, kTimer, [this, slot] { Answer(slot); });
+            });
+        return;
+    }
     cache->CoroutineLoadFromCacheOrDownload(
-        link, id, ResouceDownloadWithCache::CachingType::AUDIO,
-        [this, progress = std::move(progress)](float p) {
-            if (texts.process) texts.process->SetValue(ProgressText(p));
-            if (progress) progress(p);
-        },
+        link, id, ResouceDownloadWithCache::CachingType::AUDIO, std::move(progressed),
         [action = std::move(action)](std::shared_ptr<engine::WebRequest>, const std::string& path) {
             ::Pause::Delay(kDownloadDelay, kTimer, [action, path] {
                 if (action) action(true, path);
@@ -326,7 +346,40 @@ void Process::ShowProgress(float p) {
     if (texts.process) texts.process->SetValue(ProgressText(p));
 }
 
+Process::Waiting* Process::TakeWaiting() {
+    for (Waiting& w : waiting_)
+        if (!w.used) {
+            w.used = true;
+            return &w;
+        }
+    return nullptr;
+}
+
+// The slot stays taken while the answer runs: a flow it starts gets another one, and the path it
+// is handed is not written over.
+void Process::Answer(size_t slot) {
+    Waiting& w = waiting_[slot];
+    ActionPath answer = std::move(w.answer);
+    w.answer = nullptr;
+    if (answer) answer(true, w.path);
+    w.used = false;
+}
+
 void Process::Hide(float delay, engine::Action action) {
+    if (Waiting* w = action ? TakeWaiting() : nullptr) {
+        w->then = std::move(action);
+        ::Pause::Delay(delay, kTimer, [this, slot = size_t(w - waiting_.data())] {
+            Waiting& waiting = waiting_[slot];
+            engine::Action then = std::move(waiting.then);
+            waiting.then = nullptr;
+            waiting.used = false;
+            if (states.create)
+                Hide(std::move(then));
+            else if (then)
+                then();  // already gone: the caller's flow still goes on
+        });
+        return;
+    }
     ::Pause::Delay(delay, kTimer, [this, action = std::move(action)]() mutable {
         if (states.create)
             Hide(std::move(action));

@@ -2,6 +2,7 @@
 // The shared waiting overlay: a spinner on a rounded panel over a dimmed background, with a big
 // progress text and the song's title while a song loads or downloads. Besides plain Show/Hide it runs small
 // flows that end in a callback to their caller (packaged song, song download; the others come later).
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -97,6 +98,19 @@ private:
     bool reshow_ = false;      // shown again once the running exit ends
     engine::Action reshowAction_;
     std::vector<engine::Action> moreHides_;  // hide actions asked for during the exit
+
+    // Callbacks waiting on the flow's timers and downloads, in slots the popup keeps: what waits
+    // then captures only the popup and a slot number, which fits a callback's own room, so a song
+    // change makes no heap block for them. Taken until the callback has run.
+    struct Waiting {
+        bool used = false;
+        ActionPath answer;    // answered with `path`
+        engine::Action then;  // or run as it is
+        std::string path;
+    };
+    std::array<Waiting, 4> waiting_;
+    Waiting* TakeWaiting();  // null when every slot is taken (the callback then carries its own)
+    void Answer(size_t slot);
 };
 
 }  // namespace Popups

@@ -1,5 +1,7 @@
 // The process popup: progress text, the LOADING timing, dimming, and hide/show requests that
 // cross each other without losing a caller's callback.
+#include <algorithm>
+
 #include "SongsFixture.h"
 #include "engine/Components.h"
 #include "framework/NodeAccess.h"
@@ -46,6 +48,39 @@ TEST_F(SongsTest, LoadingCallsBackWithThePackagedPathAfterAShortWait) {
     process_->Show(
         Type::PROMOTION, [&](bool ok) { answer = ok; }, 0);
     EXPECT_EQ(answer, 0);
+}
+
+// Callbacks wait in slots the popup keeps: more flows at once than it has slots, delayed hides
+// among them, and an answer that starts a flow of its own, each get their own path, once.
+TEST_F(SongsTest, ManyWaitingFlowsEachAnswerWithTheirOwnPath) {
+    BuildScene();
+    std::vector<std::string> answers;
+    int hides = 0;
+    for (int i = 0; i < 7; ++i) {
+        const std::string link =
+            "file:///songs/a-long-folder-name-for-the-song-" + std::to_string(i) + ".ogg";
+        process_->Show(
+            Type::LOADING,
+            [&, i](bool ok, const std::string& path) {
+                EXPECT_TRUE(ok);
+                if (i == 0)  // started from inside an answer: the path in hand must stay as it was
+                    process_->Show(
+                        Type::LOADING, [&](bool, const std::string& p) { answers.push_back("again " + p); },
+                        9, "file:///songs/started-from-an-answer.ogg");
+                answers.push_back(path);
+            },
+            i, link);
+        if (i % 3 == 0) process_->Hide(0.05f, [&] { ++hides; });
+    }
+    Frames(60);
+    std::vector<std::string> expected;
+    for (int i = 0; i < 7; ++i)
+        expected.push_back("file:///songs/a-long-folder-name-for-the-song-" + std::to_string(i) + ".ogg");
+    expected.push_back("again file:///songs/started-from-an-answer.ogg");
+    std::sort(answers.begin(), answers.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(answers, expected);
+    EXPECT_EQ(hides, 3);
 }
 
 TEST_F(SongsTest, FirstShowKeepsTheSceneVisibleLaterShowsDim) {
