@@ -100,7 +100,13 @@ void ControllerMissions::OnBoost(int32_t value) {
 }
 
 void ControllerMissions::NextMission() {
-    mission = std::make_shared<Mission>(GetController(), Math::AddSaturated(GetCurrentMissionIndex(), 1));
+    const int32_t next = Math::AddSaturated(GetCurrentMissionIndex(), 1);
+    // The mission object is made again in place unless something else still holds it (a step
+    // the old mission has delayed): a new mission then makes no heap block.
+    if (mission && mission.use_count() == 1)
+        *mission = Mission(GetController(), next);
+    else
+        mission = std::make_shared<Mission>(GetController(), next);
     Save();
 }
 

@@ -144,6 +144,28 @@ TEST_F(MissionsFixture, GenerationFollowsTheMissionNumber) {
     EXPECT_GE(firstTargets.size(), 3u);
 }
 
+// The next mission takes the place of the one before, unless something still holds that one:
+// then the held mission stays as it was and the next is a mission of its own.
+TEST_F(MissionsFixture, NextMissionLeavesAHeldMissionAsItWas) {
+    Make();
+    missions->NextMission();
+    ASSERT_EQ(M().index, 2);
+    std::shared_ptr<Mission> held = missions->mission;
+    const Mission::Values heldValues = held->values;
+    missions->NextMission();
+    EXPECT_EQ(held->index, 2);
+    EXPECT_EQ(held->values.complete, heldValues.complete);
+    EXPECT_EQ(held->values.currency, heldValues.currency);
+    EXPECT_NE(missions->mission, held);
+    EXPECT_EQ(M().index, 3);
+    held.reset();
+    missions->NextMission();
+    EXPECT_EQ(M().index, 4);
+    EXPECT_EQ(Storage::GetInt(ControllerMissions::kIndexKey), 3);
+    EXPECT_EQ(M().state, MS::NORMAL);
+    EXPECT_EQ(M().values.start + M().values.plays + M().values.attempts, 0);
+}
+
 TEST_F(MissionsFixture, StoredMissionLoadsWithoutRegenerating) {
     StoreCurrent(5, MT::SCORE, MB::GAMES, 6000, 3);
     Storage::SetInt(Mission::Key(5, "values.start"), 1500);
