@@ -54,7 +54,8 @@ private:
 
 bool gLoaded = false;
 Vibration::State gState = Vibration::State::ENABLE;
-std::shared_ptr<Vibration::Service> gService;
+// Made when the program starts rather than at the first vibrate, which comes in the middle of play.
+std::shared_ptr<Vibration::Service> gService = std::make_shared<ControllerRumble>();
 
 Vibration::Service& ServiceNow() {
     if (!gService) gService = std::make_shared<ControllerRumble>();

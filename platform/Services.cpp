@@ -1,5 +1,6 @@
 #include "platform/Services.h"
 
+#include <string>
 #include <vector>
 
 #include "engine/Log.h"
@@ -25,13 +26,20 @@ struct PendingReport {
     Services::Action action;
 };
 
+// Made when the program starts, not at the first report (which may come in the middle of play).
+std::vector<PendingReport> gReports = [] {
+    std::vector<PendingReport> r;
+    r.reserve(4);  // one report per run's end; more at once only grows the list
+    return r;
+}();
+std::string gReportLine = [] {
+    std::string line;
+    line.reserve(128);
+    return line;
+}();
+
 std::vector<PendingReport>& Reports() {
-    static std::vector<PendingReport> reports = [] {
-        std::vector<PendingReport> r;
-        r.reserve(4);  // one report per run's end; more at once only grows the list
-        return r;
-    }();
-    return reports;
+    return gReports;
 }
 
 size_t HoldReport(int32_t index, int64_t value, Services::Action action) {
@@ -50,7 +58,7 @@ void EndReport(size_t slot, bool ok) {
     Services::Action action = std::move(pending.action);
     pending.action = nullptr;
     pending.used = false;
-    static std::string line;
+    std::string& line = gReportLine;
     line.assign("Update Leadboard").append(::Settings::GetServicesLeaderboardID(pending.index));
     line.append(ok ? "True" : "False");
     engine::Log::Info(line);
