@@ -122,7 +122,9 @@ public:
     Elements* elements = nullptr;
     Screens screens;
     Popups popups;
-    engine::RenderTexture* shareRenderTexture = nullptr;
+    // The share picture's size; its render target is made for each capture and released after
+    // (0 x 0 where nothing renders).
+    int sharePictureWidth = 0, sharePictureHeight = 0;
 
     static Controller* Instance;
     State state = State::NONE;

@@ -627,8 +627,13 @@ void Renderer::DestroyTexture(Texture* t) {
     Records().Give(t);
 }
 
+namespace {
+int gRenderTextures = 0;  // made and not yet destroyed
+}  // namespace
+
 RenderTexture* Renderer::CreateRenderTexture(int width, int height) {
     auto* rt = new RenderTexture();
+    ++gRenderTextures;
     rt->width = width;
     rt->height = height;
     if (!S().ready || width <= 0 || height <= 0) return rt;
@@ -651,6 +656,21 @@ RenderTexture* Renderer::CreateRenderTexture(int width, int height) {
                    "] framebuffer is incomplete");
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return rt;
+}
+
+void Renderer::DestroyRenderTexture(RenderTexture* target) {
+    if (!target) return;
+    --gRenderTextures;
+    if (S().ready) {
+        if (target->fbo) glDeleteFramebuffers(1, &target->fbo);
+        if (target->color) glDeleteTextures(1, &target->color);
+        if (target->depth) glDeleteRenderbuffers(1, &target->depth);
+    }
+    delete target;
+}
+
+int Renderer::RenderTextureCount() {
+    return gRenderTextures;
 }
 
 bool Renderer::ReadPixels(int width, int height, std::vector<uint8_t>& rgba) {

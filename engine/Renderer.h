@@ -80,6 +80,8 @@ public:
     // cameras with a target are also drawn at the start of every frame). False without one.
     static bool RenderCamera(Scene& scene, Camera* camera);
     static void DestroyRenderTexture(RenderTexture* target);
+    // Render targets made and not yet destroyed.
+    static int RenderTextureCount();
     // The target's whole area as RGB rows, top row first.
     static bool ReadRenderTexture(const RenderTexture* target, std::vector<uint8_t>& rgb);
     // Reads the current framebuffer into RGBA rows, top row first.

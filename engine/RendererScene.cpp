@@ -984,16 +984,6 @@ bool Renderer::RenderCamera(Scene& scene, Camera* camera) {
     return DrawIntoTarget(camera);
 }
 
-void Renderer::DestroyRenderTexture(RenderTexture* target) {
-    if (!target) return;
-    if (S().ready) {
-        if (target->fbo) glDeleteFramebuffers(1, &target->fbo);
-        if (target->color) glDeleteTextures(1, &target->color);
-        if (target->depth) glDeleteRenderbuffers(1, &target->depth);
-    }
-    delete target;
-}
-
 bool Renderer::ReadRenderTexture(const RenderTexture* target, std::vector<uint8_t>& rgb) {
     if (!S().ready || !target || !target->fbo || target->width <= 0 || target->height <= 0) return false;
     const int w = target->width, h = target->height;

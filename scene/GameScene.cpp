@@ -112,14 +112,11 @@ struct ServiceParts {
     std::unique_ptr<LocalGameServices> services;
     std::unique_ptr<DesktopShare> share;
     std::unique_ptr<NotificationProvider> notifications;
-    engine::RenderTexture* texture = nullptr;
 };
 ServiceParts gShare;
 
 // The share picture's camera: off until a capture turns it on for one render.
 Node* BuildShareCamera(engine::Scene& scene) {
-    if (engine::App::Rendering() && !gShare.texture)
-        gShare.texture = engine::Renderer::CreateRenderTexture(kSharePictureWidth, kSharePictureHeight);
     engine::GameObject* go = scene.CreateObject("ShareCamera");
     go->AddComponent<engine::Camera>();
     go->AddComponent<engine::GradientBackground>();
@@ -212,7 +209,10 @@ bool BuildGameScene(engine::Scene& scene, std::string& error) {
         // World: camera, track root, pools, track builder, ball.
         controller->cameras.main = MainCamera::Build(scene, nullptr);
         controller->cameras.share = BuildShareCamera(scene);
-        controller->shareRenderTexture = gShare.texture;
+        if (engine::App::Rendering()) {
+            controller->sharePictureWidth = kSharePictureWidth;
+            controller->sharePictureHeight = kSharePictureHeight;
+        }
         engine::GameObject* trackGo = scene.CreateObject("Track");
         auto* track = trackGo->AddComponent<Node>();
         track->autocreate = true;
@@ -305,8 +305,6 @@ void ReleaseGameScene() {
     Share::Reset();
     LocalNotification::SetProvider(nullptr);
     gShare.notifications.reset();
-    if (gShare.texture) engine::Renderer::DestroyRenderTexture(gShare.texture);
-    gShare.texture = nullptr;
     // The provider lives in the scene; the ad layer must not call it once the scene is gone.
     Ad::Reset();
     Ad::SetProvider(nullptr);

@@ -109,10 +109,8 @@ Calibrate* Calibrate::Build(engine::Scene& scene, engine::GameObject* parent) {
     self->buttons.retry = UiKit::MakeButton(scene, root, "retry", {0, -490}, {600, 150}, "RETRY", "", retry);
     self->buttons.retry->pointerClick.push_back([self] { self->OnRetry(); });
 
-    auto clip = engine::AudioClip::FromBytes(ClickTrack(::Calibration::kPeriod, kPeriods), "metronome");
     engine::GameObject* clickGo = scene.CreateObject("Metronome", root);
     self->click = clickGo->AddComponent<engine::AudioSource>();
-    self->click->clip = clip;
     self->click->music = true;
     self->click->loop = true;
     return self;
@@ -145,6 +143,9 @@ void Calibrate::Begin() {
     calibration.Start(0);
     ShowResult(false);
     if (texts.count) texts.count->SetText("0 / " + std::to_string(::Calibration::kTaps));
+    // The click track (2.7 MB of samples) exists while the popup is up.
+    if (click && !click->clip)
+        click->clip = engine::AudioClip::FromBytes(ClickTrack(::Calibration::kPeriod, kPeriods), "metronome");
     if (click && click->clip) {
         click->SetTime(0);
         click->Play();
@@ -205,7 +206,10 @@ void Calibrate::OnClose() {
 }
 
 void Calibrate::StopClicks() {
-    if (click) click->Stop();
+    if (click) {
+        click->Stop();
+        click->clip.reset();
+    }
     if (!songPlaying_ || !controller || !controller->controllers.songs) return;
     engine::AudioSource* song = controller->controllers.songs->source;
     if (!song) return;

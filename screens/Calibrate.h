@@ -35,7 +35,7 @@ public:
     Buttons buttons;
     Texts texts;
     ::Calibration calibration;
-    engine::AudioSource* click = nullptr;  // the metronome track, played as the music
+    engine::AudioSource* click = nullptr;  // the metronome track, played as the music while shown
 
     static Calibrate* Build(engine::Scene& scene, engine::GameObject* parent);
     // A click track of `periods` clicks `period` seconds apart, as WAV bytes.

@@ -87,7 +87,7 @@ Capture::~Capture() {
 void Capture::TakePicture() {
     // The share camera's view right now, shown on the card (and kept for the share).
     Controller* c = controller;
-    if (!c || !c->shareRenderTexture || !engine::Renderer::Ready()) return;
+    if (!c || !engine::Renderer::Ready()) return;
     if (!Popups::Process::CaptureShareView(c)) return;
     const int w = Media::screenshotWidth, h = Media::screenshotHeight;
     std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4);

@@ -220,13 +220,19 @@ std::string Process::ShareText(int32_t best, const std::string& link) {
 }
 
 bool Process::CaptureShareView(Controller* c) {
-    if (!c || !c->cameras.share || !c->shareRenderTexture) return false;
+    if (!c || !c->cameras.share || c->sharePictureWidth <= 0 || c->sharePictureHeight <= 0 ||
+        !engine::Renderer::Ready())
+        return false;
     Node* node = c->cameras.share;
     auto* cam = node->gameObject->GetComponent<engine::Camera>();
     if (!cam) return false;
-    return Media::MakeScreenshot(
-        c->shareRenderTexture,
-        [c, node, cam] {
+    // Made for this capture only: a picture is taken once a run at most, and its colour and depth
+    // buffers are 4 MB the rest of the time.
+    engine::RenderTexture* target =
+        engine::Renderer::CreateRenderTexture(c->sharePictureWidth, c->sharePictureHeight);
+    const bool captured = Media::MakeScreenshot(
+        target,
+        [c, node, cam, target] {
             // The share camera sees what the game camera sees, into the share texture.
             if (auto* main = c->GetCamera()) {
                 node->gameObject->transform.localPosition = main->gameObject->transform.Position();
@@ -242,7 +248,7 @@ bool Process::CaptureShareView(Controller* c) {
                     to->enabled = from->enabled;
                 }
             }
-            cam->targetTexture = c->shareRenderTexture;
+            cam->targetTexture = target;
             node->Create(true);
         },
         [node, cam] {
@@ -250,6 +256,8 @@ bool Process::CaptureShareView(Controller* c) {
             node->Destroy(true);
         },
         [cam] { cam->targetTexture = nullptr; });
+    engine::Renderer::DestroyRenderTexture(target);
+    return captured;
 }
 
 void Process::ShowShare(ActionState action) {

@@ -59,7 +59,7 @@ public:
     void Show(Type type, ActionState action, int32_t parameter);
     // The share message of a best score.
     static std::string ShareText(int32_t best, const std::string& link);
-    // The share camera's view into the controller's share texture and the screenshot buffer.
+    // The share camera's view, through a render target made for it, into the screenshot buffer.
     static bool CaptureShareView(::Controller* controller);
     // DOWNLOAD and LOADING; `progress` also receives the download fraction.
     void Show(Type type, ActionPath action, int32_t id, const std::string& link,

@@ -118,6 +118,25 @@ TEST_F(CalibrateFixture, ScriptedTapsAtAKnownOffsetAreProposedAndAccepted) {
     EXPECT_NEAR(Storage::GetInt(Calibration::kKey), 200, 2);
 }
 
+// The click track is made when the popup opens and released when it closes.
+TEST_F(CalibrateFixture, TheClickTrackExistsOnlyWhileThePopupIsUp) {
+    ASSERT_NE(popup->click->clip, nullptr);
+    EXPECT_TRUE(popup->click->IsPlaying());
+    engine::Input::InjectBackKey();
+    game.RunSeconds(0.5);
+    ASSERT_FALSE(popup->IsCreated());
+    EXPECT_EQ(popup->click->clip, nullptr);
+    EXPECT_FALSE(popup->click->IsPlaying());
+
+    popup->Show();
+    game.RunSeconds(0.5);
+    ASSERT_NE(popup->click->clip, nullptr);
+    EXPECT_TRUE(popup->click->IsPlaying());
+    EXPECT_NEAR(popup->click->GetTime(), 0.5, 0.05);  // from its start again
+    TapAlong(0);
+    EXPECT_NEAR(popup->calibration.Compute().offsetMs, 0, 2);
+}
+
 namespace {
 // Where on the song's beat grid the ball lands in a run with `offsetMs`: the mean phase, in ms, of
 // the song position as each landing is handled.

@@ -340,6 +340,32 @@ TEST_F(ServicesFlow, ShareIsARealPictureOfTheShareCameraSavedIntoThePicturesFold
     EXPECT_TRUE(engine::Log::Contains("native_OnShareSuccess"));
 }
 
+// The share target exists only while a capture draws into it, and a capture through a target
+// made anew shows the same picture as the one before.
+TEST_F(ServicesFlow, TheSharePictureIsDrawnThroughATargetMadeForEachCapture) {
+    GameHarness::Options o;
+    o.render = true;
+    ASSERT_TRUE(Boot(o));
+    if (!engine::Renderer::Ready()) GTEST_SKIP() << "no GL context here";
+    game.RunSeconds(1);
+    EXPECT_EQ(engine::Renderer::RenderTextureCount(), 0) << "nothing is held before the first capture";
+
+    ASSERT_TRUE(Popups::Process::CaptureShareView(C()));
+    EXPECT_EQ(engine::Renderer::RenderTextureCount(), 0);
+    ASSERT_EQ(Media::screenshotWidth, 540);
+    ASSERT_EQ(Media::screenshotHeight, 960);
+    const std::vector<uint8_t> first = Media::screenshotBuffer;
+    std::set<uint32_t> colours;
+    for (size_t i = 0; i + 2 < first.size(); i += 3 * 97)
+        colours.insert(uint32_t(first[i]) << 16 | uint32_t(first[i + 1]) << 8 | first[i + 2]);
+    EXPECT_GT(colours.size(), 20u);
+
+    std::fill(Media::screenshotBuffer.begin(), Media::screenshotBuffer.end(), uint8_t(0));
+    ASSERT_TRUE(Popups::Process::CaptureShareView(C()));
+    EXPECT_EQ(engine::Renderer::RenderTextureCount(), 0);
+    EXPECT_TRUE(Media::screenshotBuffer == first);
+}
+
 TEST_F(ServicesFlow, ShareIntoAnUnwritableFolderAnswersNoAndTheCaptureButtonShakes) {
     GameHarness::Options o;
     o.render = true;
