@@ -25,6 +25,7 @@ using UiKit::Colors::kWhite;
 namespace {
 constexpr engine::Vec2 kCard{540, 960};  // the picture's shape, a phone screen
 constexpr float kCardScale = 0.62f;
+constexpr engine::Color kPlaceholder{0.3f, 0.2f, 0.5f, 1};  // the card where there is no picture
 }  // namespace
 
 Capture* Capture::Build(engine::Scene& scene, engine::GameObject* parent) {
@@ -48,7 +49,7 @@ Capture* Capture::Build(engine::Scene& scene, engine::GameObject* parent) {
     capture->picture = UiKit::MakeNode(scene, card->gameObject, "picture", {0, 0},
                                        {kCard.x * kCardScale, kCard.y * kCardScale});
     auto* pic = capture->picture->gameObject->AddComponent<engine::Image>();
-    pic->color = {0.3f, 0.2f, 0.5f, 1};
+    pic->color = kPlaceholder;
     pic->raycastTarget = false;
     UiKit::SetLive(capture->picture);
 
@@ -181,6 +182,14 @@ void Capture::OnHide() {
     Screen::OnHide();
     for (Node* n : {static_cast<Node*>(buttons.action), static_cast<Node*>(buttons.close), element, flash})
         if (n) n->Destroy(true);
+    // The picture (2 MB of texture) is taken anew at the next showing; a share re-captures it.
+    if (picture)
+        if (auto* img = picture->gameObject->GetComponent<engine::Image>()) {
+            img->sprite = nullptr;
+            img->color = kPlaceholder;
+        }
+    engine::Renderer::DestroyTexture(texture_);
+    texture_ = nullptr;
 }
 
 void Capture::OnAction() {

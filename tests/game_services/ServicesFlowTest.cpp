@@ -388,4 +388,11 @@ TEST_F(ServicesFlow, ShareIntoAnUnwritableFolderAnswersNoAndTheCaptureButtonShak
     EXPECT_TRUE(engine::Log::Contains("Share Error"));
     ASSERT_TRUE(Tap(capture->buttons.close, 1.0));
     EXPECT_EQ(game.State(), State::FINISH);
+    // The card's picture is released with the screen and taken again when it comes back.
+    auto* picture = capture->picture->gameObject->GetComponent<engine::Image>();
+    EXPECT_EQ(picture->sprite, nullptr);
+    C()->ChangeState(State::CAPTURE);
+    game.RunSeconds(1.0);
+    ASSERT_NE(picture->sprite, nullptr);
+    EXPECT_EQ(picture->sprite->width, 540);
 }
