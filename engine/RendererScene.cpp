@@ -330,9 +330,15 @@ void DropSkyImage() {
 // The sky image: the gradient of a width x height window with the view `vp`, drawn by the
 // gradient shader into a texture of the window's size (so its pixels are the ones that shader
 // gives the window), again only when the window or the colours change. False when no image can
-// be had; the frame then shades the gradient itself.
+// be had or the window is too large for one; the frame then shades the gradient itself.
 bool PrepareSkyImage(const GradientBackground& grad, int width, int height, const Renderer::Viewport& vp) {
     State& st = S();
+    // Up to a 1080x1920 window's pixels (8 MB of texture); a larger window shades its sky.
+    constexpr long kMostPixels = 1080L * 1920L;
+    if (long(width) * long(height) > kMostPixels) {
+        if (st.skyFbo) DropSkyImage();
+        return false;
+    }
     const float key[11] = {float(vp.x),   float(vp.y),   float(vp.w),          float(vp.h),
                            grad.top.r,    grad.top.g,    grad.top.b,           grad.bottom.r,
                            grad.bottom.g, grad.bottom.b, float(int(grad.mode))};
