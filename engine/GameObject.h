@@ -47,12 +47,6 @@ public:
         if (readScope_ != 0 && checkedIn_ == readScope_) return world_;
         return CheckWorld();
     }
-    // Changes whenever World() is rebuilt: equal stamps mean this transform and every one above it
-    // still hold the values the matrix was made from (asks World(), so it is current).
-    uint64_t WorldStamp() const {
-        World();
-        return worldStamp_;
-    }
     Vec3 Position() const;  // world position
     void SetPosition(Vec3 world);
     Vec3 LossyScale() const;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "engine/Components.h"
@@ -29,6 +28,15 @@ struct BodyEntry {
     Collider* sweep;  // the sphere that sweeps the body's motion; none: the body just moves
 };
 
+// Small and in one array: a step reads every live entry. Shapes are made again each step rather
+// than kept with what they were made from: the keys would load more lines in a cold step than the
+// parents' matrices the remaking reads.
+struct ColliderEntry {
+    Collider* collider;
+    RigidBody* body;  // on the collider's object or its nearest parent
+    bool sweeps;      // this sphere carries its body's motion
+};
+
 // A collider's world shape for this step.
 struct Shape {
     Collider* collider;
@@ -40,22 +48,6 @@ struct Shape {
     Vec3 half;    // box half extents
     Vec3 extent;  // half extents of its bounds on each axis (a sphere: its radius)
     float radius;
-};
-
-struct ColliderEntry {
-    Collider* collider;
-    RigidBody* body;  // on the collider's object or its nearest parent
-    bool sweeps;      // this sphere carries its body's motion
-    uint32_t index;   // in State::colliders, where the kept shape waits while the object is off
-    // The shape made last and what it was made from: most colliders (the plates, the pickups on
-    // them) stand still, and a shape whose transform chain and collider values are unchanged is
-    // the same shape.
-    uint64_t keptStamp = 0;  // the transform's world stamp; 0: none kept
-    Vec3 keptCenter{}, keptSize{};
-    float keptRadius = 0;
-    ColliderShape keptKind = ColliderShape::BOX;
-    bool keptTrigger = false;
-    Shape kept{};
 };
 
 struct Pair {
@@ -97,8 +89,6 @@ void RefreshLive(Scene& scene) {
     State& s = S();
     if (s.activity == scene.ActivityVersion()) return;
     s.activity = scene.ActivityVersion();
-    // The live entries' kept shapes go back to their places for the next time they are live.
-    for (const ColliderEntry& ce : s.liveColliders) s.colliders[ce.index] = ce;
     s.liveBodies.clear();
     s.liveColliders.clear();
     for (const BodyEntry& be : s.bodies)
@@ -122,14 +112,11 @@ void Refresh(Scene& scene) {
     s.version = scene.ComponentsVersion();
     s.bodies.clear();
     s.colliders.clear();
-    s.liveColliders.clear();
     for (Component* c : scene.AllComponents()) {
-        if (auto* b = dynamic_cast<RigidBody*>(c)) {
+        if (auto* b = dynamic_cast<RigidBody*>(c))
             s.bodies.push_back({b, nullptr});
-        } else if (auto* col = dynamic_cast<Collider*>(c)) {
-            ColliderEntry ce{col, BodyOf(col->gameObject), false, static_cast<uint32_t>(s.colliders.size())};
-            s.colliders.push_back(ce);
-        }
+        else if (auto* col = dynamic_cast<Collider*>(c))
+            s.colliders.push_back({col, BodyOf(col->gameObject), false});
     }
     for (auto& ce : s.colliders) {
         if (!ce.body || ce.collider->shape != ColliderShape::SPHERE) continue;
@@ -165,21 +152,9 @@ void MoveBody(RigidBody* body, Vec3 delta) {
         t.localPosition += delta;
 }
 
-bool SameBits(const Vec3& a, const Vec3& b) {
-    return std::memcmp(&a, &b, sizeof(Vec3)) == 0;
-}
-bool SameBits(float a, float b) {
-    return std::memcmp(&a, &b, sizeof(float)) == 0;
-}
-
-// The collider's shape now: the kept one, remade first when anything it was made from changed.
-const Shape& MakeShape(ColliderEntry& ce) {
+Shape MakeShape(const ColliderEntry& ce) {
     Collider* c = ce.collider;
     const Transform& t = c->gameObject->transform;
-    const uint64_t stamp = t.WorldStamp();
-    if (stamp == ce.keptStamp && SameBits(c->center, ce.keptCenter) && SameBits(c->size, ce.keptSize) &&
-        SameBits(c->radius, ce.keptRadius) && c->shape == ce.keptKind && c->isTrigger == ce.keptTrigger)
-        return ce.kept;
     Vec3 scale = t.LossyScale();
     Vec3 abs{std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)};
     Shape sh{};
@@ -192,14 +167,7 @@ const Shape& MakeShape(ColliderEntry& ce) {
     sh.half = Vec3::Scale(c->size, abs) * 0.5f;
     sh.radius = c->radius * std::max({abs.x, abs.y, abs.z});
     sh.extent = sh.sphere ? Vec3{sh.radius, sh.radius, sh.radius} : sh.half;
-    ce.keptStamp = stamp;
-    ce.keptCenter = c->center;
-    ce.keptSize = c->size;
-    ce.keptRadius = c->radius;
-    ce.keptKind = c->shape;
-    ce.keptTrigger = c->isTrigger;
-    ce.kept = sh;
-    return ce.kept;
+    return sh;
 }
 
 // The shapes of the live colliders; nothing moves while they are made.

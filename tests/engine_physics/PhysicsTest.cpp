@@ -330,9 +330,9 @@ TEST_F(PhysicsTest, SphereRestsOnSphere) {
     EXPECT_EQ(Rec(ball).collisions, 1);
 }
 
-// Shapes are kept between steps while nothing they are made of changes; every change below must
-// move the top the ball rests on (a kept shape left stale would hold it at the old height).
-TEST_F(PhysicsTest, KeptShapeIsRemadeWhenItsChainOrItsColliderChanges) {
+// Every change below must move the top the ball rests on: a shape made from a stale world matrix
+// or stale collider values would hold it at the old height.
+TEST_F(PhysicsTest, ShapeFollowsEveryChangeOfItsChainAndItsCollider) {
     GameObject* root = scene.CreateObject("track");
     GameObject* plate = Box("plate", {0, 0, 0}, {4, 1, 4});
     plate->transform.SetParent(&root->transform, false);
