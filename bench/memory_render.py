@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Memory of the game executable while it renders: autoplay runs in fixed step, every frame drawn
 offscreen (the software GL stack loaded, as in a window), /proc/PID/status read at the end of
-each run: RssAnon (heap and other anonymous memory), VmRSS and VmHWM (peak resident). Then the
+each run: RssAnon (heap and other anonymous memory), VmRSS and VmHWM (peak resident); RssAnon
+is also read four times a second in between, since a screen can hold memory only while it is up
+(its most is reported apart from the run-end figures). Then the
 windowed game as a user starts it (under Xvfb, no options but a fresh profile): the same figures
 once its menu has been at rest for a while.
 
@@ -13,6 +15,8 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
+import time
 
 # Runs inside xvfb-run: starts the game, lets the menu come up and settle, reads /proc, ends it.
 WINDOWED = r'''
@@ -70,6 +74,20 @@ def main():
         p = subprocess.Popen([exe, "--headless", "--fixed-step", "--autoplay", "--render", "--runs", str(runs),
                               "--seed", "1", "--trace", "--profile", profile],
                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env, text=True)
+        polled = {"max": None}
+
+        def poll():
+            while p.poll() is None:
+                try:
+                    v = status(p.pid).get("RssAnon")
+                except OSError:
+                    return
+                if v is not None and (polled["max"] is None or v > polled["max"]):
+                    polled["max"] = v
+                time.sleep(0.25)
+
+        poller = threading.Thread(target=poll, daemon=True)
+        poller.start()
         for line in p.stdout:
             if '"event":"run"' not in line:
                 continue
@@ -80,13 +98,16 @@ def main():
             s["run"] = len(samples) + 1
             samples.append(s)
         p.wait()
+        poller.join(timeout=2)
     by_run = {s["run"]: s for s in samples}
     first = by_run.get(10) or (samples[0] if samples else {})
     last = samples[-1] if samples else {}
     result = {
         "runs": len(samples),
         "rssAnonMB": {"run10": first.get("RssAnon"), "last": last.get("RssAnon"),
-                      "max": max((s["RssAnon"] for s in samples), default=None)},
+                      "max": max((s["RssAnon"] for s in samples), default=None),
+                      "maxAnyTime": max([v for v in [polled["max"]] + [s["RssAnon"] for s in samples] if v is not None],
+                                        default=None)},
         "growthRun10ToLastMB": (last.get("RssAnon", 0) - first.get("RssAnon", 0)) if samples else None,
         "peakResidentMB": max((s["VmHWM"] for s in samples), default=None),
         "fileBackedAtLastMB": last.get("RssFile"),

@@ -162,6 +162,7 @@ def main():
         anon = get(mem, "rssAnonMB", "max")
         row("anonymous memory while rendering, most over %s runs" % mem.get("runs"), anon, "MB", "<= 45",
             anon is not None and anon <= 45)
+        row("  the most at any moment (read 4 times a second)", get(mem, "rssAnonMB", "maxAnyTime"), "MB")
         g = mem.get("growthRun10ToLastMB")
         row("  its growth from run 10 to the last run", g, "MB", "<= 5", g is not None and g <= 5)
         peak = mem.get("peakResidentMB")
