@@ -288,6 +288,16 @@ GLuint CompileProgram(const char* name, const char* vs, const char* fs) {
     return p;
 }
 
+void DrawFullScreenTexture(GLuint tex) {
+    State& st = S();
+    glUseProgram(st.blitProgram);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glUniform1i(st.blitTex, 0);
+    glBindVertexArray(st.emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
 void EnsureQuadIndices(size_t quads) {
     State& st = S();
     if (quads <= st.quadIndexCapacity) return;
@@ -527,12 +537,7 @@ void Renderer::RenderReferenceFrame(int width, int height) {
     st.stats = RenderStats{};
     Viewport vp = LetterBox(width, height);
     BeginBenchFrame(width, height, vp);
-    glUseProgram(st.blitProgram);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, st.referenceTex);
-    glUniform1i(st.blitTex, 0);
-    glBindVertexArray(st.emptyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    DrawFullScreenTexture(st.referenceTex);
     glBindVertexArray(0);
     st.stats.drawCalls = 1;
 }
@@ -556,10 +561,7 @@ void Renderer::RenderFloorFrame(int width, int height) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glViewport(vp.x, vp.y, vp.w, vp.h / 2);
-    glUseProgram(st.blitProgram);
-    glBindTexture(GL_TEXTURE_2D, st.referenceTex);
-    glUniform1i(st.blitTex, 0);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    DrawFullScreenTexture(st.referenceTex);
     glDisable(GL_BLEND);
     glBindVertexArray(0);
     st.stats.drawCalls = 2;

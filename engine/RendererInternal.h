@@ -98,6 +98,10 @@ const ScreenRect* FrameClip();
 void ScissorWithinFrame(int x, int y, int w, int h);
 
 GLuint CompileProgram(const char* name, const char* vs, const char* fs);
+// One triangle over the whole viewport textured with `tex` (uv 0..1 across it, unit 0), through
+// the blit program; depth, blending and culling as the caller set them. Leaves the empty vertex
+// array bound.
+void DrawFullScreenTexture(GLuint tex);
 // Whether the window's frames take the sky from its image (the default) or shade the gradient
 // behind the opaque meshes every frame; both give the same pixels.
 void UseSkyImage(bool on);

@@ -386,12 +386,7 @@ void DrawSkyImage() {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
-    glUseProgram(st.blitProgram);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, st.skyImage);
-    glUniform1i(st.blitTex, 0);
-    glBindVertexArray(st.emptyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    DrawFullScreenTexture(st.skyImage);
     ++st.stats.drawCalls;
 }
 
