@@ -503,9 +503,10 @@ size_t Renderer::TextCacheBytes() {
 }
 
 size_t Renderer::TextCacheBudget(int width, int height) {
-    constexpr size_t kLeast = size_t(1) << 20, kMost = size_t(8) << 20;
+    // Text textures keep one byte a texel.
+    constexpr size_t kLeast = size_t(256) << 10, kMost = size_t(2) << 20;
     if (width <= 0 || height <= 0) return kMost;
-    return std::clamp(size_t(width) * size_t(height) * 4 * 2, kLeast, kMost);
+    return std::clamp(size_t(width) * size_t(height) * 2, kLeast, kMost);
 }
 
 size_t Renderer::TextCacheBudget() {

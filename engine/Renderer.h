@@ -101,8 +101,8 @@ public:
     // Bytes of the cached text textures; the cache keeps them under TextCacheBudget().
     static size_t TextCacheBytes();
     // Text is rendered at the window's pixel size, so what one screen and a popup over it show at
-    // once is about twice the window's own pixels: that much is kept (1 to 8 MB), for this window
-    // or for a width x height one.
+    // once is about twice the window's own pixels: that much is kept (one byte a pixel, 256 KB to
+    // 2 MB), for this window or for a width x height one.
     static size_t TextCacheBudget();
     static size_t TextCacheBudget(int width, int height);
     // The size of a UI text as drawn, in design units (the text may overflow its rectangle);

@@ -159,6 +159,9 @@ struct TextTexture {
 };
 bool InitText();
 void ShutdownText();
+// Whether texts and glyph atlases made from now on keep one channel (the default: their coverage,
+// sampled as white with that alpha) or four; both draw the same pixels.
+void UseOneChannelText(bool on);
 // The cached texture of `text` at `pixelSize`; renders it only when not cached. Null for an
 // empty text or when the fonts are missing.
 // face: 0 regular, 1 bold, 2 the rounded display face (bold when it is not installed).

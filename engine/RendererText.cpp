@@ -45,6 +45,7 @@ struct TextEntry {
     int size = 0;
     int face = 0;
     int align = 0;
+    size_t bytes = 0;  // of its texture
     uint64_t lastUse = 0;
 };
 
@@ -110,6 +111,45 @@ TTF_Font* GetFont(int size, int face) {
     return font;
 }
 
+// SDL_ttf's blended surfaces are white with the glyphs' coverage in alpha, so a text texture keeps
+// only the coverage, one byte a texel, and is sampled as (1, 1, 1, coverage): the texels the
+// shaders see are those of the four-channel image, in a quarter of the memory.
+bool gOneChannel = true;
+
+// Whether a surface is a 32-bit one whose every pixel is white with some alpha.
+bool WhiteWithAlpha(const SDL_Surface* s) {
+    const SDL_PixelFormat* f = s->format;
+    if (!f || f->BytesPerPixel != 4 || !f->Amask || SDL_MUSTLOCK(s)) return false;
+    const auto* bytes = static_cast<const uint8_t*>(s->pixels);
+    const uint32_t white = f->Rmask | f->Gmask | f->Bmask;
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x) {
+            uint32_t p = 0;
+            std::memcpy(&p, bytes + size_t(y) * size_t(s->pitch) + size_t(x) * 4, 4);
+            if ((p & white) != white) return false;
+        }
+    return true;
+}
+
+// Packs the alpha of a WhiteWithAlpha surface into its own pixels, one byte a texel with no row
+// padding: each byte lands at or before the pixel it comes from, which is read first.
+void PackCoverage(SDL_Surface* s) {
+    const SDL_PixelFormat* f = s->format;
+    auto* bytes = static_cast<uint8_t*>(s->pixels);
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x) {
+            uint32_t p = 0;
+            std::memcpy(&p, bytes + size_t(y) * size_t(s->pitch) + size_t(x) * 4, 4);
+            bytes[size_t(y) * size_t(s->w) + size_t(x)] = uint8_t((p & f->Amask) >> f->Ashift);
+        }
+}
+
+void SetCoverageSwizzle(bool coverage) {
+    static const GLint kCoverage[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+    static const GLint kColour[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, coverage ? kCoverage : kColour);
+}
+
 bool RenderText(TextEntry& e) {
     TTF_Font* font = GetFont(e.size, e.face);
     if (!font) return false;
@@ -124,25 +164,38 @@ bool RenderText(TextEntry& e) {
                      "] text could not be rendered: " + TTF_GetError());
         return false;
     }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(s);
-    if (!rgba) return false;
+    const bool coverage = gOneChannel && WhiteWithAlpha(s);
+    SDL_Surface* image = s;
+    if (coverage) {
+        PackCoverage(s);
+    } else {
+        image = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(s);
+        if (!image) return false;
+    }
     ++TextureGeneration();
     if (!e.tex.id) glGenTextures(1, &e.tex.id);
     glBindTexture(GL_TEXTURE_2D, e.tex.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, rgba->pitch / 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rgba->w, rgba->h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba->pixels);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    if (coverage) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, image->w, image->h, 0, GL_RED, GL_UNSIGNED_BYTE, image->pixels);
+    } else {
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, image->pitch / 4);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->w, image->h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     image->pixels);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    }
+    SetCoverageSwizzle(coverage);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    e.tex.width = rgba->w;
-    e.tex.height = rgba->h;
+    e.tex.width = image->w;
+    e.tex.height = image->h;
     e.tex.lines = 1 + int(std::count(e.text.begin(), e.text.end(), '\n'));
-    SDL_FreeSurface(rgba);
+    e.bytes = size_t(image->w) * size_t(image->h) * (coverage ? 1 : 4);
+    SDL_FreeSurface(image);
     return true;
 }
 
@@ -230,10 +283,7 @@ bool BuildAtlas(GlyphAtlas& a) {
         g.advance = advance;
         g.offset = std::min(0, minx);
         if (ch == ' ') continue;  // nothing to draw
-        SDL_Surface* s = TTF_RenderGlyph32_Blended(a.font, ch, white);
-        if (!s) continue;
-        cells[i] = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(s);
+        cells[i] = TTF_RenderGlyph32_Blended(a.font, ch, white);
         if (!cells[i]) continue;
         g.x = width + kAtlasGap;
         g.w = cells[i]->w;
@@ -243,6 +293,11 @@ bool BuildAtlas(GlyphAtlas& a) {
     width += kAtlasGap;
     a.width = width;
     a.height = height;
+    // One channel when every cell is white with coverage in alpha, as the text textures.
+    bool coverage = gOneChannel;
+    for (size_t i = 0; kAtlasChars[i] && coverage; ++i) coverage = !cells[i] || WhiteWithAlpha(cells[i]);
+    const int texel = coverage ? 1 : 4;
+    const GLenum internal = coverage ? GL_R8 : GL_RGBA8, format = coverage ? GL_RED : GL_RGBA;
     glGenTextures(1, &a.tex);
     ++TextureGeneration();
     glBindTexture(GL_TEXTURE_2D, a.tex);
@@ -250,26 +305,35 @@ bool BuildAtlas(GlyphAtlas& a) {
     // Cleared in strips from zeros kept in the program image, then each cell copied in from its
     // own surface: no canvas of the atlas's size is made in memory.
     static const uint8_t kZeros[64 * 1024] = {};
-    const size_t rowBytes = size_t(width) * 4;
+    const size_t rowBytes = size_t(width) * size_t(texel);
     if (rowBytes > sizeof kZeros) {
         const std::vector<uint8_t> zeros(rowBytes * size_t(height), 0);  // wider than any font makes
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, zeros.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, internal, width, height, 0, format, GL_UNSIGNED_BYTE, zeros.data());
     } else {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, internal, width, height, 0, format, GL_UNSIGNED_BYTE, nullptr);
         const int strip = int(sizeof kZeros / rowBytes);
         for (int y = 0; y < height; y += strip)
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, width, std::min(strip, height - y), GL_RGBA,
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, width, std::min(strip, height - y), format,
                             GL_UNSIGNED_BYTE, kZeros);
     }
     for (size_t i = 0; kAtlasChars[i]; ++i) {
         SDL_Surface* c = cells[i];
         if (!c) continue;
+        if (coverage) {
+            PackCoverage(c);
+        } else {
+            SDL_Surface* rgba = SDL_ConvertSurfaceFormat(c, SDL_PIXELFORMAT_RGBA32, 0);
+            SDL_FreeSurface(c);
+            c = rgba;
+            if (!c) continue;
+        }
         const AtlasGlyph& g = a.glyphs[static_cast<unsigned char>(kAtlasChars[i])];
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, c->pitch / 4);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, g.x, 0, c->w, c->h, GL_RGBA, GL_UNSIGNED_BYTE, c->pixels);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, coverage ? c->w : c->pitch / 4);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, g.x, 0, c->w, c->h, format, GL_UNSIGNED_BYTE, c->pixels);
         SDL_FreeSurface(c);
     }
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    SetCoverageSwizzle(coverage);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -305,7 +369,8 @@ GlyphAtlas* GetAtlas(int size, int face) {
 }
 
 void Drop(TextEntry& e) {
-    gTextBytes -= std::min(gTextBytes, size_t(e.tex.width) * size_t(e.tex.height) * 4);
+    gTextBytes -= std::min(gTextBytes, e.bytes);
+    e.bytes = 0;
     if (e.tex.id) {
         glDeleteTextures(1, &e.tex.id);
         ++TextureGeneration();
@@ -314,6 +379,10 @@ void Drop(TextEntry& e) {
 }
 
 }  // namespace
+
+void UseOneChannelText(bool on) {
+    gOneChannel = on;
+}
 
 bool InitText() {
     if (!gTtfReady) {
@@ -374,7 +443,7 @@ const TextTexture* GetText(const std::string& text, int pixelSize, int face, int
     e.lastUse = ++gUseCounter;
     // A failed render stays cached as empty so it is not retried every frame.
     if (!RenderText(e)) Drop(e);
-    gTextBytes += size_t(e.tex.width) * size_t(e.tex.height) * 4;
+    gTextBytes += e.bytes;
     // Text textures live in the GL driver's heap: past the budget the least recently drawn go, but
     // never one the frame being laid out already uses (its name is in that frame's batches).
     const size_t budget = Renderer::TextCacheBudget();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -667,6 +668,59 @@ TEST_F(RenderTest, TheSkyFromItsImageGivesTheShadedSkysPixels) {
     }
 }
 
+// Texts and glyph atlases keep one channel, their coverage, and draw the pixels their four-channel
+// images drew: tinted and translucent UI lines, a wrapped left-aligned text, numbers from an atlas,
+// and a world-space label, over a sky and a mesh so every edge blends with a colour.
+TEST_F(RenderTest, OneChannelTextsDrawTheFourChannelTextsPixels) {
+    Scene scene;
+    Camera* cam = AddCamera(scene, {0, 4, -6}, {30, 0, 0});
+    auto* grad = cam->gameObject->AddComponent<GradientBackground>();
+    grad->top = {0.6f, 0.3f, 0.8f, 1};
+    grad->bottom = {0.2f, 0.1f, 0.4f, 1};
+    AddMesh(scene, MeshKind::CUBE, {0, 0, 0}, {2, 2, 2}, {1, 0.5f, 0.1f, 1});
+    GameObject* canvas = AddCanvas(scene);
+    auto addText = [&](const std::string& s, Vec2 at, Color color, TextAlign align, int size) {
+        GameObject* go = scene.CreateObject("Label", canvas);
+        auto* rt = go->AddComponent<RectTransform>();
+        rt->sizeDelta = {1000, 300};
+        rt->anchoredPosition = at;
+        auto* t = go->AddComponent<UIText>();
+        t->text = s;
+        t->color = color;
+        t->alignment = align;
+        t->fontSize = size;
+        return t;
+    };
+    addText("Pink and see-through", {0, 700}, {1, 0.4f, 0.7f, 0.6f}, TextAlign::CENTER, 64);
+    addText("Two lines,\nleft aligned", {0, 300}, {0.2f, 0.9f, 1, 1}, TextAlign::LEFT, 50);
+    addText("12:34 +5", {0, -100}, {1, 1, 0.3f, 1}, TextAlign::CENTER, 90)->display = true;  // the atlas
+    GameObject* label = scene.CreateObject("World label");
+    label->transform.localPosition = {0, 1.5f, 0};
+    auto* tm = label->AddComponent<TextMesh>();
+    tm->text = "Level up!";
+    tm->color = {0.3f, 1, 0.4f, 0.9f};
+    GameObject* score = scene.CreateObject("World score");
+    score->transform.localPosition = {0, -1.2f, 0};
+    score->AddComponent<TextMesh>()->text = "x12";
+
+    std::vector<uint8_t> four, one;
+    for (const bool oneChannel : {false, true}) {
+        render::ShutdownText();  // every text and atlas made again in the chosen format
+        render::UseOneChannelText(oneChannel);
+        ASSERT_TRUE(render::InitText());
+        Frame(scene);
+        (oneChannel ? one : four) = pixels;
+    }
+    ASSERT_EQ(four.size(), one.size());
+    size_t differ = 0, lit = 0;
+    for (size_t i = 0; i < four.size(); i += 4) {
+        differ += std::memcmp(&four[i], &one[i], 4) != 0;
+        lit += four[i] > 200 && four[i + 1] > 200 && four[i + 2] < 120;  // the yellow number's core
+    }
+    EXPECT_EQ(differ, 0u);
+    EXPECT_GT(lit, 200u) << "the fixture draws its texts";
+}
+
 // A halo is one camera-facing quad, yet adds the light of the additive sphere it stands for seen
 // through both faces: the same area, the same total light per channel (saturating where the sphere
 // did), the same lit side, for round and stretched glows and from an angle.
@@ -769,18 +823,18 @@ TEST(RedrawPolicy, DrawsOnChangeOnRequestAndAtTheRefreshRate) {
     EXPECT_TRUE(policy.ShouldDraw(2, 0.21, false)) << "after a reset";
 }
 
-TEST(TextCacheBudget, TwiceTheWindowsPixelsWithinOneToEightMegabytes) {
+TEST(TextCacheBudget, TwiceTheWindowsPixelsOneByteEachWithinAQuarterToTwoMegabytes) {
     constexpr size_t kMB = size_t(1) << 20;
     struct Case {
         int w, h;
         size_t expect;
     };
-    for (const Case& c : {Case{540, 960, size_t(540) * 960 * 4 * 2},
-                          {1080, 1920, 8 * kMB},
-                          {4000, 4000, 8 * kMB},
-                          {200, 300, kMB},
-                          {0, 960, 8 * kMB},
-                          {540, -5, 8 * kMB}})
+    for (const Case& c : {Case{540, 960, size_t(540) * 960 * 2},
+                          {1080, 1920, 2 * kMB},
+                          {4000, 4000, 2 * kMB},
+                          {200, 300, kMB / 4},
+                          {0, 960, 2 * kMB},
+                          {540, -5, 2 * kMB}})
         EXPECT_EQ(Renderer::TextCacheBudget(c.w, c.h), c.expect) << c.w << "x" << c.h;
 }
 
