@@ -672,6 +672,38 @@ void Renderer::DestroyRenderTexture(RenderTexture* target) {
     delete target;
 }
 
+Texture* Renderer::KeepRenderTextureColor(RenderTexture* target, const std::string& path) {
+    if (!target) return nullptr;
+    Texture* t = nullptr;
+    if (S().ready && target->fbo && target->color) {
+        // What the frame's blending left in alpha becomes one, as in a picture uploaded opaque.
+        const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+        glBindFramebuffer(GL_FRAMEBUFFER, target->fbo);
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        if (scissor) glEnable(GL_SCISSOR_TEST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        t = Records().Take();
+        t->id = target->color;
+        t->width = target->width;
+        t->height = target->height;
+        t->path.assign(path);
+        target->color = 0;
+        ++render::TextureGeneration();
+        glBindTexture(GL_TEXTURE_2D, t->id);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    }
+    DestroyRenderTexture(target);
+    return t;
+}
+
 int Renderer::RenderTextureCount() {
     return gRenderTextures;
 }

@@ -80,9 +80,12 @@ public:
     // cameras with a target are also drawn at the start of every frame). False without one.
     static bool RenderCamera(Scene& scene, Camera* camera);
     static void DestroyRenderTexture(RenderTexture* target);
+    // Destroys the target but keeps its colour image, with no copy, as an opaque texture owned by
+    // the caller, sampled as CreateTexture's are (its alpha set to one). Null without a renderer.
+    static Texture* KeepRenderTextureColor(RenderTexture* target, const std::string& path);
     // Render targets made and not yet destroyed.
     static int RenderTextureCount();
-    // The target's whole area as RGB rows, top row first.
+    // The target's whole area as RGB rows, top row first, read straight into `rgb`.
     static bool ReadRenderTexture(const RenderTexture* target, std::vector<uint8_t>& rgb);
     // Reads the current framebuffer into RGBA rows, top row first.
     static bool ReadPixels(int width, int height, std::vector<uint8_t>& rgba);

@@ -989,15 +989,16 @@ bool Renderer::ReadRenderTexture(const RenderTexture* target, std::vector<uint8_
     if (!S().ready || !target || !target->fbo || target->width <= 0 || target->height <= 0) return false;
     const int w = target->width, h = target->height;
     const size_t row = size_t(w) * 3;
-    std::vector<uint8_t> raw(row * size_t(h));
+    rgb.resize(row * size_t(h));
     glBindFramebuffer(GL_READ_FRAMEBUFFER, target->fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, raw.data());
+    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     if (glGetError() != GL_NO_ERROR) return false;
-    rgb.resize(raw.size());
-    for (int y = 0; y < h; ++y)
-        std::memcpy(rgb.data() + size_t(y) * row, raw.data() + size_t(h - 1 - y) * row, row);
+    for (int y = 0; y < h / 2; ++y) {  // GL's rows come bottom first
+        uint8_t* top = rgb.data() + size_t(y) * row;
+        std::swap_ranges(top, top + row, rgb.data() + size_t(h - 1 - y) * row);
+    }
     return true;
 }
 

@@ -78,6 +78,12 @@ bool Media::MakeScreenshot(engine::RenderTexture* texture, engine::Action onPrep
         screenshotHeight = texture->height;
         screenshotBuffer.resize(size_t(screenshotWidth) * size_t(screenshotHeight) * 3);
     }
+    // A target of the buffer's size is read straight into it.
+    if (texture->width == screenshotWidth && texture->height == screenshotHeight) {
+        if (engine::Renderer::ReadRenderTexture(texture, screenshotBuffer)) return true;
+        engine::Log::Warning("MEDIA: the render target could not be read (no renderer)");
+        return false;
+    }
     std::vector<uint8_t> rgb;
     if (!engine::Renderer::ReadRenderTexture(texture, rgb)) {
         engine::Log::Warning("MEDIA: the render target could not be read (no renderer)");

@@ -89,19 +89,12 @@ void Capture::TakePicture() {
     // The share camera's view right now, shown on the card (and kept for the share).
     Controller* c = controller;
     if (!c || !engine::Renderer::Ready()) return;
-    if (!Popups::Process::CaptureShareView(c)) return;
-    const int w = Media::screenshotWidth, h = Media::screenshotHeight;
-    std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4);
-    for (size_t i = 0, n = size_t(w) * size_t(h); i < n; ++i) {
-        rgba[i * 4 + 0] = Media::screenshotBuffer[i * 3 + 0];
-        rgba[i * 4 + 1] = Media::screenshotBuffer[i * 3 + 1];
-        rgba[i * 4 + 2] = Media::screenshotBuffer[i * 3 + 2];
-        rgba[i * 4 + 3] = 255;
-    }
-    if (!texture_)
-        texture_ = engine::Renderer::CreateTexture(rgba.data(), w, h, false, "capture.picture");
-    else
-        engine::Renderer::UpdateTexture(texture_, rgba.data(), w, h);
+    // The picture is the capture's own colour image: the card shows what was read back, with no
+    // copy of it made.
+    engine::Texture* taken = nullptr;
+    if (!Popups::Process::CaptureShareView(c, &taken)) return;
+    engine::Renderer::DestroyTexture(texture_);
+    texture_ = taken;
     if (picture)
         if (auto* img = picture->gameObject->GetComponent<engine::Image>()) {
             img->sprite = texture_;

@@ -219,7 +219,7 @@ std::string Process::ShareText(int32_t best, const std::string& link) {
            " in # Tappori! Try to beat my score!\n" + link;
 }
 
-bool Process::CaptureShareView(Controller* c) {
+bool Process::CaptureShareView(Controller* c, engine::Texture** picture) {
     if (!c || !c->cameras.share || c->sharePictureWidth <= 0 || c->sharePictureHeight <= 0 ||
         !engine::Renderer::Ready())
         return false;
@@ -256,6 +256,10 @@ bool Process::CaptureShareView(Controller* c) {
             node->Destroy(true);
         },
         [cam] { cam->targetTexture = nullptr; });
+    if (captured && picture) {
+        *picture = engine::Renderer::KeepRenderTextureColor(target, "capture.picture");
+        return *picture != nullptr;
+    }
     engine::Renderer::DestroyRenderTexture(target);
     return captured;
 }

@@ -59,8 +59,9 @@ public:
     void Show(Type type, ActionState action, int32_t parameter);
     // The share message of a best score.
     static std::string ShareText(int32_t best, const std::string& link);
-    // The share camera's view, through a render target made for it, into the screenshot buffer.
-    static bool CaptureShareView(::Controller* controller);
+    // The share camera's view, through a render target made for it, into the screenshot buffer;
+    // with `picture`, the target's colour is kept there as a texture the caller owns.
+    static bool CaptureShareView(::Controller* controller, engine::Texture** picture = nullptr);
     // DOWNLOAD and LOADING; `progress` also receives the download fraction.
     void Show(Type type, ActionPath action, int32_t id, const std::string& link,
               ActionProgress progress = nullptr);

@@ -1,5 +1,6 @@
 // The settings screen, rate-us, the social rewards, the leaderboard, the share picture and the
 // reminders, on the whole game booted headless and driven through its buttons.
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -364,6 +365,44 @@ TEST_F(ServicesFlow, TheSharePictureIsDrawnThroughATargetMadeForEachCapture) {
     ASSERT_TRUE(Popups::Process::CaptureShareView(C()));
     EXPECT_EQ(engine::Renderer::RenderTextureCount(), 0);
     EXPECT_TRUE(Media::screenshotBuffer == first);
+}
+
+// The card shows the capture's own colour image, kept from its target with no copy: the pixels
+// read back for the share, the right way up and opaque, and no target left behind.
+TEST_F(ServicesFlow, TheCaptureCardShowsThePixelsReadBackForTheShare) {
+    GameHarness::Options o;
+    o.render = true;
+    ASSERT_TRUE(Boot(o));
+    if (!engine::Renderer::Ready()) GTEST_SKIP() << "no GL context here";
+    C()->ChangeState(State::FINISH);
+    game.RunSeconds(0.5);
+    C()->ChangeState(State::CAPTURE);
+    game.RunSeconds(0.5);
+    auto* capture = dynamic_cast<Screens::Capture*>(C()->screens.capture);
+    ASSERT_NE(capture, nullptr);
+    const engine::Texture* card = capture->picture->gameObject->GetComponent<engine::Image>()->sprite;
+    ASSERT_TRUE(card && card->id);
+    EXPECT_EQ(engine::Renderer::RenderTextureCount(), 0);
+    const int w = Media::screenshotWidth, h = Media::screenshotHeight;
+    ASSERT_EQ(card->width, w);
+    ASSERT_EQ(card->height, h);
+    std::vector<uint8_t> texels(size_t(w) * size_t(h) * 4);
+    glBindTexture(GL_TEXTURE_2D, card->id);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    size_t differ = 0;
+    std::set<uint32_t> colours;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* t =
+                &texels[(size_t(h - 1 - y) * size_t(w) + size_t(x)) * 4];  // GL: bottom row first
+            const uint8_t* p = &Media::screenshotBuffer[(size_t(y) * size_t(w) + size_t(x)) * 3];
+            differ += t[0] != p[0] || t[1] != p[1] || t[2] != p[2] || t[3] != 255;
+            if ((x + y) % 97 == 0) colours.insert(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+        }
+    EXPECT_EQ(differ, 0u);
+    EXPECT_GT(colours.size(), 20u) << "the capture shows the game";
 }
 
 TEST_F(ServicesFlow, ShareIntoAnUnwritableFolderAnswersNoAndTheCaptureButtonShakes) {
