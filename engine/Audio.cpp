@@ -409,17 +409,40 @@ std::shared_ptr<AudioClip> AudioClipData::Make(std::vector<uint8_t> bytes, const
     return clip;
 }
 
-std::shared_ptr<AudioClip> AudioClip::FromBytes(std::vector<uint8_t> bytes, const std::string& name) {
-    double length = 0;
+bool AudioClip::Decodes(const std::vector<uint8_t>& bytes, const std::string& name, double& length) {
+    length = 0;
     if (std::string why = AudioProbe::Refusal(bytes); !why.empty()) {
         Log::Warning("AUDIO: [" + name + "] refused: " + why);
-        return nullptr;
+        return false;
     }
     if (!AudioProbe::Probe(bytes, A().deviceOpen, length)) {
         Log::Warning("AUDIO: [" + name + "] could not be decoded");
-        return nullptr;
+        return false;
     }
+    return true;
+}
+
+std::shared_ptr<AudioClip> AudioClip::FromBytes(std::vector<uint8_t> bytes, const std::string& name) {
+    double length = 0;
+    if (!Decodes(bytes, name, length)) return nullptr;
     return AudioClipData::Make(std::move(bytes), name, length);
+}
+
+std::shared_ptr<AudioClip> AudioClip::FromDecoded(const std::vector<uint8_t>& bytes, const std::string& name,
+                                                  double length) {
+    return AudioClipData::Make(bytes, name, length);
+}
+
+void AudioClip::Reserve(size_t bytes) {
+    data->bytes.reserve(std::min(bytes, AudioProbe::kMaxClipBytes));
+}
+
+void AudioClip::Replace(const std::vector<uint8_t>& bytes, const std::string& name, double length) {
+    // The mixer reads the old bytes while it holds them: it lets them go first.
+    data->FreeMixer();
+    data->bytes.assign(bytes.begin(), bytes.end());
+    name_.assign(name);
+    length_ = length;
 }
 
 std::shared_ptr<AudioClip> AudioClip::FromFile(const std::string& path) {

@@ -18,6 +18,16 @@ public:
     // Decodes enough to validate; false (with a log line naming `name`) when the bytes are not audio.
     static std::shared_ptr<AudioClip> FromBytes(std::vector<uint8_t> bytes, const std::string& name);
     static std::shared_ptr<AudioClip> FromFile(const std::string& path);
+    // FromBytes' checks alone, with its log lines: whether the bytes decode, and for how long.
+    static bool Decodes(const std::vector<uint8_t>& bytes, const std::string& name, double& length);
+    // A clip of a copy of bytes that Decodes accepted, with the length it gave.
+    static std::shared_ptr<AudioClip> FromDecoded(const std::vector<uint8_t>& bytes, const std::string& name,
+                                                  double length);
+    // Holds a copy of bytes that Decodes accepted in place of what it held, in its own buffer, which
+    // grows only past the largest file it has held. No source may be playing it.
+    void Replace(const std::vector<uint8_t>& bytes, const std::string& name, double length);
+    // Room for a file of this many bytes (at most the largest clip accepted) before it is needed.
+    void Reserve(size_t bytes);
     // A generated tone, for button clicks and the like.
     static std::shared_ptr<AudioClip> Tone(float frequency, float seconds, float volume,
                                            const std::string& name);

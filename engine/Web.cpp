@@ -36,9 +36,26 @@ struct Transfer {
     std::string userAgent;              // curl keeps a pointer to it for the transfer's life
 };
 
+// Request records kept for the session: one that is done and held by no one but this list is
+// made ready again for the next request, so a request makes no heap block while fewer than this
+// many are held at once; past them a request is a record of its own.
+constexpr size_t kKeptRequests = 16;
+constexpr size_t kKeptUrl = 512;  // bytes of address each kept record has room for
+
 struct WebState {
+    WebState() {
+        queue.reserve(kKeptRequests);
+        kept.reserve(kKeptRequests);
+        for (size_t i = 0; i < kKeptRequests; ++i) {
+            kept.push_back(std::make_shared<WebRequest>());
+            kept.back()->url_.reserve(kKeptUrl);
+            kept.back()->done_.store(true);
+        }
+    }
     std::mutex mutex;  // guards queue, user agent, multi handle creation and the thread's life
     std::vector<std::shared_ptr<WebRequest>> queue;
+    std::mutex keptMutex;
+    std::vector<std::shared_ptr<WebRequest>> kept;
     std::string userAgent;
     std::thread worker;
     CURLM* multi = nullptr;
@@ -242,6 +259,8 @@ void Run() {
     CURLM* multi = w.multi;
     std::vector<Transfer*> active;
     std::vector<std::shared_ptr<WebRequest>> incoming;
+    // Swapped with the queue: both keep room for the kept records.
+    incoming.reserve(kKeptRequests);
     std::string userAgent;
     while (!w.stop.load()) {
         {
@@ -319,6 +338,34 @@ std::shared_ptr<WebRequest> Enqueue(std::shared_ptr<WebRequest> r) {
 }  // namespace
 
 namespace {
+// A kept record that no one else holds, made ready for a new request; else a new record.
+std::shared_ptr<WebRequest> NewRequest() {
+    auto& w = W();
+    std::lock_guard<std::mutex> lock(w.keptMutex);
+    std::shared_ptr<WebRequest>* free = nullptr;
+    for (auto& r : w.kept) {
+        if (r.use_count() != 1) continue;
+        // The worker's last writes to the record come before it let the record go.
+        std::atomic_thread_fence(std::memory_order_acquire);
+        // The answer of a record no one holds is dropped, as it was when records were freed.
+        if (r->bytes_.capacity()) std::vector<uint8_t>().swap(r->bytes_);
+        if (!free && r->IsDone()) free = &r;
+    }
+    if (!free) return std::make_shared<WebRequest>();
+    WebRequest& r = **free;
+    r.url_.clear();
+    r.method_ = WebRequest::Method::GET;
+    r.body_.clear();
+    r.contentType_.clear();
+    r.aborted_.store(false);
+    r.progress_.store(0, std::memory_order_relaxed);
+    r.error_.clear();
+    r.responseCode_ = 0;
+    r.limits = WebLimits();
+    r.done_.store(false, std::memory_order_release);
+    return *free;
+}
+
 WebLimits Sane(WebLimits l) {
     // NaN compares false everywhere: each bound is set from a comparison that holds, else kept.
     const WebLimits fallback;
@@ -343,7 +390,7 @@ std::shared_ptr<WebRequest> WebRequest::Get(const std::string& url, double timeo
 }
 
 std::shared_ptr<WebRequest> WebRequest::Get(const std::string& url, const WebLimits& limits) {
-    auto r = std::make_shared<WebRequest>();
+    auto r = NewRequest();
     r->url_ = url;
     r->limits = Sane(limits);
     return Enqueue(std::move(r));
@@ -351,7 +398,7 @@ std::shared_ptr<WebRequest> WebRequest::Get(const std::string& url, const WebLim
 
 std::shared_ptr<WebRequest> WebRequest::Post(const std::string& url, std::string body,
                                              std::string contentType, double timeoutSeconds) {
-    auto r = std::make_shared<WebRequest>();
+    auto r = NewRequest();
     r->url_ = url;
     r->method_ = Method::POST;
     r->body_ = std::move(body);
@@ -375,10 +422,8 @@ bool Unreserved(unsigned char c) {
     return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~';
 }
 
-std::string Escape(std::string_view text, bool keepSlash) {
+void EscapeInto(std::string_view text, bool keepSlash, std::string& out) {
     static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
     for (char ch : text) {
         const auto c = static_cast<unsigned char>(ch);
         if (Unreserved(c) || (keepSlash && c == '/')) {
@@ -389,6 +434,12 @@ std::string Escape(std::string_view text, bool keepSlash) {
             out += kHex[c & 15];
         }
     }
+}
+
+std::string Escape(std::string_view text, bool keepSlash) {
+    std::string out;
+    out.reserve(text.size());
+    EscapeInto(text, keepSlash, out);
     return out;
 }
 
@@ -443,8 +494,15 @@ std::string Normalise(std::string path) {
 }  // namespace
 
 std::string Web::FileUrl(const std::string& path) {
-    std::string absolute = path.empty() || path[0] != '/' ? "/" + path : path;
-    return "file://" + Escape(absolute, true);
+    std::string out;
+    FileUrl(path, out);
+    return out;
+}
+
+void Web::FileUrl(std::string_view path, std::string& out) {
+    out.assign("file://");
+    if (path.empty() || path[0] != '/') out += '/';
+    EscapeInto(path, true, out);
 }
 
 std::string Web::EscapeSegment(std::string_view segment) {

@@ -68,6 +68,8 @@ public:
     // "file://" + path with every byte outside the unreserved set and '/' percent-encoded, so a
     // name holding '%', '?' or '#' names itself.
     static std::string FileUrl(const std::string& path);
+    // The same into `out` (its storage kept from call to call).
+    static void FileUrl(std::string_view path, std::string& out);
     // One path segment percent-encoded: a name can never add a separator or a dot segment.
     static std::string EscapeSegment(std::string_view segment);
     // Percent-decoding of a URL's text (invalid escapes stay as they are).

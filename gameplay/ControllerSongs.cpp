@@ -36,17 +36,28 @@ bool IsFile(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// A folder and a file name joined in a kept buffer (main thread).
+constexpr size_t kKeptPath = 512;  // room in the kept paths and addresses
+
+std::string Reserved(size_t n) {
+    std::string s;
+    s.reserve(n);
+    return s;
+}
+// Kept buffers, made with the program (main thread).
+std::string gJoined = Reserved(kKeptPath);
+std::string gPackagedUrl = Reserved(kKeptPath * 3);  // escaping may triple a path
+std::string gCached = Reserved(kKeptPath);
+
+// A folder and a file name joined in a kept buffer.
 const std::string& Joined(const std::string& folder, const std::string& name) {
-    static std::string path;
-    path.assign(folder).append("/").append(name);
-    return path;
+    gJoined.assign(folder).append("/").append(name);
+    return gJoined;
 }
 
-// The file:// address of a local path. An empty path stays "file:///", which names a folder and
-// fails.
-std::string FileUrl(const std::string& path) {
-    return engine::Web::FileUrl(path);
+// The file:// address of a packaged song, in a kept buffer (main thread).
+const std::string& PackagedUrl(const std::string& filename) {
+    engine::Web::FileUrl(Joined(engine::Resources::StreamingAssetsPath(), filename), gPackagedUrl);
+    return gPackagedUrl;
 }
 
 }  // namespace
@@ -59,6 +70,9 @@ ControllerSongs* ControllerSongs::Build(engine::Scene& scene, engine::GameObject
     auto* source = music->AddComponent<engine::AudioSource>();
     source->music = true;
     songs->source = source;
+    songs->location_.reserve(kKeptPath * 3);
+    songs->cachePath_.reserve(kKeptPath);
+    songs->loadTitle_.reserve(64);
     return songs;
 }
 
@@ -90,6 +104,19 @@ int32_t ControllerSongs::WrapIndex(int32_t index, size_t count) {
 
 std::string ControllerSongs::PackagedPath(const std::string& filename) {
     return engine::Web::FileUrl(engine::Resources::StreamingAssetsPath() + "/" + filename);
+}
+
+size_t ControllerSongs::LargestPackagedSong() const {
+    size_t largest = 0;
+    for (const SongData& song : leves) {
+        struct stat st {};
+        if (!song.folder.empty() || !IsPlainFileName(song.filename) ||
+            ::stat(Joined(engine::Resources::StreamingAssetsPath(), song.filename).c_str(), &st) != 0 ||
+            !S_ISREG(st.st_mode))
+            continue;
+        largest = std::max(largest, static_cast<size_t>(st.st_size));
+    }
+    return largest;
 }
 
 bool ControllerSongs::PackagedExists(const std::string& filename) {
@@ -291,7 +318,9 @@ bool ControllerSongs::IsAvailableOffline(int32_t index) const {
     if (!song.folder.empty())
         return IsPlainFileName(song.filename) && IsFile(Joined(song.folder, song.filename));
     if (PackagedExists(song.filename)) return true;
-    return song.id > 0 && IsFile(ResouceDownloadWithCache::CachePath(song.url, song.id, CachingType::AUDIO));
+    if (song.id <= 0) return false;
+    ResouceDownloadWithCache::CachePath(song.url, song.id, CachingType::AUDIO, gCached);
+    return IsFile(gCached);
 }
 
 void ControllerSongs::DownloadSong(engine::Action a, engine::Action a2) {
@@ -338,8 +367,12 @@ void ControllerSongs::Begin() {
         loadSource_ = imported ? kImported : kPackaged;
         cachePath_.clear();
         TraceLoad(0, false, true);
-        const std::string path =
-            imported ? engine::Web::FileUrl(song.folder + "/" + song.filename) : PackagedPath(song.filename);
+        if (imported)
+            engine::Web::FileUrl(Joined(song.folder, song.filename), location_);
+        else
+            location_.assign(PackagedUrl(song.filename));
+        // The popup keeps its own copy; an answer given at once reads location_ before any write.
+        const std::string& path = location_;
         if (process)
             process->Show(Popups::Process::Type::LOADING, located, song.id, path);
         else
@@ -347,7 +380,7 @@ void ControllerSongs::Begin() {
         return;
     }
 
-    cachePath_ = ResouceDownloadWithCache::CachePath(song.url, song.id, CachingType::AUDIO);
+    ResouceDownloadWithCache::CachePath(song.url, song.id, CachingType::AUDIO, cachePath_);
     loadSource_ = song.id > 0 && IsFile(cachePath_) ? kCache : kDownload;
     TraceLoad(0, false, true);
     auto progress = [this, gen](float p) {
@@ -375,7 +408,9 @@ void ControllerSongs::OnLocation(bool present, const std::string& path) {
             request_ = std::move(unsaved);
             return;
         }
-    LoadAudio(present ? FileUrl(path) : FileUrl(""));
+    // An empty path stays "file:///", which names a folder and fails.
+    engine::Web::FileUrl(present ? std::string_view(path) : std::string_view(), location_);
+    LoadAudio(location_);
 }
 
 void ControllerSongs::LoadAudio(const std::string& location) {
@@ -420,10 +455,11 @@ void ControllerSongs::OnAudio() {
     std::shared_ptr<engine::WebRequest> request = std::move(request_);
     request_.reset();
     const SongData& song = GetCurrentLevel();
-    std::shared_ptr<engine::AudioClip> clip;
-    if (!request->Failed()) clip = engine::AudioClip::FromBytes(request->Bytes(), song.filename);
+    double length = 0;
+    const bool decodes =
+        !request->Failed() && engine::AudioClip::Decodes(request->Bytes(), song.filename, length);
 
-    if (!clip) {
+    if (!decodes) {
         std::error_code ec;
         if (loadSource_ == kCache && !retried_) {
             // A cached copy that no longer decodes is damaged: fetch it once more.
@@ -440,8 +476,23 @@ void ControllerSongs::OnAudio() {
                              (request->Failed() ? request->Error() : std::string("not audio")) +
                              "), playing silence");
     }
+    if (source) source->Stop();
+    std::shared_ptr<engine::AudioClip> clip;
+    if (decodes) {
+        // The songs' clip is filled again in place, its buffer as large as the largest song yet,
+        // unless something besides this controller and its source still holds it.
+        const long holders = 1 + (source && source->clip == song_ ? 1 : 0);
+        if (song_ && song_.use_count() == holders)
+            song_->Replace(request->Bytes(), song.filename, length);
+        else
+            song_ = engine::AudioClip::FromDecoded(request->Bytes(), song.filename, length);
+        // Room for the largest packaged song from the first load on; only a larger download or
+        // imported song grows the buffer again, once.
+        if (!reserved_) song_->Reserve(LargestPackagedSong());
+        reserved_ = true;
+        clip = song_;
+    }
     if (source) {
-        source->Stop();
         source->clip = clip;
         if (source->gameObject) source->gameObject->tag = std::string(kMusicTag);
     }

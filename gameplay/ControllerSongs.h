@@ -15,6 +15,7 @@
 #include "gameplay/UserSongs.h"
 
 namespace engine {
+class AudioClip;
 class AudioSource;
 class WebRequest;
 }  // namespace engine
@@ -127,6 +128,10 @@ private:
     void TraceLoad(int32_t progress, bool end, bool ok);
 
     std::shared_ptr<engine::WebRequest> request_;  // the audio being read
+    std::shared_ptr<engine::AudioClip> song_;      // the clip songs play from, kept for the session
+    std::string location_;                         // the address the audio is read from
+    bool reserved_ = false;                        // song_ has room for the largest packaged song
+    size_t LargestPackagedSong() const;            // bytes of the largest packaged song file
     std::string loadSource_;                       // "packaged", "cache" or "download"
     std::string cachePath_;                        // the cached copy the audio comes from
     int32_t loadId_ = 0;                           // which song (id) this load is for

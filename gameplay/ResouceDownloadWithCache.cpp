@@ -1,6 +1,7 @@
 #include "gameplay/ResouceDownloadWithCache.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "engine/Log.h"
 #include "engine/Resources.h"
@@ -31,27 +32,65 @@ std::string ResouceDownloadWithCache::GetHashString(CachingType cachingType, con
 
 std::string ResouceDownloadWithCache::CachePath(const std::string& url, int32_t version,
                                                 CachingType cachingType) {
-    return engine::Resources::TemporaryCachePath() + "/" +
-           GetHashString(cachingType, std::to_string(version) + url);
+    std::string out;
+    CachePath(url, version, cachingType, out);
+    return out;
+}
+
+void ResouceDownloadWithCache::CachePath(std::string_view url, int32_t version, CachingType cachingType,
+                                         std::string& out) {
+    // The name hashes the version's digits followed by the url, without joining them.
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, version).ptr;
+    uint32_t h = Hash(std::string_view(digits, size_t(end - digits)));
+    for (char c : url) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 16777619u;
+    }
+    char name[16];
+    const auto nameEnd = std::to_chars(name, name + sizeof name, h).ptr;
+    out.assign(engine::Resources::TemporaryCachePath()).append("/").append(name, size_t(nameEnd - name));
+    switch (cachingType) {
+        case CachingType::TEXTURE:
+            out += ".jpg";
+            break;
+        case CachingType::VIDEO:
+            out += ".mp4";
+            break;
+        case CachingType::AUDIO:
+            out += ".mp3";
+            break;
+        case CachingType::TEXTASSET:
+            break;
+    }
 }
 
 int32_t ResouceDownloadWithCache::CoroutineLoadFromCacheOrDownload(const std::string& url, int32_t version,
                                                                    CachingType cachingType, Progress progress,
                                                                    CallBack callBack) {
-    // Finished routines are dropped here, outside any routine's own callback.
-    routines_.erase(
-        std::remove_if(routines_.begin(), routines_.end(), [](const Routine& r) { return r.done; }),
-        routines_.end());
-    Routine r;
-    r.id = nextId_++;
-    r.url = url;
-    r.version = version;
-    r.type = cachingType;
-    r.cachePath = CachePath(url, version, cachingType);
-    r.progress = std::move(progress);
-    r.callBack = std::move(callBack);
-    routines_.push_back(std::move(r));
-    return routines_.back().id;
+    // A finished routine's slot is used again, its texts keeping their storage.
+    Routine* r = nullptr;
+    for (auto& old : routines_)
+        if (old.done) {
+            r = &old;
+            break;
+        }
+    if (!r) r = &routines_.emplace_back();
+    r->id = nextId_++;
+    r->url.assign(url);
+    r->version = version;
+    r->type = cachingType;
+    CachePath(url, version, cachingType, r->cachePath);
+    r->progress = std::move(progress);
+    r->callBack = std::move(callBack);
+    r->request.reset();
+    r->fromCache = false;
+    r->started = false;
+    r->done = false;
+    // One started by a routine's callback takes its first step at the next Update, wherever
+    // its slot lies.
+    r->waits = updating_;
+    return r->id;
 }
 
 std::shared_ptr<engine::WebRequest> ResouceDownloadWithCache::TakeUnsaved(const std::string& cachePath) {
@@ -73,9 +112,12 @@ int32_t ResouceDownloadWithCache::Running() const {
 
 void ResouceDownloadWithCache::Update() {
     // By index: a callback may start another routine and grow the list.
+    updating_ = true;
     const size_t count = routines_.size();
     for (size_t i = 0; i < count && i < routines_.size(); ++i)
-        if (!routines_[i].done) Step(routines_[i]);
+        if (!routines_[i].done && !routines_[i].waits) Step(routines_[i]);
+    updating_ = false;
+    for (auto& r : routines_) r.waits = false;
 }
 
 void ResouceDownloadWithCache::Step(Routine& r) {
@@ -144,6 +186,7 @@ void ResouceDownloadWithCache::Finish(Routine& r, std::shared_ptr<engine::WebReq
     r.callBack = nullptr;
     r.progress = nullptr;
     r.request.reset();
-    const std::string p = path;
-    if (cb) cb(std::move(request), p);
+    // Copied: the callback may start a routine in this one's slot, which rewrites its path.
+    finishedPath_.assign(path);
+    if (cb) cb(std::move(request), finishedPath_);
 }

@@ -31,6 +31,8 @@ public:
     static std::string GetHashString(CachingType cachingType, const std::string& s);
     // Where the copy of url at this version lives.
     static std::string CachePath(const std::string& url, int32_t version, CachingType cachingType);
+    // The same into `out` (its storage kept from call to call).
+    static void CachePath(std::string_view url, int32_t version, CachingType cachingType, std::string& out);
 
     // Starts a routine (first step at the next Update). version > 0 reads the cache first;
     // version >= 0 writes a download to it. Returns the routine's id.
@@ -56,6 +58,7 @@ private:
         bool fromCache = false;  // the running request reads the cached copy
         bool started = false;
         bool done = false;
+        bool waits = false;  // started during an Update: its first step is at the next one
     };
     void Step(Routine& r);
     void Finish(Routine& r, std::shared_ptr<engine::WebRequest> request, const std::string& path);
@@ -64,4 +67,6 @@ private:
     std::string unsavedPath_;
     std::shared_ptr<engine::WebRequest> unsaved_;
     bool saidUnwritable_ = false;
+    bool updating_ = false;
+    std::string finishedPath_;  // the path handed to a finishing routine's callback
 };

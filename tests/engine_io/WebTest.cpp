@@ -92,6 +92,50 @@ TEST_F(WebTest, LocalFilesAndAbort) {
     EXPECT_EQ(again->Text(), "OggS and more");
 }
 
+// Requests are kept records: one that no one holds any more is used again, and starts clean.
+TEST_F(WebTest, ARecordUsedAgainCarriesNothingOfItsLastRequest) {
+    TempDir dir;
+    std::ofstream(dir / "long.ogg", std::ios::binary) << std::string(5000, 'L');
+    std::ofstream(dir / "short.ogg", std::ios::binary) << "short";
+    const std::string longUrl = "file://" + dir.path + "/long.ogg",
+                      shortUrl = "file://" + dir.path + "/short.ogg";
+
+    // A held answer stays as it was while later requests come and go.
+    auto held = WebRequest::Get(longUrl);
+    ASSERT_TRUE(held->WaitFor(10));
+    for (int i = 0; i < 40; ++i) {
+        // Aborted, failed and answered requests in turn, each dropped once read.
+        const int kind = i % 3;
+        auto r = WebRequest::Get(kind == 1   ? server.Url("/file")
+                                 : kind == 2 ? "file:///no/such/file"
+                                             : shortUrl);
+        if (kind == 1) r->Abort();
+        ASSERT_TRUE(r->WaitFor(10));
+        if (kind == 0) {
+            EXPECT_FALSE(r->Failed()) << i << ": " << r->Error();
+            EXPECT_EQ(r->Text(), "short") << i;
+            EXPECT_EQ(r->Url(), shortUrl);
+        } else {
+            EXPECT_TRUE(r->Failed()) << i;
+            EXPECT_TRUE(r->Bytes().empty()) << i;
+            EXPECT_EQ(r->Error() == "Request aborted", kind == 1) << i << ": " << r->Error();
+        }
+    }
+    EXPECT_FALSE(held->Failed());
+    EXPECT_EQ(held->Bytes().size(), 5000u);
+    EXPECT_EQ(held->Url(), longUrl);
+
+    // A post's method and body go with it: a get in its record after it sends no body.
+    auto post = WebRequest::Post(server.Url("/echo"), "posted body");
+    ASSERT_TRUE(post->WaitFor(10));
+    EXPECT_EQ(post->Text(), "posted body") << post->Error();
+    post.reset();
+    auto get = WebRequest::Get(server.Url("/echo"));
+    ASSERT_TRUE(get->WaitFor(10));
+    EXPECT_FALSE(get->Failed()) << get->Error();
+    EXPECT_EQ(get->Text(), "");
+}
+
 // Every transfer ends within its bounds whatever the peer does, through the normal failure path.
 TEST(WebBounds, HostileServersEndInTheirBound) {
     HostileServer server;

@@ -118,3 +118,28 @@ TEST_F(CacheRoutineTest, FailedDownloadsReportAnEmptyPathAndLeaveNoCopy) {
     const Result closed = Load("http://127.0.0.1:1/Songs/x.ogg", 1);
     EXPECT_EQ(closed.path, "");
 }
+
+TEST_F(CacheRoutineTest, ARoutineStartedFromAnAnswerGetsItsOwnPathAndRequest) {
+    BuildScene(false);
+    auto* cache = ResouceDownloadWithCache::Instance();
+    const std::string first = server_.Url("/Songs/second.ogg"), second = server_.Url("/Songs/third.ogg");
+    std::vector<std::string> paths;
+    std::vector<size_t> sizes;
+    // Each answer starts the next load, in the slot the answered one leaves, three times over.
+    std::function<void(int)> start = [&](int n) {
+        cache->CoroutineLoadFromCacheOrDownload(
+            n % 2 ? second : first, 2 + n, CachingType::AUDIO, nullptr,
+            [&, n](std::shared_ptr<engine::WebRequest> request, const std::string& path) {
+                paths.push_back(path);
+                sizes.push_back(request ? request->Bytes().size() : 0);
+                if (n < 3) start(n + 1);
+            });
+    };
+    start(0);
+    ASSERT_TRUE(RunUntil([&] { return paths.size() == 4; }));
+    EXPECT_EQ(paths, (std::vector<std::string>{CacheFile("second.ogg", 2), CacheFile("third.ogg", 3),
+                                               CacheFile("second.ogg", 4), CacheFile("third.ogg", 5)}));
+    EXPECT_EQ(sizes, std::vector<size_t>(4, OggBytes().size()));
+    EXPECT_EQ(cache->Running(), 0);
+    for (const auto& path : paths) EXPECT_EQ(ReadBytes(path), OggBytes()) << path;
+}

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "SongsFixture.h"
+#include "engine/AudioProbe.h"
 #include "engine/Components.h"
 #include "framework/Text.h"
 
@@ -142,6 +143,55 @@ TEST_F(SongsTest, AnEmptyListStillEndsTheLoadingFlowBehindThePopup) {
     EXPECT_FALSE(songs_->IsLoading());
     EXPECT_EQ(songs_->source->clip, nullptr);
     EXPECT_FALSE(process_->IsCreated());
+}
+
+TEST_F(SongsTest, EachSongPlaysFromTheKeptClipWithItsOwnBytesAndLength) {
+    const std::string assets = std::string(TAPPORI_BINARY_DIR) + "/data/StreamingAssets/";
+    const auto larger = ReadBytes(assets + "song6.ogg"), smaller = ReadBytes(assets + "song2.ogg");
+    ASSERT_GT(larger.size(), OggBytes().size());
+    ASSERT_LT(smaller.size(), OggBytes().size());
+    double packagedLength = 0, largerLength = 0, smallerLength = 0;
+    ASSERT_TRUE(engine::AudioProbe::Ogg(OggBytes(), packagedLength));
+    ASSERT_TRUE(engine::AudioProbe::Ogg(larger, largerLength));
+    ASSERT_TRUE(engine::AudioProbe::Ogg(smaller, smallerLength));
+    ASSERT_NE(largerLength, smallerLength);
+    server_.Put("/Songs/second.ogg", larger);
+    server_.Put("/Songs/third.ogg", smaller);
+    BuildScene();
+    songs_->LoadListSong();
+
+    // Packaged, a larger download, a smaller one, the packaged one again.
+    const struct {
+        int index;
+        const char* name;
+        double length;
+    } loads[] = {{0, "packaged.ogg", packagedLength},
+                 {1, "second.ogg", largerLength},
+                 {2, "third.ogg", smallerLength},
+                 {0, "packaged.ogg", packagedLength}};
+    const engine::AudioClip* kept = nullptr;
+    for (const auto& load : loads) {
+        ASSERT_TRUE(LoadAndWait(load.index)) << load.name;
+        const auto& clip = songs_->source->clip;
+        ASSERT_NE(clip, nullptr) << load.name;
+        EXPECT_EQ(clip->Name(), load.name);
+        EXPECT_DOUBLE_EQ(clip->Length(), load.length) << load.name;
+        if (!kept) kept = clip.get();
+        EXPECT_EQ(clip.get(), kept) << load.name << ": one clip is filled again";
+        songs_->Play();
+        Frames(2);
+        EXPECT_TRUE(songs_->source->IsPlaying()) << load.name;
+    }
+
+    // A clip something else still holds stays as it is; the next song gets a clip of its own.
+    const std::shared_ptr<engine::AudioClip> held = songs_->source->clip;
+    ASSERT_TRUE(LoadAndWait(2));
+    ASSERT_NE(songs_->source->clip, nullptr);
+    EXPECT_NE(songs_->source->clip, held);
+    EXPECT_EQ(held->Name(), "packaged.ogg");
+    EXPECT_DOUBLE_EQ(held->Length(), packagedLength);
+    EXPECT_EQ(songs_->source->clip->Name(), "third.ogg");
+    EXPECT_DOUBLE_EQ(songs_->source->clip->Length(), smallerLength);
 }
 
 TEST_F(SongsTest, DamagedCachedCopyIsRemovedAndDownloadedAgain) {
