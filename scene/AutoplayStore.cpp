@@ -1,5 +1,6 @@
 // Autoplay's answers to the unlock popups and its visits to the store, through the same pointer
 // events a player makes.
+#include <charconv>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -53,6 +54,15 @@ bool InView(DisplayStoreElement* tile, engine::ListView* list) {
     return a.y >= b.y && a.y + a.h <= b.y + b.h;
 }
 
+// The owned songs a visit draws from, kept from visit to visit.
+std::vector<Item*> gOwned;
+
+// A number appended to the line in place, without a text of its own.
+void AppendNumber(std::string& line, int32_t value) {
+    char digits[16];
+    line.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
 // The row of the open tab that holds the item, -1 when none does.
 int RowOf(Screens::Store* store, const Item* item) {
     const auto& rows = store->dataItem[store->tabIndex].items;
@@ -67,6 +77,9 @@ bool Autoplay::MaybeVisitStore() {
     Controller* c = controller;
     if (storeDecided_) return false;
     storeDecided_ = true;
+    // Room for a visit's whole line, made at the first finish screen rather than on a visit.
+    if (storeLine_.capacity() < 512) storeLine_.reserve(512);
+    if (gOwned.capacity() < 128) gOwned.reserve(128);
     auto* finish = c->screens.finish;
     ControllerStore* catalogue = c->controllers.store;
     if (!finish || !catalogue || !c->screens.store || !Tappable(finish->buttons.store)) return false;
@@ -78,7 +91,9 @@ bool Autoplay::MaybeVisitStore() {
     storeWait_ = -1;
     storeScrolls_ = 0;
     songWanted_ = Draw(0, 100) < 60;
-    storeLine_ = "AUTOPLAY: store visit " + std::to_string(storeVisits) + ":";
+    storeLine_.assign("AUTOPLAY: store visit ");
+    AppendNumber(storeLine_, storeVisits);
+    storeLine_ += ':';
     return true;
 }
 
@@ -128,7 +143,7 @@ void Autoplay::AnswerStore(float dt) {
             if (Draw(0, 100) < 50) {
                 const int tab = Draw(0, 3);
                 if (tab != store->tabIndex && Tap(store->tabs[tab].button))
-                    storeLine_ += std::string(" tab ") + Screens::Store::TabName(tab) + ",";
+                    storeLine_.append(" tab ").append(Screens::Store::TabName(tab)).append(",");
             }
             return;
         }
@@ -141,9 +156,11 @@ void Autoplay::AnswerStore(float dt) {
             }
             if (reach(target)) {
                 ++storePurchases;
-                storeLine_ += " bought " + std::string(Item::TypeName(type)) + " " +
-                              std::to_string(target->index) + " (" + target->name + ") for " +
-                              std::to_string(target->price) + ",";
+                storeLine_.append(" bought ").append(Item::TypeName(type)).append(" ");
+                AppendNumber(storeLine_, target->index);
+                storeLine_.append(" (").append(target->name).append(") for ");
+                AppendNumber(storeLine_, target->price);
+                storeLine_ += ',';
                 storeStep_ = StoreStep::SONG;
             } else if (storeScrolls_ > 40) {
                 storeStep_ = StoreStep::SONG;
@@ -161,7 +178,8 @@ void Autoplay::AnswerStore(float dt) {
             }
             // Another song: one already owned, else one the gems buy.
             Item* target = nullptr;
-            std::vector<Item*> owned;
+            std::vector<Item*>& owned = gOwned;
+            owned.clear();
             for (const auto& row : store->dataItem[2].items)
                 for (Item* it : row.items)
                     if (it->state == Item::State::NORMAL) owned.push_back(it);
@@ -174,7 +192,7 @@ void Autoplay::AnswerStore(float dt) {
             const bool buying = target->state == Item::State::LOCKED;
             if (reach(target)) {
                 if (buying) ++storePurchases;
-                storeLine_ += std::string(buying ? " bought song " : " song ") + target->name + ",";
+                storeLine_.append(buying ? " bought song " : " song ").append(target->name).append(",");
                 storeStep_ = StoreStep::CLOSE;
             } else if (storeScrolls_ > 40) {
                 storeStep_ = StoreStep::CLOSE;
