@@ -7,25 +7,44 @@
 namespace engine {
 
 namespace {
+constexpr size_t kKeptEvents = 16;
+constexpr size_t kKeptText = 256;  // bytes of text each kept event has room for
+
+// Two lists of kept events: one fills while the other is the last one taken.
 struct State {
+    State() {
+        for (auto& list : lists) {
+            list.resize(kKeptEvents);
+            for (auto& e : list) e.text.reserve(kKeptText);
+        }
+    }
     bool active = false;
     bool overflowLogged = false;
-    std::vector<Keyboard::Event> queue;
+    std::vector<Keyboard::Event> lists[2];
+    size_t count = 0;  // events queued in lists[filling]
+    int filling = 0;
 };
 State& S() {
     static State s;
     return s;
 }
+// Made with the program, not at the first key.
+[[maybe_unused]] const bool kStateMade = (S(), true);
 
-void Push(Keyboard::Event e) {
+// The next queued record, its text emptied; null when the frame's queue is full or none listens.
+Keyboard::Event* Push() {
     State& s = S();
-    if (!s.active) return;
-    if (s.queue.size() >= Keyboard::kMaxQueued) {
+    if (!s.active) return nullptr;
+    if (s.count >= Keyboard::kMaxQueued) {
         if (!s.overflowLogged) Log::Warning("INPUT: too many key events in one frame, dropping the rest");
         s.overflowLogged = true;
-        return;
+        return nullptr;
     }
-    s.queue.push_back(std::move(e));
+    auto& list = s.lists[s.filling];
+    if (s.count == list.size()) list.emplace_back();
+    Keyboard::Event& e = list[s.count++];
+    e.text.clear();
+    return &e;
 }
 
 bool VideoUp() {
@@ -44,7 +63,7 @@ void Keyboard::Start() {
     State& s = S();
     if (s.active) return;
     s.active = true;
-    s.queue.clear();
+    s.count = 0;
     if (VideoUp()) SDL_StartTextInput();
 }
 
@@ -52,7 +71,7 @@ void Keyboard::Stop() {
     State& s = S();
     if (!s.active) return;
     s.active = false;
-    s.queue.clear();
+    s.count = 0;
     if (VideoUp()) SDL_StopTextInput();
 }
 
@@ -62,28 +81,32 @@ bool Keyboard::Active() {
 
 void Keyboard::InjectText(std::string_view utf8) {
     if (utf8.empty()) return;
-    Event e;
-    e.isText = true;
-    e.text.assign(utf8.substr(0, kMaxText));
-    Push(std::move(e));
+    if (Event* e = Push()) {
+        e->isText = true;
+        e->key = Key::ENTER;
+        e->text.assign(utf8.substr(0, kMaxText));
+    }
 }
 
 void Keyboard::InjectKey(Key key) {
-    Event e;
-    e.key = key;
-    Push(std::move(e));
+    if (Event* e = Push()) {
+        e->isText = false;
+        e->key = key;
+    }
 }
 
-std::vector<Keyboard::Event> Keyboard::Take() {
-    std::vector<Event> out;
-    out.swap(S().queue);
-    S().overflowLogged = false;
-    return out;
+std::span<const Keyboard::Event> Keyboard::Take() {
+    State& s = S();
+    const std::span<const Event> taken(s.lists[s.filling].data(), s.count);
+    s.filling ^= 1;
+    s.count = 0;
+    s.overflowLogged = false;
+    return taken;
 }
 
 void Keyboard::Reset() {
     Stop();
-    S().queue.clear();
+    S().count = 0;
 }
 
 bool Clipboard::Available() {

@@ -4,6 +4,7 @@
 // frame. The clipboard sits beside it. Without a window (headless) there is no clipboard: it says
 // so once in the log and reads as empty.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,8 +28,9 @@ public:
     // Window events, tests and autoplay. Ignored while no field listens.
     static void InjectText(std::string_view utf8);
     static void InjectKey(Key key);
-    // The events since the last call, oldest first.
-    static std::vector<Event> Take();
+    // The events since the last call, oldest first; valid until the next call. Events are kept
+    // records whose texts keep their storage, so typing makes no heap block once warm.
+    static std::span<const Event> Take();
     static void Reset();
 
     static constexpr size_t kMaxQueued = 256;  // events kept per frame

@@ -8,6 +8,12 @@ bool Continuation(unsigned char c) {
 }
 }  // namespace
 
+TextEdit::TextEdit(size_t maxChars, bool multiline) : maxChars_(maxChars), multiline_(multiline) {
+    const size_t room = maxChars < kMaxReserve / 4 ? maxChars * 4 : kMaxReserve;
+    text_.reserve(room);
+    clean_.reserve(room);
+}
+
 size_t TextEdit::SequenceLength(std::string_view s, size_t i) {
     if (i >= s.size()) return 0;
     const auto c = static_cast<unsigned char>(s[i]);
@@ -41,6 +47,12 @@ size_t TextEdit::SequenceLength(std::string_view s, size_t i) {
 
 std::string TextEdit::Clean(std::string_view input) const {
     std::string out;
+    Clean(input, out);
+    return out;
+}
+
+void TextEdit::Clean(std::string_view input, std::string& out) const {
+    out.clear();
     out.reserve(input.size());
     for (size_t i = 0; i < input.size();) {
         const size_t n = SequenceLength(input, i);
@@ -72,7 +84,6 @@ std::string TextEdit::Clean(std::string_view input) const {
         out.append(input.substr(i, n));
         i += n;
     }
-    return out;
 }
 
 size_t TextEdit::Length() const {
@@ -83,7 +94,8 @@ size_t TextEdit::Length() const {
 }
 
 size_t TextEdit::Insert(std::string_view input) {
-    const std::string clean = Clean(input);
+    Clean(input, clean_);
+    const std::string& clean = clean_;
     size_t room = maxChars_ > Length() ? maxChars_ - Length() : 0;
     size_t taken = 0, bytes = 0;
     while (bytes < clean.size() && taken < room) {

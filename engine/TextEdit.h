@@ -12,8 +12,9 @@ namespace engine {
 
 class TextEdit {
 public:
-    explicit TextEdit(size_t maxChars = 140, bool multiline = false)
-        : maxChars_(maxChars), multiline_(multiline) {}
+    // The text and the cleaning buffer have room for a full field from the start (up to a
+    // bound), so typing makes no heap block; a longer text still fits by growing.
+    explicit TextEdit(size_t maxChars = 140, bool multiline = false);
 
     const std::string& Text() const { return text_; }
     size_t Caret() const { return caret_; }  // byte offset
@@ -34,11 +35,15 @@ public:
 
     // The valid, printable part of `input` (what Insert would consider).
     std::string Clean(std::string_view input) const;
+    void Clean(std::string_view input, std::string& out) const;
+    // Bytes of room kept for the text: a full field of four-byte characters, at most this bound.
+    static constexpr size_t kMaxReserve = 4096;
     // Byte length of the UTF-8 sequence starting at s[i], 0 when it is not a valid one.
     static size_t SequenceLength(std::string_view s, size_t i);
 
 private:
     std::string text_;
+    std::string clean_;  // Insert's cleaned input
     size_t caret_ = 0;
     size_t maxChars_;
     bool multiline_;

@@ -12,7 +12,33 @@ namespace engine {
 namespace {
 constexpr float kBlink = 0.53f;  // seconds per caret phase
 constexpr float kCaretWidth = 6;
+constexpr size_t kKeptLines = 16;
+
+std::string Reserved(size_t n) {
+    std::string s;
+    s.reserve(n);
+    return s;
+}
+// The part of a text being measured, with room for a full field from the start (main thread).
+std::string gPart = Reserved(TextEdit::kMaxReserve / 4);
+
+float MeasurePart(const std::string& value, size_t from, size_t to, int fontSize, bool bold) {
+    std::string& part = gPart;
+    part.assign(value, from, to - from);
+    return Renderer::MeasureText(part, fontSize, bold);
+}
 }  // namespace
+
+void TextField::Reserve() {
+    const size_t room = std::min(edit.MaxChars(), TextEdit::kMaxReserve / 4) * 4;
+    // The shown text may hold a newline per wrapped line besides the typed ones.
+    const size_t shown = room + kKeptLines;
+    if (wrapped_.capacity() < room) wrapped_.reserve(room);
+    if (before_.capacity() < room) before_.reserve(room);
+    if (shown_.capacity() < shown) shown_.reserve(shown);
+    if (lines_.capacity() < kKeptLines) lines_.reserve(kKeptLines);
+    if (text && text->text.capacity() < shown) text->text.reserve(shown);
+}
 
 void TextField::OnPointerClick(const PointerEvent&) {
     Focus();
@@ -46,7 +72,8 @@ void TextField::Update() {
     if (!focused_) return;
     bool changed = false, moved = false;
     for (const Keyboard::Event& e : Keyboard::Take()) {
-        const std::string before = edit.Text();
+        before_.assign(edit.Text());
+        const std::string& before = before_;
         const size_t caretBefore = edit.Caret();
         if (e.isText) {
             edit.Insert(e.text);
@@ -88,11 +115,16 @@ void TextField::Update() {
 
 std::vector<TextField::Line> TextField::Wrap(const std::string& value, float width, int fontSize, bool bold) {
     std::vector<Line> lines;
+    Wrap(value, width, fontSize, bold, lines);
+    return lines;
+}
+
+void TextField::Wrap(const std::string& value, float width, int fontSize, bool bold,
+                     std::vector<Line>& lines) {
+    lines.clear();
     size_t start = 0;
     const size_t n = value.size();
-    auto fits = [&](size_t from, size_t to) {
-        return Renderer::MeasureText(value.substr(from, to - from), fontSize, bold) <= width;
-    };
+    auto fits = [&](size_t from, size_t to) { return MeasurePart(value, from, to, fontSize, bold) <= width; };
     while (start <= n) {
         size_t hardEnd = value.find('\n', start);
         if (hardEnd == std::string::npos) hardEnd = n;
@@ -130,7 +162,6 @@ std::vector<TextField::Line> TextField::Wrap(const std::string& value, float wid
         }
     }
     if (lines.empty()) lines.push_back({0, 0});
-    return lines;
 }
 
 void TextField::Apply(bool changed) {
@@ -145,18 +176,19 @@ void TextField::Apply(bool changed) {
     const bool rewrap = lines_.empty() || value != wrapped_ || width != wrappedWidth_ ||
                         text->fontSize != wrappedFontSize_ || text->bold != wrappedBold_;
     if (rewrap) {
-        lines_ = Wrap(value, width, text->fontSize, text->bold);
+        Wrap(value, width, text->fontSize, text->bold, lines_);
         wrapped_ = value;
         wrappedWidth_ = width;
         wrappedFontSize_ = text->fontSize;
         wrappedBold_ = text->bold;
         caretAt_ = std::string::npos;
-        std::string shown;
+        std::string& shown = shown_;
+        shown.clear();
         for (size_t i = 0; i < lines_.size(); ++i) {
             if (i) shown += '\n';
             shown.append(value, lines_[i].start, lines_[i].end - lines_[i].start);
         }
-        text->text = shown;
+        text->text.assign(shown);
     }
     const std::vector<Line>& lines = lines_;
     if (changed && onChange) onChange(value);
@@ -173,9 +205,7 @@ void TextField::Apply(bool changed) {
     const float total = lineHeight * float(lines.size());
     if (at != caretAt_) {
         caretAt_ = at;
-        caretX_ =
-            Renderer::MeasureText(value.substr(lines[k].start, std::min(at, lines[k].end) - lines[k].start),
-                                  text->fontSize, text->bold);
+        caretX_ = MeasurePart(value, lines[k].start, std::min(at, lines[k].end), text->fontSize, text->bold);
     }
     const float x = caretX_;
     if (auto* crt = caret->gameObject->GetComponent<RectTransform>()) {

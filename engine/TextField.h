@@ -22,6 +22,11 @@ public:
     Image* caret = nullptr;         // a thin bar, child of the text part's object
     std::function<void(const std::string&)> onChange;
 
+    TextField() { Reserve(); }
+    // Room for a full field in the kept buffers (and the text part, once set), so typing,
+    // wrapping and showing the text make no heap block; a longer text still fits by growing.
+    void Reserve();
+
     bool HandlesPointer() const override { return true; }
     void OnPointerClick(const PointerEvent& e) override;
     void Update() override;
@@ -39,6 +44,7 @@ public:
         size_t start, end;
     };
     static std::vector<Line> Wrap(const std::string& value, float width, int fontSize, bool bold);
+    static void Wrap(const std::string& value, float width, int fontSize, bool bold, std::vector<Line>& out);
 
 private:
     void Apply(bool changed);
@@ -47,6 +53,8 @@ private:
     // The last wrap and caret offset, and what they were made from.
     std::vector<Line> lines_;
     std::string wrapped_;
+    std::string shown_;   // the wrapped lines joined
+    std::string before_;  // the text before a key event
     float wrappedWidth_ = 0;
     int wrappedFontSize_ = 0;
     bool wrappedBold_ = false;

@@ -175,10 +175,9 @@ bool Media::OpenAddress(const std::string& url) {
     return UrlOpener::OpenURL(url);
 }
 
-std::string Media::Escape(const std::string& text) {
+namespace {
+void EscapeInto(std::string_view text, std::string& out) {
     static const char* kHex = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size() * 3);
     for (char ch : text) {
         const auto c = static_cast<unsigned char>(ch);
         if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
@@ -191,6 +190,40 @@ std::string Media::Escape(const std::string& text) {
             out += kHex[c & 15];
         }
     }
+}
+
+// What the device is does not change while the game runs: read once, with the program.
+const std::string& KeptDeviceModel() {
+    static const std::string model = Media::DeviceModel();
+    return model;
+}
+const std::string& KeptOperatingSystem() {
+    static const std::string system = Media::OperatingSystem();
+    return system;
+}
+[[maybe_unused]] const bool kDeviceRead = (KeptDeviceModel(), KeptOperatingSystem(), true);
+
+// Mail texts built in kept buffers, with room for a full review (main thread).
+constexpr size_t kKeptMail = 8192;
+struct MailBuffers {
+    MailBuffers() {
+        address.reserve(256);
+        body.reserve(kKeptMail / 2);
+        mail.reserve(kKeptMail);
+    }
+    std::string address, body, mail;
+};
+MailBuffers& Mail() {
+    static MailBuffers buffers;
+    return buffers;
+}
+[[maybe_unused]] const bool kMailMade = (Mail(), true);
+}  // namespace
+
+std::string Media::Escape(const std::string& text) {
+    std::string out;
+    out.reserve(text.size() * 3);
+    EscapeInto(text, out);
     return out;
 }
 
@@ -244,26 +277,39 @@ std::string Media::SystemLanguage() {
     const char* env = nullptr;
     for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"})
         if ((env = std::getenv(var)) && *env) break;
-    const std::string code = env ? std::string(env).substr(0, 2) : "";
+    const std::string_view code = env ? std::string_view(env).substr(0, 2) : std::string_view();
     for (const auto& n : kNames)
         if (code == n.code) return n.name;
     return "Unknown";
 }
 
 std::string Media::FeedbackMail(const std::string& address, const std::string& review) {
-    const std::string body = review.substr(0, kMaxReview) + "\n\n\n" + DeviceModel() + "\n" +
-                             OperatingSystem() + "\n" + SystemLanguage() + "\n" + "v" +
-                             Settings::GetApplicationVersion() + "\n";
-    return "mailto:" + address + "?subject=" + Escape(kSubject) + "&body=" + Escape(body);
+    std::string out;
+    FeedbackMail(address, review, out);
+    return out;
+}
+
+void Media::FeedbackMail(const std::string& address, const std::string& review, std::string& out) {
+    std::string& body = Mail().body;
+    body.assign(review, 0, kMaxReview);
+    body.append("\n\n\n").append(KeptDeviceModel()).append("\n").append(KeptOperatingSystem()).append("\n");
+    body.append(SystemLanguage()).append("\nv").append(Settings::GetApplicationVersion()).append("\n");
+    out.assign("mailto:").append(address).append("?subject=");
+    EscapeInto(kSubject, out);
+    out.append("&body=");
+    EscapeInto(body, out);
 }
 
 bool Media::OpenFeedbackMail(const std::string& review) {
-    std::string address = RemoteConfig::Parameters::GetString(kContactKey, Settings::GetSupportEmail());
+    std::string& address = Mail().address;
+    RemoteConfig::Parameters::GetString(kContactKey, Settings::SupportEmail(), address);
     if (!IsMailAddress(address)) {
         // A remote value must not add recipients or headers to the player's mail.
         engine::Log::Warning("LINK: [contact_email] is not a plain mail address, using the support address");
-        address = Settings::GetSupportEmail();
+        address.assign(Settings::SupportEmail());
         if (!IsMailAddress(address)) return Open("feedback", {});
     }
-    return UrlOpener::OpenURL(FeedbackMail(address, review));
+    std::string& mail = Mail().mail;
+    FeedbackMail(address, review, mail);
+    return UrlOpener::OpenURL(mail);
 }

@@ -54,6 +54,8 @@ public:
     // The feedback mail: "mailto:" + address + "?subject=" + escape(subject) + "&body=" +
     // escape(review + three newlines + device lines).
     static std::string FeedbackMail(const std::string& address, const std::string& review);
+    // The same into `out` (its storage kept from call to call).
+    static void FeedbackMail(const std::string& address, const std::string& review, std::string& out);
     static bool OpenFeedbackMail(const std::string& review);
     // URL escaping of every byte but letters, digits and "-_.~" (spaces as "%20").
     static std::string Escape(const std::string& text);

@@ -114,6 +114,24 @@ std::string RemoteConfig::Parameters::GetString(std::string_view keyText, const 
     return v ? TextOf(*v) : defaultValue;
 }
 
+void RemoteConfig::Parameters::GetString(std::string_view keyText, const std::string& defaultValue,
+                                         std::string& out) {
+    const std::string& key = KeptKey(keyText);
+    if (IsLoaded()) {
+        auto* service = Remote();
+        auto text = service ? service->GetString(key) : std::nullopt;
+        out.assign(text && !text->empty() ? *text : defaultValue);
+        return;
+    }
+    const auto* v = Find(key);
+    if (!v)
+        out.assign(defaultValue);
+    else if (const auto* text = std::get_if<std::string>(v))
+        out.assign(*text);
+    else
+        out.assign(TextOf(*v));
+}
+
 int32_t RemoteConfig::Parameters::GetInt(std::string_view keyText, int32_t defaultValue) {
     const std::string& key = KeptKey(keyText);
     std::optional<int64_t> v;

@@ -39,6 +39,9 @@ public:
 
         // Keys are copied into a kept buffer for the lookups, so a literal key makes no heap block.
         static std::string GetString(std::string_view key, const std::string& defaultValue);
+        // The same into `out` (its storage kept from call to call); a remote value is copied once
+        // more on its way.
+        static void GetString(std::string_view key, const std::string& defaultValue, std::string& out);
         static int32_t GetInt(std::string_view key, int32_t defaultValue);
         static float GetFloat(std::string_view key, float defaultValue);
         static double GetDouble(std::string_view key, double defaultValue);

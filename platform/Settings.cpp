@@ -392,7 +392,12 @@ std::string Settings::GetCdnBaseUrl() {
 }
 
 std::string Settings::GetSupportEmail() {
-    return instance ? instance->supportEmail : "";
+    return SupportEmail();
+}
+
+const std::string& Settings::SupportEmail() {
+    static const std::string none;
+    return instance ? instance->supportEmail : none;
 }
 
 Controllers::Controller* Settings::GetController() {

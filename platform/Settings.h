@@ -161,6 +161,7 @@ public:
     static std::string GetRemoteConfigUrl();
     static std::string GetCdnBaseUrl();
     static std::string GetSupportEmail();
+    static const std::string& SupportEmail();  // the same, without a copy
     static std::string GetProductName() { return std::string(kProductName); }
     static std::string GetApplicationVersion();
 

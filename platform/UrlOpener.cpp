@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cctype>
 
 #include "engine/Log.h"
@@ -10,8 +11,36 @@ namespace {
 constexpr size_t kMaxLength = 2048;
 constexpr size_t kMaxRecorded = 256;
 
+constexpr size_t kKeptAddresses = 8;  // records with room for a whole address from the start
+
 bool gSystem = false;
 std::vector<std::string> gRecorded;
+std::vector<std::string> gSpare;  // emptied records, their storage kept
+std::string gAddress;             // the address handed to the desktop, with its terminating zero
+
+struct Made {
+    Made() {
+        gRecorded.reserve(kMaxRecorded);
+        gSpare.reserve(kMaxRecorded);
+        gSpare.resize(kKeptAddresses);
+        for (auto& s : gSpare) s.reserve(kMaxLength);
+        gAddress.reserve(kMaxLength);
+    }
+} gMade;
+
+// Kept like an address book of the last ones: records are used again, so an address makes no
+// heap block once the records have room for it.
+void Record(std::string_view url) {
+    if (gRecorded.size() >= kMaxRecorded) {
+        std::rotate(gRecorded.begin(), gRecorded.begin() + 1, gRecorded.end());
+    } else if (!gSpare.empty()) {
+        gRecorded.push_back(std::move(gSpare.back()));
+        gSpare.pop_back();
+    } else {
+        gRecorded.emplace_back();
+    }
+    gRecorded.back().assign(url);
+}
 
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
     if (s.size() < prefix.size()) return false;
@@ -57,12 +86,11 @@ bool UrlOpener::OpenURL(std::string_view url) {
     if (const char* why = Refusal(url)) {
         engine::Log::Warning("LINK: [" + Shown(url) + "] not opened: the address " + why);
     } else if (!gSystem) {
-        if (gRecorded.size() >= kMaxRecorded) gRecorded.erase(gRecorded.begin());
-        gRecorded.emplace_back(url);
+        Record(url);
         opened = true;
     } else {
-        std::string address(url);
-        opened = SDL_OpenURL(address.c_str()) == 0;
+        gAddress.assign(url);
+        opened = SDL_OpenURL(gAddress.c_str()) == 0;
         if (!opened)
             engine::Log::Warning("LINK: [" + Shown(url) +
                                  "] the desktop could not open it: " + SDL_GetError());
@@ -83,5 +111,9 @@ const std::vector<std::string>& UrlOpener::Recorded() {
     return gRecorded;
 }
 void UrlOpener::ClearRecorded() {
+    for (auto& s : gRecorded) {
+        s.clear();
+        gSpare.push_back(std::move(s));
+    }
     gRecorded.clear();
 }

@@ -88,6 +88,10 @@ RateUs* RateUs::Build(engine::Scene& scene, engine::GameObject* parent) {
     field->placeholder = hintText;
     field->caret = caretImage;
     field->onChange = [rate](const std::string& value) { rate->review = value; };
+    field->Reserve();
+    // Room for a whole review, made with the popup rather than while the player types.
+    rate->review.reserve(size_t(kReviewChars) * 4);
+    rate->sent_.reserve(size_t(kReviewChars) * 4);
     rate->field = field;
 
     UiKit::ButtonStyle submit;
@@ -204,12 +208,12 @@ void RateUs::OnSubmitButton() {
     Storage::setRateStatus(happy ? 1 : 0);
     Storage::Save();
     TraceRate(totalSelectedStars, !review.empty(), happy ? "review" : "mail");
-    const std::string text = review;
-    afterHide_ = [happy, text] {
+    sent_.assign(review);
+    afterHide_ = [this, happy] {
         if (happy)
             Media::OpenReview();
         else
-            Media::OpenFeedbackMail(text);
+            Media::OpenFeedbackMail(sent_);
     };
     Hide();
 }

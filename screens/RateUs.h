@@ -62,6 +62,7 @@ public:
 private:
     int32_t Level() const;
     engine::Action afterHide_;
+    std::string sent_;  // the review the mail is opened with once the popup has gone
     bool hiding_ = false;
 };
 

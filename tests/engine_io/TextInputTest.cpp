@@ -38,6 +38,19 @@ TEST(TextEdit, InputIsCleanedAndLimitedInCharactersNotBytes) {
     }
 }
 
+TEST(TextEdit, ATextLongerThanTheKeptRoomStillFitsWhole) {
+    // A field whose limit is past the kept room, and input past the clean buffer's room.
+    TextEdit edit(TextEdit::kMaxReserve, true);
+    std::string input;
+    for (size_t i = 0; i < TextEdit::kMaxReserve - 1; ++i) input += i % 50 == 49 ? "\n" : "é";
+    EXPECT_EQ(edit.Insert(input), TextEdit::kMaxReserve - 1);
+    EXPECT_EQ(edit.Text(), input);
+    edit.Home();
+    EXPECT_EQ(edit.Insert("ab"), 1u);
+    EXPECT_EQ(edit.Text(), "a" + input);
+    EXPECT_TRUE(edit.Full());
+}
+
 TEST(TextEdit, CaretMovesAndDeletesWholeCharacters) {
     TextEdit edit(10);
     edit.Insert("aé🎵b");
@@ -88,6 +101,27 @@ TEST(Keyboard, TypingReachesNobodyUntilAFieldListens) {
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].text, "kept");
     EXPECT_FALSE(events[1].isText);
+    // Each frame's events are their own: more of them than the kept records, and a text longer
+    // than a record's room, all come whole and in order, with nothing of the frame before.
+    std::vector<std::string> typed;
+    for (int i = 0; i < 40; ++i) typed.push_back(i == 7 ? std::string(3000, 'w') : "t" + std::to_string(i));
+    for (int frame = 0; frame < 2; ++frame) {
+        for (int i = 0; i < 40; ++i)
+            if (i % 5 == 4)
+                engine::Keyboard::InjectKey(engine::Keyboard::Key::LEFT);
+            else
+                engine::Keyboard::InjectText(typed[size_t(i)] + (frame ? "b" : "a"));
+        const auto taken = engine::Keyboard::Take();
+        ASSERT_EQ(taken.size(), 40u);
+        for (int i = 0; i < 40; ++i) {
+            EXPECT_EQ(taken[size_t(i)].isText, i % 5 != 4) << frame << " " << i;
+            if (i % 5 == 4)
+                EXPECT_EQ(taken[size_t(i)].key, engine::Keyboard::Key::LEFT);
+            else
+                EXPECT_EQ(taken[size_t(i)].text, typed[size_t(i)] + (frame ? "b" : "a")) << frame << " " << i;
+        }
+    }
+    EXPECT_TRUE(engine::Keyboard::Take().empty());
     engine::Keyboard::Stop();
     // No window: no clipboard, said once.
     engine::Log::ClearRecent();

@@ -76,4 +76,17 @@ TEST_F(UrlOpenerTest, RecordsInsteadOfLaunchingAndTracesEachRequest) {
     EXPECT_EQ(first["opened"], true);
     auto second = nlohmann::json::parse(gLines[1]);
     EXPECT_EQ(second["opened"], false);
+
+    // The record keeps the last 256, oldest first, each whole, across a clear and a refill.
+    engine::Trace::Enable(false);
+    for (int round = 0; round < 2; ++round) {
+        UrlOpener::ClearRecorded();
+        auto address = [round](int i) {
+            return "https://example.com/" + std::to_string(round) + "/" +
+                   std::string(size_t(i % 7) * 100, 'p') + std::to_string(i);
+        };
+        for (int i = 0; i < 300; ++i) ASSERT_TRUE(UrlOpener::OpenURL(address(i)));
+        ASSERT_EQ(UrlOpener::Recorded().size(), 256u);
+        for (int i = 0; i < 256; ++i) EXPECT_EQ(UrlOpener::Recorded()[size_t(i)], address(44 + i)) << round;
+    }
 }
