@@ -216,7 +216,7 @@ uint32_t NewSlot(Kind kind) {
     d.target = nullptr;
     d.seqPos = -kInf;
     d.lastStart = 0;
-    if (kind == Kind::Sequence && d.items.capacity() == 0) d.items.reserve(8);
+    if (kind == Kind::Sequence && d.items.capacity() < 16) d.items.reserve(16);
     if (kind != Kind::Callback) {
         ++e.alive;
         e.active.push_back(s);

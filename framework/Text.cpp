@@ -2,6 +2,14 @@
 
 #include <cctype>
 
+void Text::Awake() {
+    Node::Awake();
+    if (components.text && components.text->text.capacity() < kPartReserve)
+        components.text->text.reserve(kPartReserve);
+    if (components.textMesh && components.textMesh->text.capacity() < kPartReserve)
+        components.textMesh->text.reserve(kPartReserve);
+}
+
 void Text::SetValue(const std::string& value) {
     if (components.text) components.text->text = value;
     if (components.textMesh) components.textMesh->text = value;

@@ -16,6 +16,9 @@ public:
     // The filled text has room for a short line from the start (texts are made while the scene is
     // built), so a first fill in the middle of play makes no heap block.
     Text() { filled_.reserve(kFilledReserve); }
+    // The text parts get the same room when the node wakes, so a first long value set in the
+    // middle of play (a title, a description) makes no heap block either.
+    void Awake() override;
 
     // Writes into every text part of the object (UI text, 3D text).
     virtual void SetValue(const std::string& value);
@@ -37,6 +40,7 @@ public:
 
 private:
     static constexpr size_t kFilledReserve = 48;
+    static constexpr size_t kPartReserve = 96;
     std::string filled_;
 
     template <class T>

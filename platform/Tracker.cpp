@@ -99,10 +99,31 @@ private:
 };
 
 // Events are made on the main thread one at a time, so each list size has one kept list whose
-// strings keep their storage from event to event; an event fills every entry of its list.
+// strings keep their storage from event to event; an event fills every entry of its list. All
+// lists are made at the first event, with room for the usual keys and values, so the first event
+// of a size in the middle of play makes no heap block.
+constexpr size_t kMaxParameters = 8;
+constexpr size_t kKeptText = 48;
+
+Tracker::Parameters& KeptList(size_t n) {
+    static std::array<Tracker::Parameters, kMaxParameters + 1>* lists = [] {
+        auto* made = new std::array<Tracker::Parameters, kMaxParameters + 1>();  // never destroyed
+        for (size_t size = 0; size <= kMaxParameters; ++size) {
+            (*made)[size].resize(size);
+            for (auto& [key, value] : (*made)[size]) {
+                key.reserve(kKeptText);
+                value.reserve(kKeptText);
+            }
+        }
+        return made;
+    }();
+    return (*lists)[n];
+}
+
 template <size_t N>
 Tracker::Parameters& Fill(std::initializer_list<std::pair<std::string_view, std::string_view>> values) {
-    static Tracker::Parameters kept(N);
+    static_assert(N <= kMaxParameters);
+    Tracker::Parameters& kept = KeptList(N);
     size_t i = 0;
     for (const auto& [key, value] : values) {
         if (i == N) break;
