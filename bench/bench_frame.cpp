@@ -357,13 +357,14 @@ int main(int argc, char** argv) {
     std::vector<double> logicDriver, logicGameWithDriver;
     logicDriver.reserve(totalFrames);
     logicGameWithDriver.reserve(totalFrames);
-    std::vector<double> logicGame, logicAll, renderGame, renderRef, drawCalls, uiElements, renderSubmit,
-        meshes;
+    std::vector<double> logicGame, logicAll, renderGame, renderRef, drawCalls, uiBatches, uiElements,
+        renderSubmit, meshes;
     logicGame.reserve(totalFrames);
     logicAll.reserve(totalFrames);
     renderGame.reserve(render ? totalFrames : 0);
     renderRef.reserve(render ? totalFrames : 0);
     drawCalls.reserve(render ? totalFrames : 0);
+    uiBatches.reserve(render ? totalFrames : 0);
     renderSubmit.reserve(render ? totalFrames : 0);
     meshes.reserve(render ? totalFrames : 0);
     uiElements.reserve(render ? totalFrames : 0);
@@ -432,6 +433,7 @@ int main(int argc, char** argv) {
             renderSubmit.push_back(bench::Seconds(r0, rs0));
             const engine::RenderStats& rs = engine::Renderer::Stats();
             drawCalls.push_back(rs.drawCalls);
+            uiBatches.push_back(rs.uiBatches);
             uiElements.push_back(rs.uiElements);
             meshes.push_back(rs.meshes);
             engine::Renderer::RenderReferenceFrame(w, h);
@@ -549,6 +551,7 @@ int main(int argc, char** argv) {
             {"floorRatioMedian", r.median > 0 ? bench::Summarise(renderFloor).median / r.median : 0.0},
             {"ratioMean", r.mean > 0 ? g.mean / r.mean : 0.0},
             {"drawCallsMedian", bench::Summarise(drawCalls).median},
+            {"uiBatchesMedian", bench::Summarise(uiBatches).median},
             {"uiElementsMedian", bench::Summarise(uiElements).median},
             {"meshesMedian", bench::Summarise(meshes).median},
             {"width", w},

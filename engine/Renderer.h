@@ -25,6 +25,7 @@ struct RenderTexture {
 
 struct RenderStats {
     int drawCalls = 0;
+    int uiBatches = 0;  // of those, the UI's (one per texture and clip in a run of quads)
     int meshes = 0;
     int uiElements = 0;
     int particles = 0;

@@ -137,6 +137,9 @@ inline uint64_t HashBytes(uint64_t h, const void* data, size_t bytes) {
 bool InitUI();
 void ShutdownUI();
 void BuildUI(Scene& scene, const Renderer::Viewport& vp);
+// Whether BuildUI regroups quads by texture and clip where that leaves the pixels alone (the
+// default) or draws them in a new batch at each change; both give the same pixels.
+void GroupUIQuads(bool on);
 void SubmitUI(const Renderer::Viewport& vp);
 // The UI's quad count and batching; its quads' contents apart, so that moving quads can be
 // redrawn in part.

@@ -1,7 +1,8 @@
 // The UI pass: every canvas in sorting order, its rectangle tree depth-first in child order.
 // Rectangles are laid out in canvas units, moved by each node's scale and Z rotation about its
 // pivot, then mapped letter-boxed into the view. All quads go into one stream; a draw call is
-// issued only when the texture changes.
+// issued only when the texture or the clip changes, and a quad joins an earlier draw of its
+// texture and clip when nothing drawn in between overlaps it.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -64,6 +65,7 @@ void main() {
 )";
 
 GLuint gProgram = 0;
+bool gGroupQuads = true;
 
 // Canvas-space affine transform: p' = (a*x + c*y + tx, b*x + d*y + ty).
 struct Affine {
@@ -102,6 +104,21 @@ std::vector<UIVertex> gVerts;
 std::vector<UIVertex> gShownVerts;  // what the window shows, for partial redraws
 std::vector<UIBatch> gBatches;
 std::vector<Canvas*> gSorted;
+// Regrouping the quads by texture and clip (see GroupQuads): per-frame scratch, kept for its room.
+struct QuadBox {
+    float x0, y0, x1, y1;
+};
+struct Group {
+    GLuint tex;
+    Clip clip;
+    QuadBox box;          // every quad's box in it
+    uint32_t head, tail;  // its quads as a list through gNextQuad
+    uint32_t quads;
+};
+std::vector<QuadBox> gQuadBoxes;
+std::vector<uint32_t> gNextQuad;
+std::vector<Group> gGroups;
+std::vector<UIVertex> gGroupedVerts;
 float gPixelsPerUnit = 1;
 Clip gClip{0, 0, 0, 0};  // the clip of the quads pushed now
 GlyphRun gRun;           // the glyphs of the number being drawn
@@ -318,7 +335,86 @@ void Visit(GameObject* go, const Rect& parentRect, const Affine& parentM, float 
     gClip = outer;
 }
 
+bool Overlap(const QuadBox& a, const QuadBox& b) {
+    return a.x1 > b.x0 && a.x0 < b.x1 && a.y1 > b.y0 && a.y0 < b.y1;
+}
+
+// Fewer draws for the same pixels: each quad, in drawing order, joins the latest group of its
+// texture and clip unless a quad of a group after that one overlaps it; otherwise it starts a
+// group. Quads that overlap so keep their order, and quads that do not cannot change each other's
+// pixels (a quad covers only pixels inside its corners' box, and its clip stays its own), so the
+// frame comes out the same. The search back is bounded; past it a quad starts a group.
+void GroupQuads() {
+    constexpr size_t kLookBack = 48;  // groups passed over
+    constexpr int kQuadTests = 192;   // boxes tested against one quad
+    const size_t quadCount = gVerts.size() / 4;
+    if (gBatches.size() < 2) return;
+    gQuadBoxes.resize(quadCount);
+    gNextQuad.resize(quadCount);
+    gGroups.clear();
+    for (size_t q = 0; q < quadCount; ++q) {
+        QuadBox b{1e30f, 1e30f, -1e30f, -1e30f};
+        for (size_t k = q * 4; k < q * 4 + 4; ++k) {
+            b.x0 = std::min(b.x0, gVerts[k].pos[0]);
+            b.x1 = std::max(b.x1, gVerts[k].pos[0]);
+            b.y0 = std::min(b.y0, gVerts[k].pos[1]);
+            b.y1 = std::max(b.y1, gVerts[k].pos[1]);
+        }
+        gQuadBoxes[q] = b;
+    }
+    for (const UIBatch& batch : gBatches) {
+        for (uint32_t q = batch.firstQuad; q < batch.firstQuad + batch.quads; ++q) {
+            const QuadBox& box = gQuadBoxes[q];
+            size_t target = SIZE_MAX;
+            int tests = 0;
+            for (size_t g = gGroups.size(); g-- > 0;) {
+                const Group& group = gGroups[g];
+                if (group.tex == batch.tex && group.clip == batch.clip) {
+                    target = g;
+                    break;
+                }
+                if (gGroups.size() - g > kLookBack) break;
+                bool blocked = false;
+                if (Overlap(group.box, box)) {
+                    for (uint32_t i = group.head; !blocked; i = gNextQuad[i]) {
+                        blocked = ++tests > kQuadTests || Overlap(gQuadBoxes[i], box);
+                        if (i == group.tail) break;
+                    }
+                }
+                if (blocked) break;
+            }
+            gNextQuad[q] = q;
+            if (target == SIZE_MAX) {
+                gGroups.push_back({batch.tex, batch.clip, box, q, q, 1});
+                continue;
+            }
+            Group& group = gGroups[target];
+            gNextQuad[group.tail] = q;
+            group.tail = q;
+            ++group.quads;
+            group.box = {std::min(group.box.x0, box.x0), std::min(group.box.y0, box.y0),
+                         std::max(group.box.x1, box.x1), std::max(group.box.y1, box.y1)};
+        }
+    }
+    if (gGroups.size() == gBatches.size()) return;  // nothing joined
+    gGroupedVerts.clear();
+    gBatches.clear();
+    for (const Group& group : gGroups) {
+        gBatches.push_back({group.tex, uint32_t(gGroupedVerts.size() / 4), group.quads, group.clip});
+        for (uint32_t i = group.head;; i = gNextQuad[i]) {
+            gGroupedVerts.insert(gGroupedVerts.end(), gVerts.begin() + ptrdiff_t(i) * 4,
+                                 gVerts.begin() + ptrdiff_t(i) * 4 + 4);
+            if (i == group.tail) break;
+        }
+    }
+    gVerts.swap(gGroupedVerts);
+}
+
 }  // namespace
+
+void GroupUIQuads(bool on) {
+    gGroupQuads = on;
+}
 
 bool InitUI() {
     State& st = S();
@@ -347,6 +443,10 @@ bool InitUI() {
     EnsureQuadIndices(1024);
     gVerts.reserve(st.uiCapacity);
     gShownVerts.reserve(st.uiCapacity);
+    gGroupedVerts.reserve(st.uiCapacity);
+    gQuadBoxes.reserve(st.uiCapacity / 4);
+    gNextQuad.reserve(st.uiCapacity / 4);
+    gGroups.reserve(256);
     gBatches.reserve(256);
     gSorted.reserve(32);
     return true;
@@ -388,6 +488,7 @@ void BuildUI(Scene& scene, const Renderer::Viewport& vp) {
         gClip = {0, 0, float(vp.w), float(vp.h)};
         Visit(canvas->gameObject, {0, 0, ref.x, ref.y}, root, 1);
     }
+    if (gGroupQuads) GroupQuads();
 }
 
 uint64_t HashUILayout(uint64_t h) {
@@ -470,6 +571,7 @@ void SubmitUI(const Renderer::Viewport& vp) {
         glDrawElements(GL_TRIANGLES, GLsizei(n * 6), GL_UNSIGNED_SHORT,
                        (void*)(size_t(b.firstQuad) * 6 * sizeof(uint16_t)));
         ++st.stats.drawCalls;
+        ++st.stats.uiBatches;
     }
     glBindVertexArray(0);
     glDisable(GL_BLEND);

@@ -721,6 +721,66 @@ TEST_F(RenderTest, OneChannelTextsDrawTheFourChannelTextsPixels) {
     EXPECT_GT(lit, 200u) << "the fixture draws its texts";
 }
 
+// UI quads join an earlier draw of their texture and clip only past quads they do not overlap:
+// the frame is the same pixel for pixel as with a draw at every change, in fewer draws. The
+// fixture interleaves two textures and plain rectangles, overlaps translucent quads of different
+// textures (whose order decides the colour), turns one, and clips some under a mask.
+TEST_F(RenderTest, GroupedUIQuadsDrawWhatUngroupedOnesDo) {
+    auto checker = [](uint8_t r, uint8_t g, uint8_t b) {
+        std::vector<uint8_t> px(8 * 8 * 4);
+        for (int i = 0; i < 64; ++i) {
+            const bool on = ((i % 8) / 2 + (i / 16)) % 2 == 0;
+            px[size_t(i) * 4 + 0] = on ? r : 40;
+            px[size_t(i) * 4 + 1] = on ? g : 40;
+            px[size_t(i) * 4 + 2] = on ? b : 40;
+            px[size_t(i) * 4 + 3] = on ? 255 : 160;
+        }
+        return Renderer::CreateTexture(px.data(), 8, 8, false, "");
+    };
+    Texture* red = checker(240, 60, 40);
+    Texture* blue = checker(40, 80, 240);
+    Scene scene;
+    GameObject* canvas = AddCanvas(scene);
+    // A row that alternates textures without overlapping: two draws instead of six.
+    for (int i = 0; i < 6; ++i)
+        AddImage(scene, canvas, {-450 + 180 * float(i), 700}, {150, 150}, {1, 1, 1, 1})->sprite =
+            i % 2 ? nullptr : red;
+    // A translucent stack: plain, red over it, plain over the red, blue over all, then red apart.
+    AddImage(scene, canvas, {-200, 300}, {400, 300}, {0.2f, 0.9f, 0.3f, 0.6f});
+    AddImage(scene, canvas, {-100, 250}, {300, 300}, {1, 1, 1, 0.7f})->sprite = red;
+    AddImage(scene, canvas, {0, 200}, {300, 200}, {0.9f, 0.9f, 0.1f, 0.5f});
+    AddImage(scene, canvas, {-150, 280}, {500, 120}, {1, 1, 1, 0.5f})->sprite = blue;
+    AddImage(scene, canvas, {380, 300}, {150, 150}, {1, 1, 1, 0.8f})->sprite = red;
+    // A turned plain quad whose box reaches a red one its corners miss.
+    Image* turned = AddImage(scene, canvas, {-250, -100}, {200, 200}, {0.1f, 0.6f, 0.9f, 0.7f});
+    turned->gameObject->transform.localEulerAngles.z = 45;
+    AddImage(scene, canvas, {-100, 50}, {120, 120}, {1, 1, 1, 0.6f})->sprite = red;
+    AddImage(scene, canvas, {-250, -100}, {60, 60}, {1, 1, 1, 1})->sprite = blue;
+    // Under a mask: the same textures, clipped, then the same again outside it.
+    Image* frame = AddImage(scene, canvas, {200, -500}, {400, 300}, {0.3f, 0.3f, 0.3f, 1});
+    frame->gameObject->AddComponent<RectMask>();
+    for (int i = 0; i < 4; ++i)
+        AddImage(scene, frame->gameObject, {-180 + 120 * float(i), 60 * float(i % 2)}, {160, 160},
+                 {1, 1, 1, 0.8f})
+            ->sprite = i % 2 ? blue : red;
+    AddImage(scene, canvas, {-350, -500}, {150, 150}, {1, 1, 1, 1})->sprite = blue;
+    AddImage(scene, canvas, {-350, -700}, {150, 100}, {1, 1, 1, 1})->sprite = red;
+    scene.AwakeAll();
+
+    render::GroupUIQuads(false);
+    Frame(scene);
+    const int ungroupedDraws = Renderer::Stats().uiBatches;
+    const std::vector<uint8_t> ungrouped = pixels;
+    render::GroupUIQuads(true);
+    Frame(scene);
+    size_t differ = 0;
+    for (size_t i = 0; i < pixels.size(); ++i) differ += pixels[i] != ungrouped[i];
+    EXPECT_EQ(differ, 0u);
+    EXPECT_LT(Renderer::Stats().uiBatches, ungroupedDraws - 6);
+    Renderer::DestroyTexture(red);
+    Renderer::DestroyTexture(blue);
+}
+
 // A halo is one camera-facing quad, yet adds the light of the additive sphere it stands for seen
 // through both faces: the same area, the same total light per channel (saturating where the sphere
 // did), the same lit side, for round and stretched glows and from an angle.
