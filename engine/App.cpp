@@ -30,6 +30,7 @@ AppOptions gOptions;
 std::atomic<bool> gQuit{false};  // set from signal handlers too
 bool gRendering = false;
 int gTargetFps = 60;
+RestRate gRestRate;
 float gFixedAccumulator = 0;
 std::function<void()> gFrameHook;
 std::function<float()> gFrameTime;
@@ -151,6 +152,9 @@ void App::SetTargetFrameRate(int fps) {
 int App::TargetFrameRate() {
     return gTargetFps;
 }
+void App::SetRestFrameRate(int fps, double afterSeconds) {
+    gRestRate.Set(fps, afterSeconds);
+}
 bool App::Rendering() {
     return gRendering;
 }
@@ -221,9 +225,14 @@ int App::Run(Scene& scene) {
         return std::chrono::duration<float, std::milli>(b - a).count();
     };
     while (!gQuit) {
-        if (paced && pacer.Period() != 1.0 / gTargetFps) pacer.Start(seconds(clock::now()), 1.0 / gTargetFps);
         auto frameStart = clock::now();
         if (gRendering && !gOptions.headless && !Window::PollEvents()) break;
+        // Read after polling, so the frame an input arrives in already runs at the full rate.
+        const int fps = skipUnchanged && !gOptions.fixedStep
+                            ? gRestRate.RateAt(Window::EventCount(), seconds(clock::now()), gTargetFps)
+                            : gTargetFps;
+        const bool resting = fps != gTargetFps;
+        if (paced && pacer.Period() != 1.0 / fps) pacer.Start(seconds(clock::now()), 1.0 / fps);
         float dt;
         if (gOptions.fixedStep) {
             dt = gFrameTime ? gFrameTime() : fixedDt;
@@ -291,22 +300,23 @@ int App::Run(Scene& scene) {
         if (gOptions.seconds >= 0 && Clock::unscaledTime >= gOptions.seconds - 1e-6) break;
         if (paced) {
             const auto wake = at(pacer.WakeAt());
-            if (drawn) {
+            if (drawn && !resting) {
                 SleepUntil(wake);
             } else {
+                // At rest an input must not wait for the slow slot.
                 Window::WaitForEvents(std::chrono::duration<double>(wake - clock::now()).count());
             }
-        } else if (!gOptions.fixedStep && !(drawn && skipUnchanged && Window::VSync())) {
+        } else if (!gOptions.fixedStep && !(drawn && skipUnchanged && Window::VSync() && !resting)) {
             // No vsync to rely on (or no swap to wait on): cap the frame rate ourselves, on a
             // steady schedule so a late wake-up shortens the next wait instead of adding up.
             const auto period =
-                std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / gTargetFps));
+                std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / fps));
             nextFrame += period;
             const auto now = clock::now();
             if (nextFrame < now - period || nextFrame > now + period) nextFrame = now + period;  // a stall
             const auto target = nextFrame;
-            if (skipUnchanged && !drawn) {
-                // Nothing changed on screen: sleep, but wake at once for input.
+            if (skipUnchanged && (!drawn || resting)) {
+                // Nothing changed on screen, or a screen at rest: sleep, but wake at once for input.
                 Window::WaitForEvents(std::chrono::duration<double>(target - clock::now()).count());
             } else {
                 SleepUntil(target);

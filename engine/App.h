@@ -48,6 +48,10 @@ public:
     static bool QuitRequested();
     static void SetTargetFrameRate(int fps);
     static int TargetFrameRate();
+    // A window's lower rate for a screen at rest: after `afterSeconds` without input or window
+    // events it runs at `fps` frames a second, and at the target rate again from the first event.
+    // fps <= 0 turns it off. Headless and fixed-step runs keep their rate.
+    static void SetRestFrameRate(int fps, double afterSeconds);
     static bool Rendering();  // a GL context exists
     // Called once per frame after LateUpdate (the game hooks its own per-frame services here).
     static void SetFrameHook(std::function<void()> hook);

@@ -105,4 +105,19 @@ void FramePacer::UpdateLead() {
     lead_ = std::clamp(longest + kMargin, kMargin, period_ - kMargin / 3);
 }
 
+void RestRate::Set(int fps, double afterSeconds) {
+    fps_ = fps;
+    after_ = std::max(0.0, afterSeconds);
+}
+
+int RestRate::RateAt(uint64_t events, double now, int target) {
+    if (!seen_ || events != events_ || now < quietSince_) {
+        seen_ = true;
+        events_ = events;
+        quietSince_ = now;
+    }
+    if (fps_ <= 0 || fps_ >= target || now - quietSince_ < after_) return target;
+    return fps_;
+}
+
 }  // namespace engine

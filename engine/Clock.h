@@ -62,4 +62,23 @@ private:
     int filled_ = 0, next_ = 0;
 };
 
+// A slower frame rate for a screen at rest: once nothing has come from the window (input or a
+// window event) for a while, a screen whose only motion is decoration (the menu's background
+// hop) runs at a lower rate; the first event brings the full rate back on that frame.
+class RestRate {
+public:
+    // `fps` <= 0 turns it off. `afterSeconds` of quiet before the lower rate.
+    void Set(int fps, double afterSeconds);
+    // The rate to run the frame at: `events` counts the window's events so far, `now` is any
+    // steady clock in seconds, `target` the full rate.
+    int RateAt(uint64_t events, double now, int target);
+
+private:
+    int fps_ = 0;
+    double after_ = 0;
+    uint64_t events_ = 0;
+    double quietSince_ = 0;
+    bool seen_ = false;
+};
+
 }  // namespace engine

@@ -130,6 +130,8 @@ public:
     // True once after the window was opened or had a window event (exposed, resized, restored):
     // the next frame must be drawn even if it shows the same as the last.
     static bool TakeRedrawRequest();
+    // How many events PollEvents has taken from the window so far (input and window events).
+    static uint64_t EventCount();
     // Sleeps up to `seconds`, waking early when an input or window event arrives.
     static void WaitForEvents(double seconds);
     static int Width();

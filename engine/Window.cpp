@@ -26,6 +26,7 @@ SDL_GLContext gContext = nullptr;
 bool gOffscreen = false;
 bool gMinimized = false;
 bool gRedrawWanted = true;  // the window lost or never had what it shows
+uint64_t gEvents = 0;       // every event polled so far (the loop's rest rate watches it)
 bool gVSync = false;
 bool gFullscreen = false;
 Window::Placement gWindowed;  // the windowed placement, kept while fullscreen
@@ -324,6 +325,10 @@ bool Window::TakeRedrawRequest() {
     return wanted;
 }
 
+uint64_t Window::EventCount() {
+    return gEvents;
+}
+
 void Window::WaitForEvents(double seconds) {
     if (seconds <= 0) return;
     // Wakes as soon as an event arrives (the event stays queued for PollEvents).
@@ -373,6 +378,7 @@ bool Window::PollEvents() {
     bool open = true;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        ++gEvents;
         switch (e.type) {
             case SDL_QUIT:
                 open = false;

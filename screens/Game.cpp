@@ -3,6 +3,7 @@
 #include "application/Controller.h"
 #include "application/Counter.h"
 #include "application/DisplayLevelProgress.h"
+#include "engine/App.h"
 #include "framework/Accessibility.h"
 #include "framework/Button.h"
 #include "framework/NodeAccess.h"
@@ -106,6 +107,7 @@ bool Game::CustomShow() {
 
 void Game::OnShow() {
     Screen::OnShow();
+    engine::App::SetRestFrameRate(0, 0);  // a run keeps the full rate, however still the player
     if (!controller) return;
     if (auto* popup = controller->popups.pause; popup && popup->IsCreated()) {
         Node_Misc::SetParent(popup, static_cast<engine::Transform*>(nullptr), false);

@@ -5,6 +5,7 @@
 #include "application/Controller.h"
 #include "application/Counter.h"
 #include "application/Environment.h"
+#include "engine/App.h"
 #include "engine/Log.h"
 #include "framework/Button.h"
 #include "framework/NodeAccess.h"
@@ -23,6 +24,10 @@ using UiKit::Colors::kWhite;
 
 namespace {
 constexpr engine::Color kBadgeRed{1, 0, 0, 1};
+// Left alone, the menu moves only its background hop and badge: half the frames do for those, and
+// the first touch, key or window event brings the full rate back.
+constexpr int kRestFrameRate = 30;
+constexpr double kRestAfterSeconds = 2.0;
 
 Button* SocialButton(engine::Scene& scene, engine::GameObject* parent, const char* name, engine::Vec2 pos,
                      engine::Color face) {
@@ -134,6 +139,7 @@ bool Menu::CustomShow() {
 
 void Menu::OnShow() {
     Screen::OnShow();
+    engine::App::SetRestFrameRate(kRestFrameRate, kRestAfterSeconds);
     if (!Storage::GetBool(kUpdateStoreKey)) ShowUpdateBadge(update);
 }
 
@@ -167,6 +173,7 @@ void Menu::ShowUpdateBadge(Node* update) {
 
 void Menu::OnHide() {
     Screen::OnHide();
+    engine::App::SetRestFrameRate(0, 0);
     if (score) score->Destroy(true);
     if (song) song->Destroy(true);
     if (update) update->Destroy(true);

@@ -71,3 +71,38 @@ TEST(FramePacerTest, ASkippedFrameAimsAtTheFirstSlotItCanStillBeMadeFor) {
 }
 
 }  // namespace
+
+// The loop's rate at rest: full until the window has been quiet for the set time, lower after,
+// and full again on the frame an event is counted.
+TEST(RestRateTest, DropsAfterQuietAndComesBackOnTheFirstEvent) {
+    engine::RestRate rest;
+    struct Step {
+        uint64_t events;
+        double now;
+        int rate;
+    };
+    rest.Set(30, 2.0);
+    const Step steps[] = {
+        {5, 10.0, 60},  // first frame: quiet starts now
+        {5, 11.9, 60},  // not yet two seconds
+        {5, 12.0, 30},  // rested
+        {5, 20.0, 30},  // still quiet
+        {6, 20.1, 60},  // an event: full at once
+        {6, 21.0, 60},  // quiet again, counting from it
+        {6, 22.2, 30},
+        // The clock went back: counted as an event, never a stuck low rate.
+        {6, 1.0, 60},
+    };
+    for (const Step& s : steps) EXPECT_EQ(rest.RateAt(s.events, s.now, 60), s.rate) << s.now;
+}
+
+TEST(RestRateTest, OffOrNotLowerThanTheTargetKeepsTheTarget) {
+    engine::RestRate rest;
+    EXPECT_EQ(rest.RateAt(0, 0, 60), 60);
+    EXPECT_EQ(rest.RateAt(0, 100, 60), 60);  // never set
+    rest.Set(30, 1.0);
+    EXPECT_EQ(rest.RateAt(0, 200, 60), 30);
+    EXPECT_EQ(rest.RateAt(0, 200, 24), 24);  // a target already below the rest rate stays
+    rest.Set(0, 1.0);
+    EXPECT_EQ(rest.RateAt(0, 300, 60), 60);  // turned off
+}
