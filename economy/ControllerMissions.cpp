@@ -27,6 +27,7 @@ void ControllerMissions::OnStart() {
     // The stored index counts passed missions: never below 0, never past the last int.
     mission = std::make_shared<Mission>(GetController(),
                                         Math::AddSaturated(Math::Max(0, Storage::GetInt(kIndexKey)), 1));
+    mission->ReserveDescription();
 }
 
 void ControllerMissions::OnMenu() {
@@ -103,10 +104,17 @@ void ControllerMissions::NextMission() {
     const int32_t next = Math::AddSaturated(GetCurrentMissionIndex(), 1);
     // The mission object is made again in place unless something else still holds it (a step
     // the old mission has delayed): a new mission then makes no heap block.
-    if (mission && mission.use_count() == 1)
-        *mission = Mission(GetController(), next);
-    else
+    if (mission && mission.use_count() == 1) {
+        mission->Remake(GetController(), next);
+    } else if (spare_ && spare_.use_count() == 1) {
+        // The one before the held one has been let go since: it becomes the next.
+        spare_->Remake(GetController(), next);
+        std::swap(mission, spare_);
+    } else {
+        spare_ = std::move(mission);
         mission = std::make_shared<Mission>(GetController(), next);
+        mission->ReserveDescription();
+    }
     Save();
 }
 

@@ -69,4 +69,7 @@ public:
 private:
     Controller* GetController() const;
     bool InGame() const;
+    // The mission before, still held by a step it delayed when the current one was made; made
+    // again in place as a later mission once it is let go.
+    std::shared_ptr<Mission> spare_;
 };

@@ -35,6 +35,22 @@ const std::string& Mission::Key(int32_t index, const char* member) {
     return StorageKey::Make("missions.", index, ".", member);
 }
 
+namespace {
+std::string Reserved(size_t n) {
+    std::string s;
+    s.reserve(n);
+    return s;
+}
+std::string gCreatedLine = Reserved(160);  // the log line of a new mission, made with the program
+}  // namespace
+
+void Mission::Remake(Controller* c, int32_t next) {
+    std::string description = std::move(description_);
+    *this = Mission(c, next);
+    description.clear();
+    description_ = std::move(description);
+}
+
 bool Mission::Create() {
     if (Storage::GetInt(Key(index)) != 0) return false;
 
@@ -84,7 +100,7 @@ bool Mission::Create() {
     state = State::NORMAL;
     reset = false;
     // The line is filled in kept storage: a mission is made at the end of a run.
-    static std::string line;
+    std::string& line = gCreatedLine;
     char number[16];
     line.assign("MISSIONS: mission ");
     line.append(number, std::to_chars(number, number + sizeof number, index).ptr);

@@ -38,6 +38,10 @@ public:
     Controller* controller = nullptr;
 
     Mission(Controller* controller, int32_t index);
+    // Made again in place as mission `index`, its description keeping its storage.
+    void Remake(Controller* controller, int32_t index);
+    // Room for any description, made with the mission object rather than when it is first shown.
+    void ReserveDescription() { description_.reserve(96); }
 
     // "missions.{index}" and "missions.{index}.{member}" (StorageKey's kept buffers).
     static const std::string& Key(int32_t index);

@@ -166,6 +166,36 @@ TEST_F(MissionsFixture, NextMissionLeavesAHeldMissionAsItWas) {
     EXPECT_EQ(M().values.start + M().values.plays + M().values.attempts, 0);
 }
 
+// Missions held in turn and let go: a held one never changes, a let-go one may become a later
+// mission, and the current one always reads as that mission made afresh.
+TEST_F(MissionsFixture, HeldMissionsStayAsTheyWereWhileTheObjectsAreUsedAgain) {
+    Make();
+    struct Held {
+        std::shared_ptr<Mission> mission;
+        int32_t index;
+        std::string description;
+    };
+    std::vector<Held> held;
+    auto hold = [&] { held.push_back({missions->mission, M().index, M().Description()}); };
+    // h: hold the current one and move on; r: let the oldest held go; R: let all go; n: move on.
+    const char* steps = "hRhhrhRnn";
+    for (const char* step = steps; *step; ++step) {
+        if (*step == 'h') hold();
+        if (*step == 'r') held.erase(held.begin());
+        if (*step == 'R') held.clear();
+        if (*step == 'r' || *step == 'R') continue;
+        const int32_t next = M().index + 1;
+        missions->NextMission();
+        ASSERT_EQ(M().index, next);
+        EXPECT_EQ(M().Description(), Mission(M().controller, next).Description()) << next;
+        for (const Held& h : held) {
+            EXPECT_NE(h.mission, missions->mission);
+            EXPECT_EQ(h.mission->index, h.index);
+            EXPECT_EQ(h.mission->Description(), h.description) << h.index;
+        }
+    }
+}
+
 TEST_F(MissionsFixture, StoredMissionLoadsWithoutRegenerating) {
     StoreCurrent(5, MT::SCORE, MB::GAMES, 6000, 3);
     Storage::SetInt(Mission::Key(5, "values.start"), 1500);
