@@ -72,6 +72,13 @@ void ControllerStore::LoadData() {
     structure = ReadCatalogue();
     structure.songs.currency = BuildSongItems(LoadSongCatalogue());
     ResetData();
+    // Room for every item in the picks' list, so a draw (a wheel prize) makes no heap block.
+    size_t items = 0;
+    Walk([&items](Item&) {
+        ++items;
+        return false;
+    });
+    pick_.reserve(items);
     TrackCounter::UpdateCounter(TrackCounter::CountType::song_buy, GetItemsCount(Item::Type::SONG, true));
     engine::Log::Info("STORE: [" + std::string(kCatalogue) + "] " +
                       std::to_string(GetItemsCount(Item::Type::BALL, true)) + " balls, " +

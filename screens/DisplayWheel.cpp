@@ -234,7 +234,8 @@ void DisplayWheel::Spin(int32_t index, float jitter, Prize action) {
     background->StopTweens(false);
     Node_Rotation::SetRotation(background, 0);
     Rotate(background, kSpinTime, WheelPrize::FinalAngle(index, jitter)).SetEase(Ease::OutSine);
-    Finish(background, [this, won, action = std::move(action)]() mutable {
+    prize_ = std::move(action);
+    Finish(background, [this, won] {
         if (decoration1) Node_Rotation::SetRotation(decoration1, 0);
         spinning_ = false;
         Sound::Play(audioSources.complete);
@@ -258,8 +259,10 @@ void DisplayWheel::Spin(int32_t index, float jitter, Prize action) {
         const Type type = won ? won->type : Type::NONE;
         const int32_t parameter = won ? won->parameter : 0;
         Delay(this, 0.6f);
-        Finish(this, [type, parameter, action = std::move(action)] {
-            if (action) action(type, parameter);
+        Finish(this, [this, type, parameter] {
+            Prize prize = std::move(prize_);
+            prize_ = nullptr;
+            if (prize) prize(type, parameter);
         });
         Delay(this, 0.4f);
         Finish(this, [this] {

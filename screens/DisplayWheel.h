@@ -78,6 +78,9 @@ public:
 
 private:
     void Sparkle();
+    // The running spin's answer, kept here so the steps that wait on the spin capture only the
+    // wheel and fit their tweens' own storage.
+    Prize prize_;
     bool spinning_ = false;  // the disc turns
     bool busy_ = false;
     float spinTime_ = 0;

@@ -1,5 +1,7 @@
 #include "screens/ScreenServices.h"
 
+#include <array>
+
 #include "application/Controller.h"
 #include "application/Counter.h"
 #include "application/Environment.h"
@@ -35,6 +37,16 @@ void ShowProcess(Controller* controller, bool on) {
     else
         process->Hide();
 }
+
+// A rewarded ad's answers wait in these slots, so what the ad layer keeps captures only a slot
+// and fits its callbacks' own storage. The ad layer keeps one rewarded ad's answers at a time (a
+// new ad's replace them), so a few slots taken in turn are never reused while still awaited.
+struct RewardedSlot {
+    Controller* controller = nullptr;
+    Result done, progress;
+};
+std::array<RewardedSlot, 4> gRewarded;
+size_t gNextRewarded = 0;
 }  // namespace
 
 void ShowRewarded(Controller* controller, Reward reward, Result done, Result progress) {
@@ -43,14 +55,18 @@ void ShowRewarded(Controller* controller, Reward reward, Result done, Result pro
         return;
     }
     Ad::rewardType = static_cast<RewardType>(static_cast<int32_t>(reward));
+    RewardedSlot* slot = &gRewarded[gNextRewarded++ % gRewarded.size()];
+    slot->controller = controller;
+    slot->done = std::move(done);
+    slot->progress = std::move(progress);
     Ad::Show(
         Ad::Type::INCENTIVIZED,
-        [done](bool ok) {
-            if (done) done(ok);
+        [slot](bool ok) {
+            if (slot->done) slot->done(ok);
         },
-        [controller, progress](bool waiting) {
-            ShowProcess(controller, waiting);
-            if (progress) progress(waiting);
+        [slot](bool waiting) {
+            ShowProcess(slot->controller, waiting);
+            if (slot->progress) slot->progress(waiting);
         });
 }
 
