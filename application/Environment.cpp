@@ -1,6 +1,7 @@
 #include "application/Environment.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "application/Controller.h"
 #include "application/Counter.h"
@@ -149,7 +150,10 @@ void Environment::LoadSkins() {
         skin.name = "Plain";
         settings.skins.push_back(skin);
     }
+    // Every skin's list at once: a skin first shown in the middle of play makes no heap block.
     textures_.assign(settings.skins.size(), {});
+    for (size_t k = 0; k < settings.skins.size(); ++k)
+        textures_[k].assign(static_cast<size_t>(std::max(1, settings.skins[k].plates)), nullptr);
 }
 
 void Environment::OnStart() {
@@ -224,14 +228,23 @@ engine::Color Environment::GetColor() const {
 
 engine::Texture* Environment::GetPlateTexture(int32_t skin, int32_t texture) {
     if (skin < 0 || skin >= static_cast<int32_t>(settings.skins.size())) return nullptr;
-    if (textures_.size() != settings.skins.size()) textures_.assign(settings.skins.size(), {});
+    if (textures_.size() != settings.skins.size()) {
+        textures_.assign(settings.skins.size(), {});
+        for (size_t k = 0; k < settings.skins.size(); ++k)
+            textures_[k].assign(static_cast<size_t>(std::max(1, settings.skins[k].plates)), nullptr);
+    }
     const Skin& s = settings.skins[skin];
     if (s.texturePath.empty()) return nullptr;
     auto& list = textures_[skin];
     if (list.empty()) list.assign(static_cast<size_t>(std::max(1, s.plates)), nullptr);
     const int32_t n = static_cast<int32_t>(list.size());
     const int32_t i = ((texture % n) + n) % n;
-    if (!list[i]) list[i] = engine::Resources::LoadTexture(s.texturePath + std::to_string(i));
+    if (!list[i]) {
+        static std::string path;  // kept (main thread)
+        char digits[16];
+        path.assign(s.texturePath).append(digits, std::to_chars(digits, digits + sizeof digits, i).ptr);
+        list[i] = engine::Resources::LoadTexture(path);
+    }
     return list[i];
 }
 

@@ -1,5 +1,7 @@
 #include "platform/providers/AnalyticsSinks.h"
 
+#include <sys/stat.h>
+
 #include <charconv>
 #include <ctime>
 #include <filesystem>
@@ -114,7 +116,9 @@ constexpr size_t kLineReserve = 4096;
 }  // namespace
 
 JsonLinesWriter::JsonLinesWriter(std::string path, std::string collectorUrl)
-    : path_(std::move(path)), collectorUrl_(std::move(collectorUrl)) {}
+    : path_(std::move(path)), collectorUrl_(std::move(collectorUrl)) {
+    folder_ = std::filesystem::path(path_).parent_path().string();
+}
 
 JsonLinesWriter::~JsonLinesWriter() {
     if (file_) std::fclose(file_);
@@ -122,8 +126,10 @@ JsonLinesWriter::~JsonLinesWriter() {
 
 void JsonLinesWriter::Write(const std::string& line) {
     if (!file_ && !failed_ && !path_.empty()) {
-        std::filesystem::path parent = std::filesystem::path(path_).parent_path();
-        if (!parent.empty()) engine::MakeDirs(parent.string());
+        // The folder is made only when missing: the first event may come in the middle of play.
+        struct stat st {};
+        if (!folder_.empty() && !(::stat(folder_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
+            engine::MakeDirs(folder_);
         file_ = std::fopen(path_.c_str(), "a");
         if (!file_) {
             failed_ = true;
@@ -196,6 +202,7 @@ void FileEngineAnalyticsSink::CustomEvent(const std::string& name, const Analyti
 FileAttributionSink::FileAttributionSink(std::string path, std::string collectorUrl)
     : writer_(std::move(path), std::move(collectorUrl)) {
     line_.reserve(kLineReserve);
+    debugLine_.reserve(256);
 }
 
 void FileAttributionSink::Init(const std::string& developerKey, const std::string& applicationId,

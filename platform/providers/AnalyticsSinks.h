@@ -64,6 +64,7 @@ public:
 
 private:
     std::string path_, collectorUrl_;
+    std::string folder_;  // the file's folder, found when the writer is made
     std::FILE* file_ = nullptr;
     bool failed_ = false;  // the file could not be opened; said once
 };
