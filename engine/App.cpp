@@ -169,6 +169,11 @@ void App::Frame(Scene& scene, float dt) {
     gScene = &scene;
     Clock::Advance(dt);
     Input::BeginFrame(scene);
+    // What the passes below read, asked for at once: on caches the renderer has just emptied the
+    // lines arrive side by side instead of one after another.
+    scene.PrefetchFrame();
+    Physics::Prefetch(scene);
+    Tweens::Prefetch();
     scene.RunStarts();
     // Physics runs in fixed steps; a fixed-step frame is exactly one physics step.
     if (gOptions.fixedStep) {

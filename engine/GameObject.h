@@ -54,6 +54,15 @@ public:
     // Reparents; when worldPositionStays is true the world position and scale are kept.
     void SetParent(Transform* newParent, bool worldPositionStays = true);
     Vec3 Forward() const;
+    // Starts loading the lines a world-matrix check reads (the local values and parent, what the
+    // matrix was made from, the matrix) without waiting for them: a pass over many transforms
+    // asks for all of them first, so a frame on cold caches loads them side by side instead of
+    // one pointer after another.
+    void Prefetch() const {
+        __builtin_prefetch(this);
+        __builtin_prefetch(reinterpret_cast<const char*>(this) + 64);
+        __builtin_prefetch(&world_);
+    }
 
 private:
     friend class TransformReadScope;
@@ -99,9 +108,12 @@ public:
     bool IsActiveAndEnabled() const { return enabled && objectActive_; }
     // Whether its object is active in the hierarchy (what activeInHierarchy says, read here).
     bool InActiveObject() const { return objectActive_; }
+    // The bytes of the whole object (its most derived class), for passes that prefetch it.
+    uint32_t Footprint() const { return footprint_; }
 
 private:
     friend class GameObject;
+    uint32_t footprint_ = 0;
     // A copy of the object's activeInHierarchy, kept by the object: the passes that ask every
     // component each frame read one line instead of following the pointer to the object.
     bool objectActive_ = false;
@@ -175,6 +187,7 @@ public:
         static_assert(std::is_base_of_v<Component, T>);
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = c.get();
+        raw->footprint_ = static_cast<uint32_t>(sizeof(T));
         Attach(std::move(c));
         return raw;
     }

@@ -33,8 +33,9 @@ struct BodyEntry {
 // parents' matrices the remaking reads.
 struct ColliderEntry {
     Collider* collider;
-    RigidBody* body;  // on the collider's object or its nearest parent
-    bool sweeps;      // this sphere carries its body's motion
+    RigidBody* body;             // on the collider's object or its nearest parent
+    const Transform* transform;  // the collider's object's, for Prefetch
+    bool sweeps;                 // this sphere carries its body's motion
 };
 
 // A collider's world shape for this step.
@@ -116,7 +117,7 @@ void Refresh(Scene& scene) {
         if (auto* b = dynamic_cast<RigidBody*>(c))
             s.bodies.push_back({b, nullptr});
         else if (auto* col = dynamic_cast<Collider*>(c))
-            s.colliders.push_back({col, BodyOf(col->gameObject), false});
+            s.colliders.push_back({col, BodyOf(col->gameObject), &col->gameObject->transform, false});
     }
     for (auto& ce : s.colliders) {
         if (!ce.body || ce.collider->shape != ColliderShape::SPHERE) continue;
@@ -354,6 +355,32 @@ void Physics::Step(Scene& scene, float dt) {
     s.current.erase(std::remove_if(s.current.begin(), s.current.end(),
                                    [](const Pair& p) { return !StillIn(p.a) || !StillIn(p.b); }),
                     s.current.end());
+}
+
+void Physics::Prefetch(const Scene& scene) {
+    const State& s = S();
+    // Live lists a little out of date still name components of this scene: close enough.
+    if (s.scene != &scene || s.serial != scene.Serial() || s.version != scene.ComponentsVersion()) return;
+    auto object = [](const void* p, size_t bytes) {
+        __builtin_prefetch(p);
+        __builtin_prefetch(static_cast<const char*>(p) + bytes - 1);
+    };
+    for (const BodyEntry& be : s.liveBodies) object(be.body, sizeof(RigidBody));
+    for (const ColliderEntry& ce : s.liveColliders) {
+        object(ce.collider, sizeof(Collider));
+        ce.transform->Prefetch();
+    }
+    // The shapes are written anew each step.
+    const char* shapes = reinterpret_cast<const char*>(s.shapes.data());
+    const size_t shapeBytes = s.liveColliders.size() * sizeof(Shape);
+    for (size_t o = 0; o < shapeBytes && o < s.shapes.capacity() * sizeof(Shape); o += 64)
+        __builtin_prefetch(shapes + o, 1);
+    // A shape reads its parent's matrix and its whole chain's scale: each level asked for once the
+    // one below has had the time to arrive (the shared ones near the root cost one load).
+    for (const ColliderEntry& ce : s.liveColliders)
+        if (const Transform* p = ce.transform->parent) p->Prefetch();
+    for (const ColliderEntry& ce : s.liveColliders)
+        if (const Transform* p = ce.transform->parent; p && p->parent) p->parent->Prefetch();
 }
 
 void Physics::Touch(Scene& scene, RigidBody* body) {

@@ -17,6 +17,9 @@ public:
     // its touch in the same frame. Trigger entries go out before solid contacts, as a falling body
     // passes a trigger on a surface before it meets the surface.
     static void Touch(Scene& scene, RigidBody* body);
+    // Starts loading the live colliders, their transforms and their parents' (see
+    // Scene::PrefetchFrame); nothing when components were added since the last step.
+    static void Prefetch(const Scene& scene);
     static void Reset();  // forget contact pairs (tests)
 };
 }  // namespace engine

@@ -86,7 +86,10 @@ void Scene::HookList::Insert(Behaviour* b) {
     auto at = std::lower_bound(entries.begin(), entries.end(), b->sceneOrder_,
                                [](const Entry& e, uint32_t order) { return e.order < order; });
     if (at != entries.end() && at->behaviour == b) return;
-    entries.insert(at, Entry{b->sceneOrder_, b});
+    // A behaviour's hooks read its own fields anywhere in it; most are a few lines long.
+    constexpr uint32_t kMostBytes = 512;
+    entries.insert(at, Entry{b->sceneOrder_, std::clamp(b->Footprint(), 1u, kMostBytes), b,
+                             b->gameObject ? &b->gameObject->transform : nullptr});
     ++edits;
 }
 
@@ -223,6 +226,26 @@ void Scene::RunLateUpdate() {
         b->LateUpdate();
         if (b->emptyHooks_ & Behaviour::kLateUpdate) lateUpdates_.Remove(b);
     }
+}
+
+void Scene::PrefetchFrame() const {
+    const HookList* lists[] = {&fixedUpdates_, &updates_, &lateUpdates_, &pending_};
+    for (const HookList* list : lists)
+        for (const HookList::Entry& e : list->entries) {
+            const char* at = reinterpret_cast<const char*>(e.behaviour);
+            for (uint32_t o = 0; o < e.bytes; o += 64) __builtin_prefetch(at + o);
+            __builtin_prefetch(at + e.bytes - 1);
+            if (e.transform) e.transform->Prefetch();
+        }
+    // The parents' lines once the children's have had the time to arrive, then the grandparents';
+    // the few shared ones (the track, the pools) are met again and again and cost one load each.
+    for (const HookList* list : lists)
+        for (const HookList::Entry& e : list->entries)
+            if (e.transform && e.transform->parent) e.transform->parent->Prefetch();
+    for (const HookList* list : lists)
+        for (const HookList::Entry& e : list->entries)
+            if (e.transform && e.transform->parent && e.transform->parent->parent)
+                e.transform->parent->parent->Prefetch();
 }
 
 void Scene::SendApplicationPause(bool paused) {

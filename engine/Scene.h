@@ -37,6 +37,11 @@ public:
     void RunFixedUpdate();
     void RunUpdate();
     void RunLateUpdate();
+    // Starts loading what the frame's passes will read first (the behaviours of each per-frame
+    // list, their objects' transforms and those transforms' parents) without waiting for it. On
+    // caches just emptied by the renderer's threads, the walks would otherwise wait for each line
+    // in turn; asked for together, the lines arrive side by side. Changes nothing.
+    void PrefetchFrame() const;
     void SendApplicationPause(bool paused);
     void SendApplicationFocus(bool focused);
 
@@ -69,7 +74,11 @@ public:
     struct HookList {
         struct Entry {
             uint32_t order;
+            // What PrefetchFrame asks for without reading the behaviour: its size (at most a few
+            // lines) and its object's transform.
+            uint32_t bytes;
             Behaviour* behaviour;
+            const Transform* transform;
         };
         std::vector<Entry> entries;
         uint64_t edits = 0;  // a walk in progress finds its place again after any edit

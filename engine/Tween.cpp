@@ -921,6 +921,29 @@ void Tweens::Step(float scaledDt, float unscaledDt) {
     }
 }
 
+void Tweens::Prefetch() {
+    const Engine& e = E();
+    auto lines = [](const Data& d) {
+        // A step reads the hot state, the setter and the values: the slot's first 160 bytes.
+        const char* at = reinterpret_cast<const char*>(&d);
+        __builtin_prefetch(at);
+        __builtin_prefetch(at + 64);
+        __builtin_prefetch(at + 128);
+        __builtin_prefetch(at + 159);
+    };
+    for (uint32_t s : e.active) lines(At(s));
+    // Then what each needs next: a sequence's timeline and steps, a tween's target.
+    for (uint32_t s : e.active) {
+        const Data& d = At(s);
+        if (d.kind == Kind::Sequence) {
+            for (const Item& it : d.items)
+                if (it.slot < e.count) lines(At(it.slot));
+        } else if (d.ctx) {
+            __builtin_prefetch(d.ctx);
+        }
+    }
+}
+
 int Tweens::ActiveCount() {
     return E().alive;
 }

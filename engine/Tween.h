@@ -161,6 +161,8 @@ public:
     // already holds Clock::timeScale; SetUpdate(true) tweens take `unscaledDt`; both are
     // multiplied by `timeScale`. Tweens made by callbacks during a step start at the next.
     static void Step(float scaledDt, float unscaledDt);
+    // Starts loading the live tweens' slots and what they act on (see Scene::PrefetchFrame).
+    static void Prefetch();
     static int ActiveCount();
     static int Capacity();   // tween objects made so far (for the allocation benchmarks)
     static float timeScale;  // the tween engine's own scale, on top of Clock::timeScale

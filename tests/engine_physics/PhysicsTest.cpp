@@ -408,6 +408,7 @@ TEST(PhysicsSceneReuse, NewSceneAtAFreedAddressIsNotMistakenForTheOld) {
     for (int i = 0; i < 30; ++i) Physics::Step(*scene, kDt);
     scene.reset();
     GameObject* ball = build();
+    Physics::Prefetch(*scene);  // reads nothing of the old scene's colliders
     for (int i = 0; i < 90; ++i) Physics::Step(*scene, kDt);
     EXPECT_NEAR(ball->transform.localPosition.y, 0.6f, 0.05f);
     Physics::Reset();
