@@ -13,6 +13,7 @@
 
 #include "engine/Audio.h"
 #include "engine/Clock.h"
+#include "engine/FrameCode.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Physics.h"
@@ -169,8 +170,9 @@ void App::Frame(Scene& scene, float dt) {
     gScene = &scene;
     Clock::Advance(dt);
     Input::BeginFrame(scene);
-    // What the passes below read, asked for at once: on caches the renderer has just emptied the
-    // lines arrive side by side instead of one after another.
+    // What the passes below run and read, asked for at once: on caches the renderer has just
+    // emptied the lines arrive side by side instead of one after another.
+    PrefetchFrameCode();
     scene.PrefetchFrame();
     Physics::Prefetch(scene);
     Tweens::Prefetch();

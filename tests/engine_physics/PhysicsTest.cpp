@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Components.h"
+#include "engine/FrameCode.h"
 #include "engine/Physics.h"
 #include "engine/Scene.h"
 #include "tests/support/CountingNew.h"
@@ -412,4 +413,15 @@ TEST(PhysicsSceneReuse, NewSceneAtAFreedAddressIsNotMistakenForTheOld) {
     for (int i = 0; i < 90; ++i) Physics::Step(*scene, kDt);
     EXPECT_NEAR(ball->transform.localPosition.y, 0.6f, 0.05f);
     Physics::Reset();
+}
+
+// The link gathers the run frame's code into one stretch that each frame prefetches. A build that
+// loses it (the functions' sections merged, the names no longer matching) is only slower, so it is
+// checked here.
+TEST(FrameCode, ThePhysicsStepSitsInTheRunFramesStretch) {
+    const CodeRange code = FrameCodeRange();
+    const auto step = reinterpret_cast<uintptr_t>(&Physics::Step);
+    EXPECT_LT(code.start, code.end);
+    EXPECT_GE(step, code.start);
+    EXPECT_LT(step, code.end);
 }
