@@ -168,14 +168,17 @@ void App::SetFrameTime(std::function<float()> source) {
 
 void App::Frame(Scene& scene, float dt) {
     gScene = &scene;
+    // What the frame runs and reads, asked for at once: on caches the renderer's threads have just
+    // emptied the lines arrive side by side instead of one after another. Without rendering the
+    // caches keep the last frame's lines and the asking would only cost time.
+    if (gRendering) {
+        PrefetchFrameCode();
+        scene.PrefetchFrame();
+        Physics::Prefetch(scene);
+        Tweens::Prefetch();
+    }
     Clock::Advance(dt);
     Input::BeginFrame(scene);
-    // What the passes below run and read, asked for at once: on caches the renderer has just
-    // emptied the lines arrive side by side instead of one after another.
-    PrefetchFrameCode();
-    scene.PrefetchFrame();
-    Physics::Prefetch(scene);
-    Tweens::Prefetch();
     scene.RunStarts();
     // Physics runs in fixed steps; a fixed-step frame is exactly one physics step.
     if (gOptions.fixedStep) {
