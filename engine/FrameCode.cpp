@@ -1,5 +1,7 @@
 #include "engine/FrameCode.h"
 
+#include "engine/Prefetch.h"
+
 // Set by the link script; weak, so a program linked without it finds both null.
 extern "C" {
 extern const char tappori_frame_code_start[] __attribute__((weak, visibility("hidden")));
@@ -18,7 +20,7 @@ CodeRange FrameCodeRange() {
 void PrefetchFrameCode() {
     const CodeRange code = FrameCodeRange();
     for (uintptr_t p = code.start & ~uintptr_t{63}; p < code.end; p += 64)
-        __builtin_prefetch(reinterpret_cast<const void*>(p));
+        PrefetchLine(reinterpret_cast<const void*>(p));
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/Prefetch.h"
 #include "engine/Scene.h"
 
 namespace engine {
@@ -48,6 +49,12 @@ __attribute__((noinline)) void Transform::RebuildWorld(const Mat4* parentWorld, 
     worldParent_ = parent;
     worldParentStamp_ = parentStamp;
     worldStamp_ = ++gWorldStamp;
+}
+
+void Transform::Prefetch() const {
+    PrefetchLine(this);
+    PrefetchLine(reinterpret_cast<const char*>(this) + 64);
+    PrefetchLine(&world_);
 }
 
 Vec3 Transform::Position() const {

@@ -58,11 +58,7 @@ public:
     // matrix was made from, the matrix) without waiting for them: a pass over many transforms
     // asks for all of them first, so a frame on cold caches loads them side by side instead of
     // one pointer after another.
-    void Prefetch() const {
-        __builtin_prefetch(this);
-        __builtin_prefetch(reinterpret_cast<const char*>(this) + 64);
-        __builtin_prefetch(&world_);
-    }
+    void Prefetch() const;
 
 private:
     friend class TransformReadScope;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/Components.h"
+#include "engine/Prefetch.h"
 #include "engine/Scene.h"
 
 namespace engine {
@@ -362,8 +363,8 @@ void Physics::Prefetch(const Scene& scene) {
     // Live lists a little out of date still name components of this scene: close enough.
     if (s.scene != &scene || s.serial != scene.Serial() || s.version != scene.ComponentsVersion()) return;
     auto object = [](const void* p, size_t bytes) {
-        __builtin_prefetch(p);
-        __builtin_prefetch(static_cast<const char*>(p) + bytes - 1);
+        PrefetchLine(p);
+        PrefetchLine(static_cast<const char*>(p) + bytes - 1);
     };
     for (const BodyEntry& be : s.liveBodies) object(be.body, sizeof(RigidBody));
     for (const ColliderEntry& ce : s.liveColliders) {
@@ -374,7 +375,7 @@ void Physics::Prefetch(const Scene& scene) {
     const char* shapes = reinterpret_cast<const char*>(s.shapes.data());
     const size_t shapeBytes = s.liveColliders.size() * sizeof(Shape);
     for (size_t o = 0; o < shapeBytes && o < s.shapes.capacity() * sizeof(Shape); o += 64)
-        __builtin_prefetch(shapes + o, 1);
+        PrefetchLineToWrite(shapes + o);
     // A shape reads its parent's matrix and its whole chain's scale: each level asked for once the
     // one below has had the time to arrive (the shared ones near the root cost one load).
     for (const ColliderEntry& ce : s.liveColliders)

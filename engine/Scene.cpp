@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/Prefetch.h"
+
 namespace engine {
 
 namespace {
@@ -233,8 +235,8 @@ void Scene::PrefetchFrame() const {
     for (const HookList* list : lists)
         for (const HookList::Entry& e : list->entries) {
             const char* at = reinterpret_cast<const char*>(e.behaviour);
-            for (uint32_t o = 0; o < e.bytes; o += 64) __builtin_prefetch(at + o);
-            __builtin_prefetch(at + e.bytes - 1);
+            for (uint32_t o = 0; o < e.bytes; o += 64) PrefetchLine(at + o);
+            PrefetchLine(at + e.bytes - 1);
             if (e.transform) e.transform->Prefetch();
         }
     // The parents' lines once the children's have had the time to arrive, then the grandparents';

@@ -10,6 +10,7 @@
 #include "engine/App.h"
 #include "engine/Check.h"
 #include "engine/Log.h"
+#include "engine/Prefetch.h"
 
 namespace engine {
 
@@ -926,10 +927,10 @@ void Tweens::Prefetch() {
     auto lines = [](const Data& d) {
         // A step reads the hot state, the setter and the values: the slot's first 160 bytes.
         const char* at = reinterpret_cast<const char*>(&d);
-        __builtin_prefetch(at);
-        __builtin_prefetch(at + 64);
-        __builtin_prefetch(at + 128);
-        __builtin_prefetch(at + 159);
+        PrefetchLine(at);
+        PrefetchLine(at + 64);
+        PrefetchLine(at + 128);
+        PrefetchLine(at + 159);
     };
     for (uint32_t s : e.active) lines(At(s));
     // Then what each needs next: a sequence's timeline and steps, a tween's target.
@@ -939,7 +940,7 @@ void Tweens::Prefetch() {
             for (const Item& it : d.items)
                 if (it.slot < e.count) lines(At(it.slot));
         } else if (d.ctx) {
-            __builtin_prefetch(d.ctx);
+            PrefetchLine(d.ctx);
         }
     }
 }
