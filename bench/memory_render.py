@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Memory of the game executable while it renders: autoplay runs in fixed step, every frame drawn
 offscreen (the software GL stack loaded, as in a window), /proc/PID/status read at the end of
-each run: RssAnon (heap and other anonymous memory), VmRSS and VmHWM (peak resident); RssAnon
-is also read four times a second in between, since a screen can hold memory only while it is up
-(its most is reported apart from the run-end figures). Then the
+each run: RssAnon (heap and other anonymous memory, with its parts from smaps), VmRSS and VmHWM
+(peak resident); RssAnon is also read four times a second in between, since a screen can hold
+memory only while it is up (its most is reported apart from the run-end figures). Then the
 windowed game as a user starts it (under Xvfb, no options but a fresh profile): the same figures
 once its menu has been at rest for a while.
 
@@ -47,6 +47,24 @@ def status(pid):
             if key in ("RssAnon", "VmRSS", "VmHWM", "RssFile"):
                 values[key] = int(rest.split()[0]) / 1024  # MB
     return values
+
+
+def breakdown(pid):
+    """Where the anonymous memory is, from /proc/PID/smaps: the heap, the GL stack's relocated
+    data (libLLVM's and the driver's writable pages) and every other anonymous mapping (thread
+    stacks, the driver's JIT code, blocks glibc maps on their own)."""
+    parts = {"heap": 0, "librariesData": 0, "otherAnonymous": 0}
+    name = ""
+    with open(f"/proc/{pid}/smaps") as f:
+        for line in f:
+            fields = line.split()
+            if fields and not fields[0].endswith(":"):  # a mapping's first line: range perms offset dev inode [name]
+                name = fields[5] if len(fields) > 5 else ""
+            elif fields and fields[0] == "Anonymous:":
+                kb = int(fields[1])
+                key = "heap" if name == "[heap]" else "librariesData" if name.startswith("/") else "otherAnonymous"
+                parts[key] += kb
+    return {k: v / 1024 for k, v in parts.items()}  # MB
 
 
 def windowed_menu(exe, settle=12):
@@ -95,22 +113,28 @@ def main():
                 s = status(p.pid)
             except OSError:
                 break
+            try:
+                s["anonymousParts"] = breakdown(p.pid)
+            except OSError:
+                pass
             s["run"] = len(samples) + 1
             samples.append(s)
         p.wait()
         poller.join(timeout=2)
     by_run = {s["run"]: s for s in samples}
-    first = by_run.get(10) or (samples[0] if samples else {})
+    # Growth is measured from run 10 on only: earlier runs still load what the game shows once.
+    first = by_run.get(10) if len(samples) > 10 else None
     last = samples[-1] if samples else {}
     result = {
         "runs": len(samples),
-        "rssAnonMB": {"run10": first.get("RssAnon"), "last": last.get("RssAnon"),
+        "rssAnonMB": {"run10": (first or {}).get("RssAnon"), "last": last.get("RssAnon"),
                       "max": max((s["RssAnon"] for s in samples), default=None),
                       "maxAnyTime": max([v for v in [polled["max"]] + [s["RssAnon"] for s in samples] if v is not None],
                                         default=None)},
-        "growthRun10ToLastMB": (last.get("RssAnon", 0) - first.get("RssAnon", 0)) if samples else None,
+        "growthRun10ToLastMB": (last["RssAnon"] - first["RssAnon"]) if first else None,
         "peakResidentMB": max((s["VmHWM"] for s in samples), default=None),
         "fileBackedAtLastMB": last.get("RssFile"),
+        "anonymousPartsAtLastMB": last.get("anonymousParts"),
         "samples": samples,
         "exitCode": p.returncode,
         "windowedMenu": windowed_menu(exe),

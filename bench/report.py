@@ -164,11 +164,16 @@ def main():
             anon is not None and anon <= 45)
         row("  the most at any moment (read 4 times a second)", get(mem, "rssAnonMB", "maxAnyTime"), "MB")
         g = mem.get("growthRun10ToLastMB")
-        row("  its growth from run 10 to the last run", g, "MB", "<= 5", g is not None and g <= 5)
+        row("  its growth from run 10 to the last run", g, "MB", "<= 5", None if g is None else g <= 5)
         peak = mem.get("peakResidentMB")
         row("peak resident size while rendering (software GL loaded)", peak, "MB", "<= 110",
             peak is not None and peak <= 110)
         row("  file-backed resident pages at the end (GL stack's code)", mem.get("fileBackedAtLastMB"), "MB")
+        parts = mem.get("anonymousPartsAtLastMB") or {}
+        for key, label in (("heap", "the heap"), ("librariesData", "libraries' relocated data (libLLVM's)"),
+                           ("otherAnonymous", "other anonymous mappings (stacks, JIT code, big blocks)")):
+            if key in parts:
+                row("  of it at the end: " + label, parts[key], "MB")
         win_mem = mem.get("windowedMenu") or {}
         if win_mem:
             v = win_mem.get("RssAnon")
