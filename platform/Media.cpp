@@ -111,6 +111,11 @@ bool Media::SaveScreenshot() {
     return true;
 }
 
+void Media::ReleaseScreenshot() {
+    std::vector<uint8_t>().swap(screenshotBuffer);
+    screenshotWidth = screenshotHeight = 0;
+}
+
 std::string Media::StoreAddress(const std::string& bundle) {
     if (!ValidId(bundle)) return {};
     std::string base = Settings::GetInstance() ? Settings::GetInstance()->storeBaseUrl : "";

@@ -27,6 +27,9 @@ public:
                                engine::Action onRender, engine::Action onFinish, int x = 0, int y = 0);
     // The buffer as PNG into the share picture file; false when there is none or it failed.
     static bool SaveScreenshot();
+    // Frees the buffer (1.5 MB at 540x960) once nothing will save it; the next capture makes it
+    // again at its target's size.
+    static void ReleaseScreenshot();
 
     static bool OpenStore();
     static bool OpenReview();

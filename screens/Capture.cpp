@@ -86,11 +86,10 @@ Capture::~Capture() {
 }
 
 void Capture::TakePicture() {
-    // The share camera's view right now, shown on the card (and kept for the share).
+    // The share camera's view right now, shown on the card: the capture's own colour image, with
+    // no copy made or read back (a share captures its picture again).
     Controller* c = controller;
     if (!c || !engine::Renderer::Ready()) return;
-    // The picture is the capture's own colour image: the card shows what was read back, with no
-    // copy of it made.
     engine::Texture* taken = nullptr;
     if (!Popups::Process::CaptureShareView(c, &taken)) return;
     engine::Renderer::DestroyTexture(texture_);

@@ -230,36 +230,40 @@ bool Process::CaptureShareView(Controller* c, engine::Texture** picture) {
     // buffers are 4 MB the rest of the time.
     engine::RenderTexture* target =
         engine::Renderer::CreateRenderTexture(c->sharePictureWidth, c->sharePictureHeight);
-    const bool captured = Media::MakeScreenshot(
-        target,
-        [c, node, cam, target] {
-            // The share camera sees what the game camera sees, into the share texture.
-            if (auto* main = c->GetCamera()) {
-                node->gameObject->transform.localPosition = main->gameObject->transform.Position();
-                node->gameObject->transform.localEulerAngles = main->gameObject->transform.localEulerAngles;
-                cam->fieldOfView = main->fieldOfView;
-                cam->backgroundColor = main->backgroundColor;
-                auto* from = main->gameObject->GetComponent<engine::GradientBackground>();
-                auto* to = node->gameObject->GetComponent<engine::GradientBackground>();
-                if (from && to) {
-                    to->top = from->top;
-                    to->bottom = from->bottom;
-                    to->mode = from->mode;
-                    to->enabled = from->enabled;
-                }
+    engine::Action prepare = [c, node, cam, target] {
+        // The share camera sees what the game camera sees, into the share texture.
+        if (auto* main = c->GetCamera()) {
+            node->gameObject->transform.localPosition = main->gameObject->transform.Position();
+            node->gameObject->transform.localEulerAngles = main->gameObject->transform.localEulerAngles;
+            cam->fieldOfView = main->fieldOfView;
+            cam->backgroundColor = main->backgroundColor;
+            auto* from = main->gameObject->GetComponent<engine::GradientBackground>();
+            auto* to = node->gameObject->GetComponent<engine::GradientBackground>();
+            if (from && to) {
+                to->top = from->top;
+                to->bottom = from->bottom;
+                to->mode = from->mode;
+                to->enabled = from->enabled;
             }
-            cam->targetTexture = target;
-            node->Create(true);
-        },
-        [node, cam] {
-            engine::Renderer::RenderCamera(*node->gameObject->scene, cam);
-            node->Destroy(true);
-        },
-        [cam] { cam->targetTexture = nullptr; });
-    if (captured && picture) {
+        }
+        cam->targetTexture = target;
+        node->Create(true);
+    };
+    engine::Action render = [node, cam] {
+        engine::Renderer::RenderCamera(*node->gameObject->scene, cam);
+        node->Destroy(true);
+    };
+    engine::Action finish = [cam] { cam->targetTexture = nullptr; };
+    if (picture) {
+        // A picture to show is the target's own colour image: nothing is read back.
+        prepare();
+        render();
+        finish();
         *picture = engine::Renderer::KeepRenderTextureColor(target, "capture.picture");
         return *picture != nullptr;
     }
+    const bool captured =
+        Media::MakeScreenshot(target, std::move(prepare), std::move(render), std::move(finish));
     engine::Renderer::DestroyRenderTexture(target);
     return captured;
 }
@@ -275,7 +279,9 @@ void Process::ShowShare(ActionState action) {
                         if (*answer) (*answer)(state != Share::State::NONE);
                     });
                 };
-                if (!Media::SaveScreenshot()) {
+                const bool saved = Media::SaveScreenshot();
+                Media::ReleaseScreenshot();  // the share reads the file
+                if (!saved) {
                     done(Share::State::NONE, Share::Service::NONE);
                     return;
                 }

@@ -60,7 +60,7 @@ public:
     // The share message of a best score.
     static std::string ShareText(int32_t best, const std::string& link);
     // The share camera's view, through a render target made for it, into the screenshot buffer;
-    // with `picture`, the target's colour is kept there as a texture the caller owns.
+    // with `picture`, into a texture the caller owns instead (the target's colour image).
     static bool CaptureShareView(::Controller* controller, engine::Texture** picture = nullptr);
     // DOWNLOAD and LOADING; `progress` also receives the download fraction.
     void Show(Type type, ActionPath action, int32_t id, const std::string& link,

@@ -322,6 +322,8 @@ TEST_F(ServicesFlow, ShareIsARealPictureOfTheShareCameraSavedIntoThePicturesFold
     ASSERT_TRUE(engine::Png::Read(Media::SharePicturePath(), w, h, rgba));
     EXPECT_EQ(w, 540);
     EXPECT_EQ(h, 960);
+    EXPECT_TRUE(Media::screenshotBuffer.empty())
+        << "the share reads its file: the capture's rows are released";
     // Not blank: the gradient and the track give many colours.
     std::set<uint32_t> colours;
     for (size_t i = 0; i < rgba.size(); i += 4 * 97)
@@ -367,9 +369,10 @@ TEST_F(ServicesFlow, TheSharePictureIsDrawnThroughATargetMadeForEachCapture) {
     EXPECT_TRUE(Media::screenshotBuffer == first);
 }
 
-// The card shows the capture's own colour image, kept from its target with no copy: the pixels
-// read back for the share, the right way up and opaque, and no target left behind.
-TEST_F(ServicesFlow, TheCaptureCardShowsThePixelsReadBackForTheShare) {
+// The card shows the capture's own colour image, kept from its target with no copy or read-back:
+// the pixels a share's capture of the same moment reads, the right way up and opaque, and no
+// target left behind.
+TEST_F(ServicesFlow, TheCaptureCardShowsThePixelsAShareReadsBack) {
     GameHarness::Options o;
     o.render = true;
     ASSERT_TRUE(Boot(o));
@@ -380,10 +383,16 @@ TEST_F(ServicesFlow, TheCaptureCardShowsThePixelsReadBackForTheShare) {
     game.RunSeconds(0.5);
     auto* capture = dynamic_cast<Screens::Capture*>(C()->screens.capture);
     ASSERT_NE(capture, nullptr);
-    const engine::Texture* card = capture->picture->gameObject->GetComponent<engine::Image>()->sprite;
-    ASSERT_TRUE(card && card->id);
+    const engine::Texture* shown = capture->picture->gameObject->GetComponent<engine::Image>()->sprite;
+    ASSERT_TRUE(shown && shown->id);
+    EXPECT_EQ(shown->width, 540);
+    // A card and a share's read-back of one moment.
+    engine::Texture* card = nullptr;
+    ASSERT_TRUE(Popups::Process::CaptureShareView(C(), &card));
+    ASSERT_TRUE(Popups::Process::CaptureShareView(C()));
     EXPECT_EQ(engine::Renderer::RenderTextureCount(), 0);
     const int w = Media::screenshotWidth, h = Media::screenshotHeight;
+    ASSERT_TRUE(card && card->id);
     ASSERT_EQ(card->width, w);
     ASSERT_EQ(card->height, h);
     std::vector<uint8_t> texels(size_t(w) * size_t(h) * 4);
@@ -401,6 +410,7 @@ TEST_F(ServicesFlow, TheCaptureCardShowsThePixelsReadBackForTheShare) {
             differ += t[0] != p[0] || t[1] != p[1] || t[2] != p[2] || t[3] != 255;
             if ((x + y) % 97 == 0) colours.insert(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
         }
+    engine::Renderer::DestroyTexture(card);
     EXPECT_EQ(differ, 0u);
     EXPECT_GT(colours.size(), 20u) << "the capture shows the game";
 }
