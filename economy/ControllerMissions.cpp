@@ -28,6 +28,9 @@ void ControllerMissions::OnStart() {
     mission = std::make_shared<Mission>(GetController(),
                                         Math::AddSaturated(Math::Max(0, Storage::GetInt(kIndexKey)), 1));
     mission->ReserveDescription();
+    // Room for the next mission while a step still holds this one, made now rather than then.
+    spare_ = std::make_shared<Mission>();
+    spare_->ReserveDescription();
 }
 
 void ControllerMissions::OnMenu() {

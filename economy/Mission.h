@@ -38,6 +38,8 @@ public:
     Controller* controller = nullptr;
 
     Mission(Controller* controller, int32_t index);
+    // No mission yet (index 0, nothing loaded or stored): room for one made later with Remake.
+    Mission() = default;
     // Made again in place as mission `index`, its description keeping its storage.
     void Remake(Controller* controller, int32_t index);
     // Room for any description, made with the mission object rather than when it is first shown.
