@@ -1,6 +1,7 @@
 #include "engine/App.h"
 
 #include <SDL.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
@@ -8,6 +9,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -59,6 +62,20 @@ void SleepUntil(std::chrono::steady_clock::time_point t) {
     }
 }
 
+// glibc raises its mmap threshold to the size of the largest mapped block freed (up to 32 MB) and
+// its trim threshold to twice that. The GL driver frees megabytes at a time (texture storage,
+// render targets), so blocks under that size then come from the heap and, once freed, stay
+// resident for as long as anything newer lies above them (4-5 MB held for runs on end while
+// rendering). Fixed thresholds keep blocks of 128 KB and more in mappings of their own, returned
+// when freed, while the heap's top keeps up to 4 MB: what a frame's scene data takes (the
+// driver's 64 KB blocks) is not returned and faulted back every frame. A user's own malloc
+// tunables win.
+void FixMallocThresholds() {
+    if (const char* t = std::getenv("GLIBC_TUNABLES"); t && std::strstr(t, "glibc.malloc.")) return;
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 4 * 1024 * 1024);
+}
+
 void OnWindowPause(bool paused) {
     if (gScene) gScene->SendApplicationPause(paused);
 }
@@ -101,6 +118,7 @@ bool App::Init(const AppOptions& options) {
     bool needWindow = !options.headless || !options.screenshot.empty() || !options.screenshotDir.empty() ||
                       options.renderHeadless;
     if (needWindow) {
+        FixMallocThresholds();
         bool offscreen = options.headless;
         if (Window::Open(options.width, options.height, offscreen, options.productName.c_str()) &&
             Renderer::Init()) {
