@@ -445,6 +445,7 @@ bool Renderer::Init() {
     }
 
     if (!InitUI()) return false;
+    ReserveScenePass();
     InitText();  // missing fonts only turn text off
     // llvmpipe and softpipe draw into memory of their own and copy it out on a swap: what a
     // frame leaves there is still there for the next one.

@@ -111,6 +111,9 @@ inline GLuint TexOrWhite(const Texture* t) {
     return t && t->id ? t->id : S().whiteTex;
 }
 
+// Makes the scene pass's per-frame lists at their working size (when the renderer starts, so no
+// frame drawn later has to).
+void ReserveScenePass();
 // Uploads the built-in meshes into State::meshes (RendererMeshes.cpp); the instance buffer must
 // exist first, the meshes' instance attributes point into it.
 void UploadBuiltInMeshes();

@@ -403,6 +403,13 @@ void Reserve() {
     gShown.instances.reserve(4096);
     gCulled.reserve(4096);
     gCulledBatches.reserve(256);
+    // Room for a long level's components, so the first frame drawn does not grow the lists.
+    gLists.cameras.reserve(8);
+    gLists.meshes.reserve(2048);
+    gLists.sprites.reserve(64);
+    gLists.texts.reserve(64);
+    gLists.trails.reserve(16);
+    gLists.particles.reserve(256);
 }
 
 // What BuildWorld gathered for one camera and SubmitWorld draws: the instances, batches and
@@ -932,6 +939,9 @@ void SendVisibility() {
 }  // namespace
 
 namespace render {
+void ReserveScenePass() {
+    Reserve();
+}
 void UseSkyImage(bool on) {
     gUseSkyImage = on;
 }

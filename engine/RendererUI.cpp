@@ -449,6 +449,7 @@ bool InitUI() {
     gGroups.reserve(256);
     gBatches.reserve(256);
     gSorted.reserve(32);
+    gLists.canvases.reserve(32);
     return true;
 }
 
