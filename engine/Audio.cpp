@@ -564,6 +564,7 @@ bool Audio::Init(bool virtualClock) {
     if (a.inited) Shutdown();
     a.inited = true;
     a.allPaused = false;
+    a.sources.reserve(256);  // every button and effect that plays at once, without growing mid-game
     if (virtualClock) {
         Log::Info("AUDIO: no device; the music clock follows game time");
         return true;

@@ -14,7 +14,8 @@ Scene::Scene() {
     gCurrent = this;
     objects_.reserve(1024);
     behaviours_.reserve(1024);
-    for (HookList* list : {&pending_, &updates_, &lateUpdates_, &fixedUpdates_}) list->entries.reserve(1024);
+    // The store alone wakes over a thousand behaviours; a list that grew would move mid-frame.
+    for (HookList* list : {&pending_, &updates_, &lateUpdates_, &fixedUpdates_}) list->entries.reserve(4096);
     components_.reserve(4096);
 }
 

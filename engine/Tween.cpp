@@ -180,7 +180,12 @@ uint32_t NewSlot(Kind kind) {
         s = free.back();
         free.pop_back();
     } else {
-        if ((e.count >> kChunkBits) >= e.chunks.size()) e.chunks.emplace_back(new Data[kChunkSize]);
+        if ((e.count >> kChunkBits) >= e.chunks.size()) {
+            e.chunks.emplace_back(new Data[kChunkSize]);
+            // Each list holds a slot at most once: room for every slot now, so none grows later.
+            const size_t slots = e.chunks.size() * kChunkSize;
+            for (auto* list : {&e.active, &e.freeList, &e.freeSequences, &e.pending}) list->reserve(slots);
+        }
         s = e.count++;
     }
     Data& d = At(s);

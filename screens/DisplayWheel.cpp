@@ -151,6 +151,8 @@ DisplayWheel* DisplayWheel::Build(engine::Scene& scene, engine::GameObject* pare
     auto* prize = root->AddComponent<engine::AudioSource>();
     prize->clip = engine::AudioClip::Tone(880, 0.4f, 0.3f, "wheel.prize");
     wheel->audioSources.complete = prize;
+    // The sparkles (one a second, each for a moment) join the wheel as children while it shows.
+    root->transform.children.reserve(root->transform.children.size() + 16);
     return wheel;
 }
 

@@ -52,8 +52,9 @@ void Warm() {
     static bool warmed = false;
     if (warmed) return;
     warmed = true;
-    // Each gem runs two sequences of three steps and a callback; a few more for the popup itself.
-    constexpr int kSequences = 2 * kCount + 16, kSteps = 8 * kCount + 32;
+    // Each gem runs two sequences of three steps and a callback; more for the popup itself and
+    // for what the screen under it runs meanwhile (the wheel's pointer and prize).
+    constexpr int kSequences = 2 * kCount + 48, kSteps = 8 * kCount + 32;
     std::vector<engine::Tween> made;
     made.reserve(kSequences + kSteps);
     for (int i = 0; i < kSequences; ++i) {
