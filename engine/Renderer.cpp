@@ -445,6 +445,9 @@ bool Renderer::Init() {
     }
 
     if (!InitUI()) return false;
+    // Every program is linked by now: the compiler's state (Mesa keeps its built-in function
+    // library parsed) is not needed while drawing, and a program made later brings it back.
+    glReleaseShaderCompiler();
     ReserveScenePass();
     InitText();  // missing fonts only turn text off
     // llvmpipe and softpipe draw into memory of their own and copy it out on a swap: what a

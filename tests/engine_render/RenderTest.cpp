@@ -858,6 +858,50 @@ TEST_F(RenderTest, AFarSmallSphereCoversWhatTheFullSphereWould) {
     }
 }
 
+TEST_F(RenderTest, AProgramMadeAfterTheCompilerWasReleasedDrawsItsPixels) {
+    // The renderer releases the compiler once its own programs are linked; do it again here so
+    // the order of the tests does not matter.
+    glReleaseShaderCompiler();
+    const char* vs = R"(#version 330 core
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    gl_Position = vec4(p, 0.0, 1.0);
+})";
+    const char* fs = R"(#version 330 core
+uniform vec4 uColor;
+out vec4 oColor;
+void main() { oColor = uColor * vec4(0.5, 1.0, 1.0, 1.0) + vec4(0.0, 0.0, 0.25, 0.0); })";
+    const GLuint program = render::CompileProgram("late", vs, fs);
+    ASSERT_NE(program, 0u);
+    GLuint vao = 0;
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, kW, kH);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(program);
+    glUniform4f(glGetUniformLocation(program, "uColor"), 0.8f, 0.6f, 0.4f, 1.0f);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    Renderer::Finish();
+    ASSERT_TRUE(Renderer::ReadPixels(kW, kH, pixels));
+    glBindVertexArray(0);
+    glDeleteVertexArrays(1, &vao);
+    glDeleteProgram(program);
+    EXPECT_TRUE(Near(At(10, 10), {0.4f, 0.6f, 0.65f, 1}, 2));
+    EXPECT_TRUE(Near(At(kW - 10, kH - 10), {0.4f, 0.6f, 0.65f, 1}, 2));
+
+    // The renderer's own programs draw as before around it.
+    Scene scene;
+    AddCamera(scene, {0, 0, -10}, {0, 0, 0});
+    AddImage(scene, AddCanvas(scene), {0, 0}, {400, 400}, {0.1f, 0.9f, 0.3f, 1});
+    Frame(scene);
+    EXPECT_TRUE(Near(AtCanvas(540, 960), {0.1f, 0.9f, 0.3f, 1}));
+}
+
 TEST(RedrawPolicy, DrawsOnChangeOnRequestAndAtTheRefreshRate) {
     struct Step {
         uint64_t hash;
