@@ -948,6 +948,22 @@ void Tweens::Prefetch() {
             PrefetchLine(d.ctx);
         }
     }
+    // Then the targets of the steps just asked for, and a nested sequence's steps: most of a
+    // run's tweens play inside sequences, and their setters would otherwise wait for each target.
+    for (uint32_t s : e.active) {
+        const Data& d = At(s);
+        if (d.kind != Kind::Sequence) continue;
+        for (const Item& it : d.items) {
+            if (it.slot >= e.count) continue;
+            const Data& step = At(it.slot);
+            if (step.kind == Kind::Sequence) {
+                for (const Item& inner : step.items)
+                    if (inner.slot < e.count) lines(At(inner.slot));
+            } else if (step.ctx) {
+                PrefetchLine(step.ctx);
+            }
+        }
+    }
 }
 
 int Tweens::ActiveCount() {
