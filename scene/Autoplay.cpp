@@ -200,6 +200,7 @@ void Autoplay::Drive() {
 }
 
 void Autoplay::EnterState(int32_t state) {
+    ReserveStoreVisit();
     state_ = state;
     stateTime_ = 0;
     answerWait_ = -1;

@@ -124,6 +124,7 @@ private:
     float popupWait_ = -1;
     // On the finish screen: opens the store when a locked item is affordable (true: tapped).
     bool MaybeVisitStore();
+    void ReserveStoreVisit();  // room for a visit's line and owned list, made at the first state
     // In the store: maybe another tab, a purchase, maybe another song, then close.
     void AnswerStore(float dt);
     enum class StoreStep { TAB, BUY, SONG, CLOSE, DONE };

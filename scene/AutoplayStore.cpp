@@ -73,13 +73,16 @@ int RowOf(Screens::Store* store, const Item* item) {
 }
 }  // namespace
 
+void Autoplay::ReserveStoreVisit() {
+    // Made when the driver first sees a state (the menu, at start), so no visit makes them.
+    if (storeLine_.capacity() < 512) storeLine_.reserve(512);
+    if (gOwned.capacity() < 128) gOwned.reserve(128);
+}
+
 bool Autoplay::MaybeVisitStore() {
     Controller* c = controller;
     if (storeDecided_) return false;
     storeDecided_ = true;
-    // Room for a visit's whole line, made at the first finish screen rather than on a visit.
-    if (storeLine_.capacity() < 512) storeLine_.reserve(512);
-    if (gOwned.capacity() < 128) gOwned.reserve(128);
     auto* finish = c->screens.finish;
     ControllerStore* catalogue = c->controllers.store;
     if (!finish || !catalogue || !c->screens.store || !Tappable(finish->buttons.store)) return false;
