@@ -156,6 +156,14 @@ def main():
         row("windowed run frame interval p99, 2 cores", p99, "ms", "<= 17.5", p99 is not None and p99 <= 17.5)
         row("windowed run frames over 17.5 ms, 2 cores (of %s)" % win.get("runFrames"), win.get("over17_5ms"),
             "frames")
+        parts = win.get("frameParts") or {}
+        # The game's frame as a player runs it (real time, the X server and the swaps beside it), and
+        # the window's event polling before it: microseconds, beside the rendered-loop figures above.
+        for key, label in (("stepMs", "  the game's frame in the windowed loop, median, 2 cores"),
+                           ("pollMs", "  the window's event polling before it, median, 2 cores")):
+            v = (parts.get(key) or {}).get("p50")
+            if v is not None:
+                row(label, v * 1000, "us")
 
     mem = load(out, "memory.json")
     if mem:

@@ -25,12 +25,12 @@ def percentile(values, q):
     return s[min(len(s) - 1, int(q * (len(s) - 1) + 0.5))]
 
 
-PARTS = ["leadMs", "wakeLateMs", "logicMs", "renderMs", "finishMs", "waitMs", "swapMs"]
+PARTS = ["leadMs", "wakeLateMs", "logicMs", "renderMs", "finishMs", "waitMs", "swapMs", "pollMs", "stepMs"]
 
 
 def summary(rows):
     return {k: {"p50": percentile([r[k] for r in rows], 0.5), "p99": percentile([r[k] for r in rows], 0.99)}
-            for k in PARTS} if rows else {}
+            for k in PARTS if all(k in r for r in rows)} if rows else {}
 
 
 def main():

@@ -48,6 +48,7 @@ struct SwapRecord {
     double slot = 0;                   // the present it aimed at (paced windows), same clock
     float leadMs = 0, wakeLateMs = 0;  // how far ahead of the slot it began, and how late it woke for that
     float logicMs = 0, renderMs = 0, finishMs = 0, waitMs = 0, swapMs = 0;
+    float pollMs = 0, stepMs = 0;  // of logicMs: the window's events, and the game's frame itself
 };
 
 // Sleeps to an absolute time on the monotonic clock, which is the steady clock's here (no rounding to
@@ -255,6 +256,7 @@ int App::Run(Scene& scene) {
     while (!gQuit) {
         auto frameStart = clock::now();
         if (gRendering && !gOptions.headless && !Window::PollEvents()) break;
+        const auto polled = clock::now();
         // Read after polling, so the frame an input arrives in already runs at the full rate.
         const int fps = skipUnchanged && !gOptions.fixedStep
                             ? gRestRate.RateAt(Window::EventCount(), seconds(clock::now()), gTargetFps)
@@ -270,6 +272,7 @@ int App::Run(Scene& scene) {
             if (dt <= 0) dt = 1e-4f;
         }
         last = frameStart;
+        const auto stepStart = clock::now();
         Frame(scene, dt);
         const auto logicDone = clock::now();
         bool drawn = false;
@@ -280,6 +283,8 @@ int App::Run(Scene& scene) {
                 SwapRecord r;
                 r.frame = Clock::frameCount;
                 r.logicMs = ms(frameStart, logicDone);
+                r.pollMs = ms(frameStart, polled);
+                r.stepMs = ms(stepStart, logicDone);
                 const auto submitted = clock::now();
                 r.renderMs = ms(logicDone, submitted);
                 auto ready = submitted;
@@ -374,9 +379,9 @@ int App::Run(Scene& scene) {
         bool ok = f != nullptr;
         for (size_t i = 0; ok && i < swaps.size(); ++i) {
             const SwapRecord& r = swaps[i];
-            ok = std::fprintf(f, "%.6f %lld %.6f %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", r.seconds,
+            ok = std::fprintf(f, "%.6f %lld %.6f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.4f %.4f\n", r.seconds,
                               static_cast<long long>(r.frame), r.slot, r.leadMs, r.wakeLateMs, r.logicMs,
-                              r.renderMs, r.finishMs, r.waitMs, r.swapMs) > 0;
+                              r.renderMs, r.finishMs, r.waitMs, r.swapMs, r.pollMs, r.stepMs) > 0;
         }
         if (f && std::fclose(f) != 0) ok = false;
         if (!ok) {
