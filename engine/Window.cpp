@@ -4,6 +4,7 @@
 // Input's named keys and steering axis.
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <poll.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -38,6 +39,16 @@ using CopySubBuffer = void (*)(Display*, ::Window, int, int, int, int);
 CopySubBuffer gCopySubBuffer = nullptr;
 Display* gXDisplay = nullptr;
 ::Window gXWindow = 0;
+// XEventsQueued from the Xlib SDL loaded, so the game does not link X11 itself.
+using EventsQueued = int (*)(Display*, int);
+EventsQueued gEventsQueued = nullptr;
+void* gXlib = nullptr;
+// SDL's X11 pump reads the X connection several times even when nothing came. PollEvents skips
+// it while the connection is quiet, but runs it at least once a second (SDL keeps the screen
+// saver off from it) and on every frame for a while after anything came (SDL hands a lost focus
+// on 200 ms after its X event).
+constexpr Uint64 kPumpAtLeastMs = 1000, kPumpAfterTrafficMs = 300;
+Uint64 gNextPump = 0, gPumpUntil = 0;
 constexpr int kStickDeadZone = 8000;  // of 32767: a resting stick is not a steer
 
 void Fail(const std::string& what) {
@@ -93,12 +104,32 @@ Key PadKeyOf(Uint8 button) {
     }
 }
 
+// SDL looks for newly plugged controllers on every event pump (its udev sockets and the HID
+// devices), which costs about as much as taking the window's events. With no pad open only a
+// plug-in can change, so the game looks a few times a second; once a pad is open SDL reads the
+// pads on every pump, and while the game waits for an event, as before.
+constexpr Uint64 kPadScanMs = 250;
+Uint64 gNextPadScan = 0;
+
+void PadsChanged() {
+    SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, gPads.empty() ? "0" : "1");
+}
+
+void ScanForPads() {
+    if (!gPads.empty() || !SDL_WasInit(SDL_INIT_GAMECONTROLLER)) return;
+    const Uint64 now = SDL_GetTicks64();
+    if (now < gNextPadScan) return;
+    gNextPadScan = now + kPadScanMs;
+    SDL_GameControllerUpdate();
+}
+
 void OpenPad(int index) {
     if (!SDL_IsGameController(index)) return;
     SDL_GameController* pad = SDL_GameControllerOpen(index);
     if (!pad) return;
     if (std::find(gPads.begin(), gPads.end(), pad) != gPads.end()) return;  // already open
     gPads.push_back(pad);
+    PadsChanged();
     const char* name = SDL_GameControllerName(pad);
     Log::Info(std::string("WINDOW: [") + (name ? name : "game controller") + "] connected");
 }
@@ -110,6 +141,7 @@ void ClosePad(SDL_JoystickID id) {
         Log::Info(std::string("WINDOW: [") + (name ? name : "game controller") + "] disconnected");
         SDL_GameControllerClose(*it);
         gPads.erase(it);
+        PadsChanged();
         Input::InjectPadLost();
         return;
     }
@@ -212,16 +244,20 @@ namespace {
 // show just that part: on X11 the full swap copies the whole window to the server every frame.
 void FindCopySubBuffer() {
     gCopySubBuffer = nullptr;
+    gXDisplay = nullptr;
+    gEventsQueued = nullptr;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (gOffscreen || !SDL_GetWindowWMInfo(gWindow, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    gXDisplay = info.info.x11.display;
+    gXWindow = info.info.x11.window;
+    if (!gXlib) gXlib = SDL_LoadObject("libX11.so.6");
+    if (gXlib) gEventsQueued = reinterpret_cast<EventsQueued>(SDL_LoadFunction(gXlib, "XEventsQueued"));
     // glXGetProcAddress answers any name, so the extension is checked by its name first.
     using QueryExtensions = const char* (*)(Display*, int);
     auto query = reinterpret_cast<QueryExtensions>(SDL_GL_GetProcAddress("glXQueryExtensionsString"));
     const char* names = query ? query(info.info.x11.display, DefaultScreen(info.info.x11.display)) : nullptr;
     if (!names || !std::strstr(names, "GLX_MESA_copy_sub_buffer")) return;
-    gXDisplay = info.info.x11.display;
-    gXWindow = info.info.x11.window;
     gCopySubBuffer = reinterpret_cast<CopySubBuffer>(SDL_GL_GetProcAddress("glXCopySubBufferMESA"));
 }
 }  // namespace
@@ -276,6 +312,8 @@ bool Window::Open(int width, int height, bool offscreen, const std::string& titl
     RememberWindowed();
     if (!offscreen && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
         for (int i = 0; i < SDL_NumJoysticks(); ++i) OpenPad(i);
+        PadsChanged();
+        gNextPadScan = SDL_GetTicks64() + kPadScanMs;
     }
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(gWindow, &w, &h);
@@ -289,7 +327,11 @@ void Window::Close() {
     for (SDL_GameController* pad : gPads) SDL_GameControllerClose(pad);
     if (!gPads.empty() || SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     gPads.clear();
+    SDL_ResetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS);
     gCopySubBuffer = nullptr;
+    gXDisplay = nullptr;
+    gEventsQueued = nullptr;
+    gNextPump = gPumpUntil = 0;
     if (gContext) SDL_GL_DeleteContext(gContext);
     if (gWindow) SDL_DestroyWindow(gWindow);
     if (gWindow || gContext) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -373,11 +415,36 @@ void Window::SetEventHooks(void (*onPause)(bool), void (*onFocus)(bool)) {
     gOnFocus = onFocus;
 }
 
+namespace {
+// Nothing from the X server waits: none in Xlib's queue (where reads made by the swap's round trip
+// leave them) and nothing to read on the connection.
+bool XQuiet() {
+    if (!gXDisplay || !gEventsQueued) return false;
+    if (gEventsQueued(gXDisplay, QueuedAlready) > 0) return false;
+    pollfd p{ConnectionNumber(gXDisplay), POLLIN, 0};
+    return poll(&p, 1, 0) == 0;
+}
+
+// Whether this frame runs SDL's pump, which takes the window system's events into SDL's queue.
+bool PumpNow() {
+    const Uint64 now = SDL_GetTicks64();
+    // Open pads and an input method (typing in a text field) deliver through the pump, not X.
+    const bool quiet = gPads.empty() && !Keyboard::Active() && XQuiet();
+    if (!quiet) gPumpUntil = now + kPumpAfterTrafficMs;
+    if (quiet && now < gNextPump && now >= gPumpUntil) return false;
+    gNextPump = now + kPumpAtLeastMs;
+    return true;
+}
+}  // namespace
+
 bool Window::PollEvents() {
     if (!gWindow) return false;
     bool open = true;
+    ScanForPads();  // before the pump, so a pad found now is opened with this frame's events
+    if (PumpNow()) SDL_PumpEvents();
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+        if (e.type == SDL_POLLSENTINEL) continue;  // left by SDL's own wait; not an event
         ++gEvents;
         switch (e.type) {
             case SDL_QUIT:

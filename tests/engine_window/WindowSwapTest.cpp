@@ -1,5 +1,7 @@
 // A real X11 window on a private Xvfb: a frame that redrew part of the window shows only that
-// part, at the right place, and leaves the rest of what the window showed.
+// part, at the right place, and leaves the rest of what the window showed; a game controller
+// plugged in while the window is open is found, and its buttons arrive with the next poll; a key
+// arrives with the next poll however long the window was quiet before it.
 #include <SDL.h>
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
@@ -11,12 +13,17 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/Input.h"
 #include "engine/Renderer.h"
+#include "engine/Scene.h"
 // Last: Xlib's macros (None, Bool, Status) would break the headers above.
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
+using engine::Input;
+using engine::Key;
 using engine::Window;
 
 namespace {
@@ -106,6 +113,110 @@ TEST_F(WindowSwapTest, APartialSwapShowsOnlyItsAreaMeasuredFromTheBottomLeft) {
 
     Window::SwapArea(0, 0, 0, 0);  // nothing to name: the whole frame
     EXPECT_EQ(Shown(kW - 5, 5), 0x00ff00ul);
+}
+
+class WindowPadTest : public WindowSwapTest {};
+
+TEST_F(WindowPadTest, APluggedPadIsFoundItsButtonsArriveWithTheNextPollAndItsRemovalIsHeard) {
+    Input::Reset();
+    engine::Scene scene;
+    const int index =
+        SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    SDL_Joystick* stick = SDL_JoystickOpen(index);  // the test's own handle, to press its buttons
+    ASSERT_NE(stick, nullptr) << SDL_GetError();
+    const SDL_JoystickID id = SDL_JoystickInstanceID(stick);
+
+    // Found by a later poll, as a player's frames would poll.
+    bool found = false;
+    for (int i = 0; i < 200 && !found; ++i) {
+        ASSERT_TRUE(Window::PollEvents());
+        found = SDL_GameControllerFromInstanceID(id) != nullptr;
+        if (!found) SDL_Delay(5);
+    }
+    ASSERT_TRUE(found) << "the window never opened the plugged pad";
+
+    // An open pad is read on every poll: the press shows on the frame after it, not at a later scan.
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 1);
+    ASSERT_TRUE(Window::PollEvents());
+    Input::BeginFrame(scene);
+    EXPECT_TRUE(Input::GetKeyDown(Key::CONFIRM));
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 0);
+    ASSERT_TRUE(Window::PollEvents());
+    Input::BeginFrame(scene);
+    EXPECT_TRUE(Input::GetKeyUp(Key::CONFIRM));
+
+    SDL_JoystickClose(stick);
+    SDL_JoystickDetachVirtual(index);
+    ASSERT_TRUE(Window::PollEvents());
+    Input::BeginFrame(scene);
+    EXPECT_TRUE(Input::PadLostThisFrame());
+    Input::Reset();
+}
+
+class WindowKeyTest : public WindowSwapTest {
+protected:
+    // A key press sent to the game's window from another client, as the X server delivers a key.
+    static void SendKey(KeySym sym, bool down) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        ASSERT_TRUE(SDL_GetWindowWMInfo(SDL_GL_GetCurrentWindow(), &info));
+        Display* other = XOpenDisplay(nullptr);
+        ASSERT_NE(other, nullptr);
+        XKeyEvent k{};
+        k.type = down ? KeyPress : KeyRelease;
+        k.display = other;
+        k.window = info.info.x11.window;
+        k.root = DefaultRootWindow(other);
+        k.keycode = XKeysymToKeycode(other, sym);
+        k.same_screen = True;
+        XSendEvent(other, k.window, True, down ? KeyPressMask : KeyReleaseMask,
+                   reinterpret_cast<XEvent*>(&k));
+        XSync(other, False);
+        XCloseDisplay(other);
+    }
+    // What a swap does to the game's connection: a round trip, which reads whatever came before it.
+    static void RoundTrip() {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        SDL_GetWindowWMInfo(SDL_GL_GetCurrentWindow(), &info);
+        XSync(info.info.x11.display, False);
+    }
+    // Polls as frames would for `ms`, so the window has been quiet that long.
+    static void PollFor(int ms) {
+        for (int t = 0; t < ms; t += 10) {
+            Window::PollEvents();
+            SDL_Delay(10);
+        }
+    }
+};
+
+TEST_F(WindowKeyTest, AKeyArrivesWithTheNextPollAfterAQuietSpellWhetherOrNotTheSwapReadItAlready) {
+    Input::Reset();
+    engine::Scene scene;
+    struct Case {
+        const char* name;
+        bool roundTrip;  // a swap's round trip between the key and the poll
+    };
+    for (const Case c : {Case{"read by the poll", false}, Case{"already read by a swap", true}}) {
+        SCOPED_TRACE(c.name);
+        for (const int quietMs : {0, 500}) {
+            SCOPED_TRACE(quietMs);
+            PollFor(quietMs);
+            Input::BeginFrame(scene);
+            SendKey(XK_space, true);
+            if (c.roundTrip) RoundTrip();
+            ASSERT_TRUE(Window::PollEvents());
+            Input::BeginFrame(scene);
+            EXPECT_TRUE(Input::GetKeyDown(Key::CONFIRM));
+            SendKey(XK_space, false);
+            if (c.roundTrip) RoundTrip();
+            ASSERT_TRUE(Window::PollEvents());
+            Input::BeginFrame(scene);
+            EXPECT_TRUE(Input::GetKeyUp(Key::CONFIRM));
+        }
+    }
+    Input::Reset();
 }
 
 }  // namespace
