@@ -3,6 +3,9 @@
 // RendererUI.cpp, text in RendererText.cpp.
 #include "engine/Renderer.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -188,8 +191,15 @@ void FlipRows(const uint8_t* src, int w, int h, std::vector<uint8_t>& out) {
 }
 
 // A texture's flipped rows and its mip levels are made in buffers kept for the session (as large
-// as the largest texture loaded), so loading one more texture asks the heap for nothing.
+// as the largest texture loaded), so loading one more texture asks the heap for nothing; their
+// pages go back to the system once the texture is uploaded.
 std::vector<uint8_t> gFlipped, gMipA, gMipB;
+
+void ReleaseUploadBuffers() {
+    Renderer::ReleaseScratchPages(gFlipped);
+    Renderer::ReleaseScratchPages(gMipA);
+    Renderer::ReleaseScratchPages(gMipB);
+}
 
 // Texture records are taken from blocks kept for the session and given back on destruction;
 // each record keeps its path's room when it is used again.
@@ -597,6 +607,7 @@ Texture* Renderer::CreateTexture(const uint8_t* rgba, int width, int height, boo
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    ReleaseUploadBuffers();
     return t;
 }
 
@@ -623,6 +634,17 @@ void Renderer::UpdateTexture(Texture* t, const uint8_t* rgba, int width, int hei
     }
     t->width = width;
     t->height = height;
+    ReleaseUploadBuffers();
+}
+
+void Renderer::ReleaseScratchPages(std::vector<uint8_t>& buffer) {
+    static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<uintptr_t>(buffer.data());
+    const uintptr_t first = (begin + page - 1) & ~(page - 1);
+    const uintptr_t end = (begin + buffer.capacity()) & ~(page - 1);
+    // Only the pages wholly inside the buffer: the allocator's own words around it stay.
+    if (!buffer.data() || end <= first) return;
+    madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
 }
 
 void Renderer::DestroyTexture(Texture* t) {

@@ -76,6 +76,11 @@ public:
                                   const std::string& path);
     static void UpdateTexture(Texture* t, const uint8_t* rgba, int width, int height);
     static void DestroyTexture(Texture* t);
+    // A scratch buffer kept for the session keeps its allocation but gives its whole pages back
+    // to the system: the next texture made through it faults them in again instead of asking the
+    // heap, and an idle buffer as large as the largest picture costs no memory meanwhile. What it
+    // held is lost.
+    static void ReleaseScratchPages(std::vector<uint8_t>& buffer);
     static RenderTexture* CreateRenderTexture(int width, int height);
     // Draws the scene through a camera with a render target into that target now (active
     // cameras with a target are also drawn at the start of every frame). False without one.

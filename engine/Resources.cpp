@@ -52,7 +52,7 @@ struct ResourcesState {
     std::pmr::unordered_map<std::pmr::string, Texture*, PathHash, PathEqual> textures{
         512, &texturesPool};      // by resource path; may point at the fallback
     std::string texturePath;      // the file of the last path asked for, kept for its capacity
-    std::vector<uint8_t> scaled;  // the last texture shrunk for this window, kept likewise
+    std::vector<uint8_t> scaled;  // room for the largest texture shrunk for this window, kept likewise
     Texture* white = nullptr;
     Texture* fallback = nullptr;
 };
@@ -117,7 +117,9 @@ Texture* Upload(const uint8_t* pixels, int w, int h, const std::string& path) {
     if (!stbir_resize_uint8_generic(pixels, w, h, 0, small.data(), size.width, size.height, 0, 4, 3, 0,
                                     STBIR_EDGE_CLAMP, STBIR_FILTER_DEFAULT, STBIR_COLORSPACE_LINEAR, nullptr))
         return Renderer::CreateTexture(pixels, w, h, mips, path);
-    return Renderer::CreateTexture(small.data(), size.width, size.height, mips, path);
+    Texture* t = Renderer::CreateTexture(small.data(), size.width, size.height, mips, path);
+    Renderer::ReleaseScratchPages(small);
+    return t;
 }
 
 // Valid until the next call.

@@ -354,7 +354,7 @@ TEST_F(RenderTest, ATextDrawnAgainAfterTheCacheTurnedOverLooksTheSame) {
 // transparent edges that keep their colour, and only the world's textures carry a mip chain.
 TEST_F(RenderTest, PackagedTexturesAreUploadedAtTheSizeTheyAreDrawn) {
     TempDir data, profile;
-    constexpr int kSide = 64;
+    constexpr int kSide = 256;  // the second is shrunk in the room the first was, its pages given back
     std::vector<uint8_t> rgba(kSide * kSide * 4, 0);  // right half transparent black
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide / 2; ++x) std::fill_n(&rgba[(size_t(y) * kSide + x) * 4], 4, uint8_t(255));
@@ -389,9 +389,10 @@ TEST_F(RenderTest, PackagedTexturesAreUploadedAtTheSizeTheyAreDrawn) {
     Resources::UnloadAll();
 }
 
-// Textures are made through buffers and records kept from one texture to the next: each one,
-// made after larger and smaller ones and after others were destroyed, holds its own pixels the
-// right way up, its own mip levels and its own path.
+// Textures are made through buffers and records kept from one texture to the next, the buffers'
+// pages given back after each upload: each one, made after larger and smaller ones and after
+// others were destroyed, holds its own pixels the right way up, its own mip levels and its own
+// path.
 TEST_F(RenderTest, EachTextureHoldsItsOwnPixelsWhateverWasMadeBefore) {
     auto pattern = [](int w, int h, int seed) {
         std::vector<uint8_t> px(size_t(w) * size_t(h) * 4);
@@ -403,7 +404,8 @@ TEST_F(RenderTest, EachTextureHoldsItsOwnPixelsWhateverWasMadeBefore) {
         bool mips;
     };
     std::vector<Texture*> made;
-    for (const Case& c : {Case{64, 32, true}, Case{8, 4, false}, Case{16, 16, true}, Case{64, 32, false}}) {
+    for (const Case& c : {Case{64, 32, true}, Case{8, 4, false}, Case{16, 16, true}, Case{64, 32, false},
+                          Case{512, 256, true}, Case{256, 512, true}, Case{128, 64, false}}) {
         if (made.size() == 2) {  // a destroyed record is the next one handed out
             Renderer::DestroyTexture(made[0]);
             made.erase(made.begin());
