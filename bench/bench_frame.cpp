@@ -6,12 +6,20 @@
 // logic's cost when something else (llvmpipe, in the windowed game) has just used the caches.
 //
 //   bench_frame [--seconds 600] [--warmup 60] [--seed 1] [--skill 0.85] [--online]
-//               [--render] [--level N] [--callgrind] [--sites] [--cold [--evict-mb N]] [--json FILE]
+//               [--render [--touch-floor [--floor-lines N] [--floor-chain N]]] [--level N]
+//               [--callgrind] [--sites] [--cold [--evict-mb N]] [--json FILE]
+//
+// --touch-floor: after each measured run frame's render, one of four synthetic frames is timed in
+// turn instead of nothing: N scattered lines asked for at once and then read, or a chain of N
+// lines each found through the one before (a walk that cannot overlap), each on 4 KB and on 2 MB
+// pages. What reading the run frame's footprint costs at best on caches the renderer has just
+// used, whatever the game's code.
 //
 // Under callgrind's cache simulator, `--cold --evict-mb 8` with a simulated last-level cache
 // smaller than 8 MB counts the memory lines a run frame loads: its last-level misses.
 #include <dlfcn.h>
 #include <execinfo.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -23,6 +31,7 @@
 #include "bench/BenchBoot.h"
 #include "bench/CountingNew.h"
 #include "engine/Clock.h"
+#include "engine/Prefetch.h"
 
 // ---- allocation counter (this executable only) ---------------------------------------------
 
@@ -304,6 +313,68 @@ std::vector<nlohmann::json> Symbolise(const Site* sites, int count) {
     return out;
 }
 
+// Memory for the synthetic frames of --touch-floor: the span the game's heap takes, on pages of
+// one size, lines picked at random in it.
+class TouchFloor {
+public:
+    static constexpr size_t kSpan = size_t{32} << 20;
+    static constexpr size_t kLine = 64;
+
+    bool Init(bool hugePages, uint32_t lines, uint32_t chain) {
+        lines_ = lines;
+        const size_t align = size_t{2} << 20;
+        raw_ = mmap(nullptr, kSpan + align, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw_ == MAP_FAILED) return false;
+        base_ = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(raw_) + align - 1) & ~(align - 1));
+        if (madvise(base_, kSpan, hugePages ? MADV_HUGEPAGE : MADV_NOHUGEPAGE) != 0) return false;
+        std::memset(base_, 1, kSpan);
+        // The chain: `chain` distinct lines in a random order, each holding the next one's address.
+        std::vector<uint32_t> picks;
+        picks.reserve(chain);
+        uint64_t x = 0x9E3779B97F4A7C15ull;
+        while (picks.size() < chain) {
+            const auto line = static_cast<uint32_t>(Next(x) % (kSpan / kLine));
+            if (std::find(picks.begin(), picks.end(), line) == picks.end()) picks.push_back(line);
+        }
+        for (size_t i = 0; i < picks.size(); ++i) {
+            uint8_t* at = base_ + size_t{picks[i]} * kLine;
+            uint8_t* next = i + 1 < picks.size() ? base_ + size_t{picks[i + 1]} * kLine : nullptr;
+            std::memcpy(at, &next, sizeof next);
+        }
+        chainStart_ = picks.empty() ? nullptr : base_ + size_t{picks[0]} * kLine;
+        return true;
+    }
+    ~TouchFloor() {
+        if (raw_ && raw_ != MAP_FAILED) munmap(raw_, kSpan + (size_t{2} << 20));
+    }
+
+    // The scattered lines come from a generator, not a list, so the frame reads nothing else.
+    __attribute__((noinline)) uint64_t Prefetched() const {
+        uint64_t x = 0xD1B54A32D192ED03ull, sum = 0;
+        for (uint32_t i = 0; i < lines_; ++i) engine::PrefetchLine(base_ + Next(x) % (kSpan / kLine) * kLine);
+        x = 0xD1B54A32D192ED03ull;
+        for (uint32_t i = 0; i < lines_; ++i) sum += base_[Next(x) % (kSpan / kLine) * kLine + 8];
+        return sum;
+    }
+    __attribute__((noinline)) uint64_t Chain() const {
+        uint64_t n = 0;
+        for (const uint8_t* at = chainStart_; at; ++n) std::memcpy(&at, at, sizeof at);
+        return n;
+    }
+
+private:
+    static uint64_t Next(uint64_t& x) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        return x;
+    }
+    void* raw_ = nullptr;
+    uint8_t* base_ = nullptr;
+    const uint8_t* chainStart_ = nullptr;
+    uint32_t lines_ = 0;
+};
+
 // Callgrind counts only what runs inside this function (--toggle-collect=MeasuredGameFrame).
 extern "C" __attribute__((noinline)) void MeasuredGameFrame(bench::Game* game) {
     game->Step();
@@ -341,6 +412,29 @@ int main(int argc, char** argv) {
     bo.online = flags.Has("--online");
     bo.render = render;
     bo.level = static_cast<int>(flags.Num("--level", -1));
+    const bool touchFloor = flags.Has("--touch-floor");
+    const double floorLines = flags.Num("--floor-lines", 1012), floorChain = flags.Num("--floor-chain", 292);
+    if (touchFloor && (!render || !(floorLines >= 1 && floorLines <= 100000) ||
+                       !(floorChain >= 1 && floorChain <= 100000))) {
+        std::fprintf(
+            stderr,
+            "BENCH: --touch-floor needs --render, --floor-lines and --floor-chain within 1..100000\n");
+        return 1;
+    }
+    // Four synthetic frames, one after each measured render in turn: lines prefetched and read on
+    // 4 KB then 2 MB pages, the chain on 4 KB then 2 MB pages.
+    TouchFloor floors[2];
+    std::vector<double> floorUs[4];
+    if (touchFloor) {
+        for (int i = 0; i < 2; ++i)
+            if (!floors[i].Init(i == 1, static_cast<uint32_t>(floorLines),
+                                static_cast<uint32_t>(floorChain))) {
+                std::fprintf(stderr, "BENCH: no memory for --touch-floor\n");
+                return 1;
+            }
+        for (auto& v : floorUs) v.reserve(static_cast<size_t>(seconds * 60) / 4 + 1);
+    }
+    uint64_t floorSink = 0;
     bench::Game game;
     if (!game.Boot(bo)) return 1;
     if (render && !engine::App::Rendering()) {
@@ -445,6 +539,13 @@ int main(int argc, char** argv) {
             renderGame.push_back(bench::Seconds(r0, r1));
             renderRef.push_back(bench::Seconds(r1, r2));
             renderFloor.push_back(bench::Seconds(r2, r3));
+            if (touchFloor) {
+                const int kind = static_cast<int>(renderedFrames % 4);
+                const TouchFloor& t = floors[kind & 1];
+                auto f0 = bench::SteadyClock::now();
+                floorSink += kind < 2 ? t.Prefetched() : t.Chain();
+                floorUs[kind].push_back(bench::Seconds(f0, bench::SteadyClock::now()));
+            }
             gCounting.store(true);
         }
         if (game.Driver()->runsDone != lastRuns) {
@@ -557,6 +658,15 @@ int main(int argc, char** argv) {
             {"width", w},
             {"height", h},
             {"level", bo.level}};
+        if (touchFloor)
+            out["touch_floor_us"] = {{"lines", floorLines},
+                                     {"chainLines", floorChain},
+                                     {"spanMB", TouchFloor::kSpan >> 20},
+                                     {"prefetched4k", bench::ToJson(bench::Summarise(floorUs[0]), 1e6)},
+                                     {"prefetched2m", bench::ToJson(bench::Summarise(floorUs[1]), 1e6)},
+                                     {"chain4k", bench::ToJson(bench::Summarise(floorUs[2]), 1e6)},
+                                     {"chain2m", bench::ToJson(bench::Summarise(floorUs[3]), 1e6)},
+                                     {"sink", floorSink}};
         // Counted only while Render + glFinish of a measured frame run.
         const double frames = std::max<double>(1, double(renderedFrames));
         out["render_allocations"] = {
