@@ -1,6 +1,7 @@
 #include "engine/Scene.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/Prefetch.h"
 
@@ -8,10 +9,31 @@ namespace engine {
 
 namespace {
 Scene* gCurrent = nullptr;
+
+// The byte offset of a virtual function's entry in its class's table, under the Itanium C++ ABI
+// (GCC, Clang): a pointer to a virtual member holds one more than that offset. -1 otherwise.
+template <class Hook>
+int32_t VirtualSlot(Hook hook) {
+    struct Raw {
+        uintptr_t ptr;
+        ptrdiff_t adjust;
+    };
+    if constexpr (sizeof(Hook) != sizeof(Raw)) {
+        return -1;
+    } else {
+        Raw raw;
+        std::memcpy(&raw, &hook, sizeof raw);
+        return (raw.ptr & 1) && raw.ptr < 4096 ? static_cast<int32_t>(raw.ptr - 1) : -1;
+    }
 }
+}  // namespace
 
 Scene::Scene() {
     gCurrent = this;
+    pending_.hookSlot = VirtualSlot(&Behaviour::Start);
+    updates_.hookSlot = VirtualSlot(&Behaviour::Update);
+    lateUpdates_.hookSlot = VirtualSlot(&Behaviour::LateUpdate);
+    fixedUpdates_.hookSlot = VirtualSlot(&Behaviour::FixedUpdate);
     objects_.reserve(1024);
     behaviours_.reserve(1024);
     // The store alone wakes over a thousand behaviours; a list that grew would move mid-frame.
@@ -91,8 +113,14 @@ void Scene::HookList::Insert(Behaviour* b) {
     if (at != entries.end() && at->behaviour == b) return;
     // A behaviour's hooks read its own fields anywhere in it; most are a few lines long.
     constexpr uint32_t kMostBytes = 512;
+    const char* hook = nullptr;
+    if (hookSlot >= 0) {
+        const char* table = nullptr;
+        std::memcpy(&table, static_cast<const void*>(b), sizeof table);
+        hook = table + hookSlot;
+    }
     entries.insert(at, Entry{b->sceneOrder_, std::clamp(b->Footprint(), 1u, kMostBytes), b,
-                             b->gameObject ? &b->gameObject->transform : nullptr});
+                             b->gameObject ? &b->gameObject->transform : nullptr, hook});
     ++edits;
 }
 
@@ -238,6 +266,7 @@ void Scene::PrefetchFrame() const {
             const char* at = reinterpret_cast<const char*>(e.behaviour);
             for (uint32_t o = 0; o < e.bytes; o += 64) PrefetchLine(at + o);
             PrefetchLine(at + e.bytes - 1);
+            PrefetchLine(e.hook);
             if (e.transform) e.transform->Prefetch();
         }
     // The parents' lines once the children's have had the time to arrive, then the grandparents';

@@ -79,9 +79,13 @@ public:
             uint32_t bytes;
             Behaviour* behaviour;
             const Transform* transform;
+            // Where the behaviour's class keeps this list's hook (a line of its table of virtual
+            // functions, read before the call can jump); null where not known.
+            const void* hook;
         };
         std::vector<Entry> entries;
-        uint64_t edits = 0;  // a walk in progress finds its place again after any edit
+        uint64_t edits = 0;     // a walk in progress finds its place again after any edit
+        int32_t hookSlot = -1;  // the hook's byte offset in a behaviour's virtual table; -1: unknown
         void Insert(Behaviour* b);
         void Remove(Behaviour* b);
         bool Contains(const Behaviour* b) const;
