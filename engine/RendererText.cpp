@@ -26,7 +26,11 @@ constexpr const char* kFontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-B
 // Titles and numbers: a rounded face (Debian's fonts-comfortaa, OFL) when it is installed.
 constexpr const char* kFontDisplay = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf";
 constexpr size_t kMaxTexts = 320;
-constexpr size_t kMaxFonts = 24;
+// Each open size holds a FreeType face, a HarfBuzz font with its own copies of the layout tables
+// and a glyph cache, about 150 KB, and SDL_ttf shares none of them between sizes. A screen uses
+// about a dozen sizes, so twelve stay open; a screen change may open a few again, about 0.4 ms
+// each.
+constexpr size_t kMaxFonts = 12;
 
 struct FontEntry {
     int size;

@@ -322,8 +322,9 @@ TEST_F(RenderTest, TextCacheStaysWithinItsByteBudget) {
     }
 }
 
-// Cache entries are reused once evicted: a long text drawn again after hundreds of others have
-// passed through the cache (and taken its place) comes out as it did the first time.
+// Cache entries are reused once evicted: a long text drawn again after hundreds of others, at more
+// sizes than stay open, have passed through the text and font caches (and taken its place and its
+// font's) comes out as it did the first time.
 TEST_F(RenderTest, ATextDrawnAgainAfterTheCacheTurnedOverLooksTheSame) {
     Scene scene;
     AddCamera(scene, {0, 0, -10}, {0, 0, 0});
@@ -342,9 +343,11 @@ TEST_F(RenderTest, ATextDrawnAgainAfterTheCacheTurnedOverLooksTheSame) {
     for (int i = 0; i < 400; ++i) {
         label->text =
             "Another line of the store, number " + std::to_string(i) + std::string(size_t(i % 40), '.');
+        label->fontSize = 41 + i % 40;
         Frame(scene);
     }
     EXPECT_LE(Renderer::TextCacheSize(), 320);
+    label->fontSize = 40;
     label->text = first;
     Frame(scene);
     EXPECT_TRUE(pixels == before);
