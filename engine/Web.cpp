@@ -254,6 +254,19 @@ void End(CURLM* multi, Transfer* t, CURLcode code) {
     delete t;
 }
 
+// An answer no one holds any more is dropped within a poll of being let go rather than at the
+// next request: a song's bytes (up to a megabyte) once its clip has them.
+void DropUnheldAnswers() {
+    auto& w = W();
+    std::lock_guard<std::mutex> lock(w.keptMutex);
+    for (auto& r : w.kept) {
+        // Only this list holds it, and only a new request, under the same lock, takes it again.
+        if (r.use_count() != 1 || !r->bytes_.capacity()) continue;
+        std::atomic_thread_fence(std::memory_order_acquire);
+        std::vector<uint8_t>().swap(r->bytes_);
+    }
+}
+
 void Run() {
     auto& w = W();
     CURLM* multi = w.multi;
@@ -268,6 +281,7 @@ void Run() {
             incoming.swap(w.queue);
             if (!incoming.empty()) userAgent = w.userAgent;
         }
+        DropUnheldAnswers();
         for (auto& r : incoming) {
             if (r->aborted_.load()) {
                 Finish(*r, "Request aborted");
