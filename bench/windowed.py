@@ -61,9 +61,9 @@ def read(path):
         return None
 
 
-def cpu_by_kind(root, game):
-    """Nanoseconds of CPU each kind of thread under `root` has run so far."""
-    kids, todo, found = children(), [root], {"main": 0, "raster": 0, "other": 0, "xserver": 0}
+def cpu_by_thread(root, game):
+    """(pid, tid) -> (kind, nanoseconds of CPU it has run so far), for the threads under `root`."""
+    kids, todo, found = children(), [root], {}
     while todo:
         pid = todo.pop()
         todo += kids.get(pid, [])
@@ -84,7 +84,7 @@ def cpu_by_kind(root, game):
                 kind = "main"
             else:
                 kind = "raster" if name.startswith("llvmpipe") else "other"
-            found[kind] += int(stat.split()[0])
+            found[(pid, tid)] = (kind, int(stat.split()[0]))
     return found
 
 
@@ -99,12 +99,15 @@ def run_cpu(samples, lines, fps):
         elif start is not None:
             spans.append((start, t))
             start = None
-    total, seconds = {}, 0.0
+    if start is not None and samples:  # still playing when it stopped
+        spans.append((start, samples[-1][0]))
+    total, seconds = {"main": 0, "raster": 0, "other": 0, "xserver": 0}, 0.0
     for (t0, c0), (t1, c1) in zip(samples, samples[1:]):
         if any(a <= t0 and t1 <= b for a, b in spans):
             seconds += t1 - t0
-            for k in c1:
-                total[k] = total.get(k, 0) + c1[k] - c0.get(k, 0)
+            # Thread by thread, so one that ends between two readings takes nothing away.
+            for tid, (kind, ns) in c1.items():
+                total[kind] += ns - c0.get(tid, (kind, 0))[1]
     if seconds <= 0 or not fps:
         return {}
     return {"seconds": seconds,
@@ -134,7 +137,7 @@ def main():
         def sample():
             game = os.path.basename(exe)[:15]
             while p.poll() is None:
-                samples.append((time.monotonic(), cpu_by_kind(p.pid, game)))
+                samples.append((time.monotonic(), cpu_by_thread(p.pid, game)))
                 time.sleep(0.1)
 
         sampler = threading.Thread(target=sample)
