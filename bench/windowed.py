@@ -88,22 +88,30 @@ def cpu_by_thread(root, game):
     return found
 
 
-def run_cpu(samples, lines, fps):
-    """CPU of each kind of thread over the stretches of play (from the trace's state lines)."""
+def game_spans(lines, at, last):
+    """(start, end) of each stretch the trace spends in GAME, each end read by at(arrival time, event);
+    a run still playing when the game stopped ends at `last` (none without it)."""
     spans, start = [], None
     for t, line in lines:
         if '"event":"state"' not in line:
             continue
-        if json.loads(line).get("to") == "GAME":
-            start = t + 1.0
+        e = json.loads(line)
+        if e.get("to") == "GAME":
+            start = at(t, e)
         elif start is not None:
-            spans.append((start, t))
+            spans.append((start, at(t, e)))
             start = None
-    if start is not None and samples:  # still playing when it stopped
-        spans.append((start, samples[-1][0]))
+    if start is not None and last is not None:
+        spans.append((start, last))
+    return spans
+
+
+def run_cpu(samples, lines, fps):
+    """CPU of each kind of thread over the stretches of play (from the trace's state lines)."""
+    spans = game_spans(lines, lambda t, e: t, samples[-1][0] if samples else None)
     total, seconds = {"main": 0, "raster": 0, "other": 0, "xserver": 0}, 0.0
     for (t0, c0), (t1, c1) in zip(samples, samples[1:]):
-        if any(a <= t0 and t1 <= b for a, b in spans):
+        if any(a + 1.0 <= t0 and t1 <= b for a, b in spans):
             seconds += t1 - t0
             # Thread by thread, so one that ends between two readings takes nothing away.
             for tid, (kind, ns) in c1.items():
@@ -155,18 +163,7 @@ def main():
                         swaps.append((float(v[0]), int(v[1])))
                         parts.append(dict(zip(PARTS, map(float, v[3:3 + len(PARTS)]))) if len(v) >= 10 else None)
     # Frame spans of the GAME state, from the trace's state changes.
-    spans, start = [], None
-    for _, line in lines:
-        if '"event":"state"' not in line:
-            continue
-        e = json.loads(line)
-        if e.get("to") == "GAME":
-            start = e["frame"]
-        elif start is not None:
-            spans.append((start, e["frame"]))
-            start = None
-    if start is not None and swaps:
-        spans.append((start, swaps[-1][1] + 1))
+    spans = game_spans(lines, lambda t, e: e["frame"], swaps[-1][1] + 1 if swaps else None)
     intervals, frames, late = [], [], []
     for i, ((t0, f0), (t1, f1)) in enumerate(zip(swaps, swaps[1:])):
         # Both swaps inside one run, a frame apart, and not the first second of the run.
